@@ -1,0 +1,76 @@
+// The I/O port bus. Devices install a handler per port; every access costs
+// port_access_cycles of virtual time and may be recorded in an ordered trace,
+// so tests can assert exact port sequences.
+//
+// Unmapped ports read FFh (and are traced like any other). A word access is
+// carried out as two byte accesses, port then port + 1, low byte first, as an
+// 8-bit ISA device sees it; the trace records the word access once.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace pc {
+
+class Clock;
+
+enum class IoDir : uint8_t { in, out };
+enum class IoWidth : uint8_t { byte, word };
+
+struct IoAccess {
+    uint16_t port;
+    uint16_t value;
+    IoDir dir;
+    IoWidth width;
+    uint64_t time;  // virtual time of the access, PIT cycles
+    bool operator==(const IoAccess&) const = default;
+};
+
+class IoBus {
+public:
+    using ReadHandler = std::function<uint8_t(uint16_t port)>;
+    using WriteHandler = std::function<void(uint16_t port, uint8_t value)>;
+
+    explicit IoBus(Clock& clock) : clock_(clock) {}
+
+    // Installs handlers for one port (either may be empty: reads then give FFh,
+    // writes vanish). A later install replaces an earlier one.
+    void install(uint16_t port, ReadHandler read, WriteHandler write);
+    void install_range(uint16_t first, uint16_t last, ReadHandler read, WriteHandler write);
+    void uninstall(uint16_t port);
+
+    uint8_t in8(uint16_t port);
+    void out8(uint16_t port, uint8_t value);
+    uint16_t in16(uint16_t port);
+    void out16(uint16_t port, uint16_t value);
+
+    // Side-effect-free read for debuggers and tests: no time passes, nothing is
+    // traced, and the device is asked through its peek handler when it has one.
+    void install_peek(uint16_t port, ReadHandler peek);
+    uint8_t peek8(uint16_t port) const;
+
+    void set_tracing(bool on) { tracing_ = on; }
+    bool tracing() const { return tracing_; }
+    const std::vector<IoAccess>& trace() const { return trace_; }
+    void clear_trace() { trace_.clear(); }
+
+    Clock& clock() { return clock_; }
+
+private:
+    struct Port {
+        ReadHandler read;
+        WriteHandler write;
+        ReadHandler peek;
+    };
+    uint8_t raw_in(uint16_t port);
+    void raw_out(uint16_t port, uint8_t value);
+    void record(uint16_t port, uint16_t value, IoDir dir, IoWidth width);
+
+    Clock& clock_;
+    std::vector<Port> ports_ = std::vector<Port>(0x10000);
+    bool tracing_ = false;
+    std::vector<IoAccess> trace_;
+};
+
+}  // namespace pc

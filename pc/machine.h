@@ -1,0 +1,100 @@
+// The virtual PC as one object: memory, I/O bus, clock and every device,
+// booted as a BIOS leaves a machine before DOS starts a program.
+//
+// Tests that need only a few devices build those devices directly on a Memory,
+// Clock and IoBus of their own; Machine is the full set.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "pc/clock.h"
+#include "pc/io_bus.h"
+#include "pc/memory.h"
+#include "pc/regs.h"
+
+namespace pc {
+
+class Pit;
+class Speaker;
+class Keyboard;
+class Vga;
+class InterruptTable;
+
+enum class Adapter : uint8_t {
+    svga,  // VGA with the VESA BIOS extension in its ROM
+    vga,   // plain VGA: no extension, AH=4Fh calls come back untouched
+};
+
+struct MachineConfig {
+    Adapter adapter = Adapter::svga;
+    // Folder of the operating system's console fonts (PSF), read at boot into
+    // the video ROM.
+    std::string font_dir = "/usr/share/consolefonts";
+    // Keep virtual time in step with wall time (for a window).
+    bool paced = false;
+};
+
+class Machine {
+public:
+    explicit Machine(const MachineConfig& config = {});
+    ~Machine();
+    Machine(const Machine&) = delete;
+    Machine& operator=(const Machine&) = delete;
+
+    const MachineConfig& config() const { return config_; }
+    Memory& memory() { return memory_; }
+    Clock& clock() { return clock_; }
+    IoBus& io() { return io_; }
+    Pit& pit() { return *pit_; }
+    Speaker& speaker() { return *speaker_; }
+    Keyboard& keyboard() { return *keyboard_; }
+    Vga& vga() { return *vga_; }
+    InterruptTable& interrupts() { return *interrupts_; }
+
+    // Issues software interrupt `vector` with the given registers, as an INT
+    // instruction would: the BIOS service installed for it runs and leaves its
+    // results in `regs`. A vector with no service returns with the registers
+    // unchanged. Costs bios_call_cycles of virtual time.
+    void interrupt(uint8_t vector, Regs& regs);
+
+    // The CPU's interrupt flag (CLI/STI). While it is clear, the timer tick is
+    // held back and delivered when it is set again; the PIT keeps counting.
+    void set_interrupt_flag(bool enabled);
+    bool interrupt_flag() const { return interrupt_flag_; }
+
+private:
+    MachineConfig config_;
+    Memory memory_;
+    Clock clock_;
+    IoBus io_{clock_};
+    std::unique_ptr<InterruptTable> interrupts_;
+    std::unique_ptr<Pit> pit_;
+    std::unique_ptr<Speaker> speaker_;
+    std::unique_ptr<Keyboard> keyboard_;
+    std::unique_ptr<Vga> vga_;
+    bool interrupt_flag_ = true;
+};
+
+// A table of BIOS services by interrupt vector.
+class InterruptTable {
+public:
+    using Service = std::function<void(Regs&)>;
+    void set(uint8_t vector, Service service) { services_[vector] = std::move(service); }
+    bool has(uint8_t vector) const { return static_cast<bool>(services_[vector]); }
+    // Runs the service; returns false (registers untouched) when there is none.
+    bool dispatch(uint8_t vector, Regs& regs) const
+    {
+        if (!services_[vector])
+            return false;
+        services_[vector](regs);
+        return true;
+    }
+
+private:
+    Service services_[256];
+};
+
+}  // namespace pc
