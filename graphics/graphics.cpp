@@ -1,0 +1,52 @@
+#include "graphics/graphics.h"
+
+#include "graphics/palette.h"
+#include "graphics/vesa.h"
+#include "graphics/video.h"
+#include "host/host.h"
+
+namespace dosgfx {
+
+namespace {
+
+struct LibraryFunction {
+    const char* name;
+    void (*function)();
+};
+
+// Every host-callable function of the library, by the name host programs use.
+constexpr LibraryFunction library_functions[] = {
+    // Video modes, segment table and VGA registers.
+    {"VINITVIDEO", VINITVIDEO},
+    {"VIDEOMODE", VIDEOMODE},
+    {"EGAMODE", EGAMODE},
+    {"VGAMODE", VGAMODE},
+    {"MCGAMODE", MCGAMODE},
+    {"TEXTMODE", TEXTMODE},
+    {"SETORIGIN", SETORIGIN},
+    {"GETPIXEL", GETPIXEL},
+    {"ALLPLANES", ALLPLANES},
+    // VESA BIOS services.
+    {"ISVESA", ISVESA},
+    {"VESAVER", VESAVER},
+    {"VESAOEM", VESAOEM},
+    {"VESAMODE", VESAMODE},
+    {"VESASTART", VESASTART},
+    // Palettes and fades.
+    {"GETPALETTE", GETPALETTE},
+    {"SETPALETTE", SETPALETTE},
+    {"PAL8TO6", PAL8TO6},
+    {"DEGRADE", DEGRADE},
+    {"FADEIN", FADEIN},
+    {"ISSCREEN12", ISSCREEN12},
+};
+
+}  // namespace
+
+void register_library(Host& host)
+{
+    for (const auto& entry : library_functions)
+        host.register_function(entry.name, entry.function);
+}
+
+}  // namespace dosgfx

@@ -1,0 +1,158 @@
+#include "graphics/palette.h"
+
+#include <algorithm>
+#include <array>
+#include <span>
+
+#include "host/cpu.h"
+#include "host/host_api.h"
+#include "util/hardware.h"
+
+namespace dosgfx {
+
+namespace {
+
+constexpr uint8_t video_bios = 0x10;
+constexpr uint16_t fn_set_dac_block = 0x1012;
+constexpr uint16_t fn_read_dac_block = 0x1017;
+
+// DAC ports: the write index auto-increments after every third data byte.
+constexpr uint16_t dac_write_index = 0x3C8;
+constexpr uint16_t dac_data = 0x3C9;
+
+using FadeBuffer = std::array<uint8_t, palette_bytes>;
+
+// The palette bytes a fade works on: at most one full palette.
+uint16_t fade_length(uint32_t length)
+{
+    return static_cast<uint16_t>(std::min(length, palette_bytes));
+}
+
+void write_register(uint32_t index, const uint8_t* rgb)
+{
+    port_out_byte(dac_write_index, static_cast<uint8_t>(index));
+    port_out_byte(dac_data, rgb[0]);
+    port_out_byte(dac_data, rgb[1]);
+    port_out_byte(dac_data, rgb[2]);
+}
+
+// Runs passes until one finds nothing to change. Each pass writes every
+// register as the buffer holds it and only then steps its components, so the
+// last pass writes the final state: (largest distance) + 1 passes in all.
+template <typename Step>
+void run_fade(FadeBuffer& shown, uint32_t registers, Step step)
+{
+    bool changed = true;
+    while (changed) {
+        changed = false;
+        wait_vertical_retrace();
+        for (uint32_t i = 0; i < registers; ++i) {
+            write_register(i, &shown[3 * i]);
+            for (uint32_t c = 3 * i; c < 3 * i + 3; ++c)
+                changed = step(c) || changed;
+        }
+    }
+}
+
+std::span<const uint8_t> palette_bytes_of(FarPtr palette, uint16_t length)
+{
+    if (!palette || length == 0)
+        return {};
+    return far_span(palette, 0, length);
+}
+
+}  // namespace
+
+void fade_out_palette(FarPtr palette, uint16_t length)
+{
+    const auto bytes = palette_bytes_of(palette, fade_length(length));
+    FadeBuffer shown{};
+    std::copy(bytes.begin(), bytes.end(), shown.begin());
+    run_fade(shown, static_cast<uint32_t>(bytes.size()) / 3, [&](uint32_t c) {
+        if (shown[c] == 0)
+            return false;
+        --shown[c];
+        return true;
+    });
+}
+
+void fade_in_palette(FarPtr palette, uint16_t length)
+{
+    // The target is read in place; the buffer starts black.
+    const auto target = palette_bytes_of(palette, fade_length(length));
+    FadeBuffer shown{};
+    run_fade(shown, static_cast<uint32_t>(target.size()) / 3, [&](uint32_t c) {
+        if (shown[c] >= target[c])
+            return false;
+        ++shown[c];
+        return true;
+    });
+}
+
+int screen_save_is_12()
+{
+    return host_rect_size(0, 0, host_screen_max_row(), host_screen_max_col()) == 12 ? 1 : 0;
+}
+
+void GETPALETTE()
+{
+    const FarPtr buffer = host_fixed_alloc(palette_bytes);
+    CpuRegs regs;
+    regs.ax = fn_read_dac_block;
+    regs.bx = 0;
+    regs.cx = palette_registers;
+    regs.es = buffer.selector;
+    regs.dx = buffer.offset;
+    cpu_interrupt(video_bios, regs);
+    host_return_bytes(buffer, palette_bytes);
+    host_fixed_free(buffer);
+}
+
+void SETPALETTE()
+{
+    const FarPtr palette = host_param_string(1);
+    const uint32_t count = host_param_length(1) / 3;
+    if (host_param_count() != 1)
+        return;
+    CpuRegs regs;
+    regs.ax = fn_set_dac_block;
+    regs.bx = 0;
+    regs.cx = static_cast<uint16_t>(count);
+    regs.es = palette.selector;
+    regs.dx = palette.offset;
+    cpu_interrupt(video_bios, regs);
+}
+
+void PAL8TO6()
+{
+    const FarPtr text = host_param_string(1);
+    const uint32_t length = host_param_length(1);
+    if (host_param_count() != 1)
+        return;
+    if (!text || length == 0) {
+        host_return_bytes("", 0);
+        return;
+    }
+    // Converted in the storage the host lends for the parameter; the caller's
+    // own variable keeps its value.
+    for (uint8_t& byte : far_span(text, 0, length))
+        byte = static_cast<uint8_t>(byte >> 2);
+    host_return_bytes(text, length);
+}
+
+void DEGRADE()
+{
+    fade_out_palette(host_param_string(1), fade_length(host_param_length(1)));
+}
+
+void FADEIN()
+{
+    fade_in_palette(host_param_string(1), fade_length(host_param_length(1)));
+}
+
+void ISSCREEN12()
+{
+    host_return_logical(screen_save_is_12());
+}
+
+}  // namespace dosgfx

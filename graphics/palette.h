@@ -1,0 +1,33 @@
+// Palette services: the VGA DAC to and from palette strings (RGB triples of
+// 6-bit components, register 0 first), 8-bit to 6-bit conversion, and fades
+// between black and a palette.
+#pragma once
+
+#include <cstdint>
+
+#include "host/far_ptr.h"
+
+namespace dosgfx {
+
+inline constexpr uint32_t palette_registers = 256;
+inline constexpr uint32_t palette_bytes = 3 * palette_registers;
+
+// Fade the first length / 3 DAC registers from the palette's colours down to
+// black, or from black up to them, one step per component and pass with one
+// vertical retrace wait per pass. Only the first 768 bytes of a longer
+// palette are used; registers past the palette are not touched.
+void fade_out_palette(FarPtr palette, uint16_t length);
+void fade_in_palette(FarPtr palette, uint16_t length);
+
+// 1 when the host reports 12 bytes to save its whole screen, else 0.
+int screen_save_is_12();
+
+// Host-callable functions.
+void GETPALETTE();
+void SETPALETTE();
+void PAL8TO6();
+void DEGRADE();
+void FADEIN();
+void ISSCREEN12();
+
+}  // namespace dosgfx

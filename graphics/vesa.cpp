@@ -1,0 +1,130 @@
+#include "graphics/vesa.h"
+
+#include "host/host_api.h"
+#include "host/real_mode.h"
+#include "util/hardware.h"
+
+namespace dosgfx {
+
+namespace {
+
+constexpr int video_bios = 0x10;
+constexpr uint16_t vbe_controller_info = 0x4F00;
+constexpr uint16_t vbe_set_mode = 0x4F02;
+constexpr uint16_t vbe_current_mode = 0x4F03;
+constexpr uint16_t vbe_display_start = 0x4F07;
+constexpr uint16_t display_start_set = 0x0000;  // BL = 00h, BH = 00h
+
+// Fields of the controller information block that the library reads.
+constexpr uint32_t info_signature = 0;
+constexpr uint32_t info_version_minor = 4;
+constexpr uint32_t info_version_major = 5;
+constexpr uint32_t info_oem_offset = 6;
+constexpr uint32_t info_oem_segment = 8;
+constexpr char vbe_signature[4] = {'V', 'E', 'S', 'A'};
+
+// The information block of one call: taken from conventional memory on
+// construction, given back on destruction.
+class InfoBlock {
+public:
+    InfoBlock() : block_(low_memory_alloc(vbe_info_block_size)) {}
+    ~InfoBlock()
+    {
+        if (block_)
+            low_memory_free(block_);
+    }
+    InfoBlock(const InfoBlock&) = delete;
+    InfoBlock& operator=(const InfoBlock&) = delete;
+
+    explicit operator bool() const { return static_cast<bool>(block_); }
+    FarPtr get() const { return block_; }
+
+private:
+    FarPtr block_;
+};
+
+}  // namespace
+
+uint16_t vbe_get_info(FarPtr block)
+{
+    const uint32_t address = real_address_of(block);
+    if (address == 0)
+        return 0;
+    RealRegs regs;
+    regs.es = static_cast<uint16_t>(address >> 16);
+    regs.di = static_cast<uint16_t>(address);
+    regs.ax = vbe_controller_info;
+    real_interrupt(video_bios, &regs, &regs);
+    return regs.ax;
+}
+
+void ISVESA()
+{
+    InfoBlock block;
+    bool present = false;
+    if (block && vbe_get_info(block.get()) == vbe_ok) {
+        present = true;
+        for (uint32_t i = 0; i < 4 && present; ++i)
+            present = far_read8(block.get(), info_signature + i) == static_cast<uint8_t>(vbe_signature[i]);
+    }
+    host_return_logical(present);
+}
+
+void VESAVER()
+{
+    InfoBlock block;
+    if (!block)
+        return;
+    // Each byte is converted by its value: version word 0102h reads 01.02.
+    char text[5] = {'0', '0', '.', '0', '0'};
+    if (vbe_get_info(block.get()) == vbe_ok) {
+        byte_to_decimal(&text[0], far_read8(block.get(), info_version_major));
+        byte_to_decimal(&text[3], far_read8(block.get(), info_version_minor));
+    }
+    host_return_bytes(text, sizeof text);
+}
+
+void VESAOEM()
+{
+    InfoBlock block;
+    if (!block || vbe_get_info(block.get()) != vbe_ok)
+        return;
+    const uint16_t offset = far_read16(block.get(), info_oem_offset);
+    const uint16_t segment = far_read16(block.get(), info_oem_segment);
+    const FarPtr oem = real_pointer(offset, segment, 0);
+    if (!oem)
+        return;
+    host_return_string(oem);
+    real_pointer_release(oem);
+}
+
+void VESAMODE()
+{
+    RealRegs regs;
+    regs.ax = vbe_current_mode;
+    real_interrupt(video_bios, &regs, &regs);
+    // BX as the BIOS gives it, flag bits (such as bit 14, linear frame
+    // buffer) included.
+    const uint16_t previous = regs.ax == vbe_ok ? regs.bx : 0;
+    if (host_param_count() == 1) {
+        // Bit 15 of the new mode keeps display memory; it passes unchanged.
+        regs.bx = static_cast<uint16_t>(host_param_int(1));
+        regs.ax = vbe_set_mode;
+        real_interrupt(video_bios, &regs, &regs);
+    }
+    host_return_int(previous);
+}
+
+void VESASTART()
+{
+    if (host_param_count() != 2)
+        return;
+    RealRegs regs;
+    regs.dx = static_cast<uint16_t>(host_param_int(2));  // first displayed scan line
+    regs.cx = static_cast<uint16_t>(host_param_int(1));  // first displayed pixel
+    regs.bx = display_start_set;
+    regs.ax = vbe_display_start;
+    real_interrupt(video_bios, &regs, &regs);
+}
+
+}  // namespace dosgfx

@@ -1,0 +1,28 @@
+// Low-level hardware helpers shared by the library: single I/O port accesses,
+// the wait for the end of a vertical retrace, and two decimal digits of a byte.
+#pragma once
+
+#include <cstdint>
+
+namespace dosgfx {
+
+// VGA input status register 1 on a colour adapter; bit 3 is set during the
+// vertical sync pulse, bit 0 during any blanking interval.
+inline constexpr uint16_t vga_input_status_color = 0x3DA;
+inline constexpr uint8_t status_display_disabled = 0x01;
+inline constexpr uint8_t status_vertical_retrace = 0x08;
+
+// One 8-bit input or output operation on the port: no delay, no masking.
+uint8_t port_in_byte(uint16_t port);
+void port_out_byte(uint16_t port, uint8_t value);
+
+// Polls 3DAh while bit 3 is clear, then while it is set: returns just after a
+// vertical retrace has ended. No time limit.
+void wait_vertical_retrace();
+
+// Writes the tens and units digits of `value` as characters to buffer[0] and
+// buffer[1] (no terminator). The result holds the tens digit in its low byte
+// and the hundreds digit in its high byte.
+uint16_t byte_to_decimal(char* buffer, uint8_t value);
+
+}  // namespace dosgfx
