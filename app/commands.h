@@ -1,0 +1,53 @@
+// The subcommands of the dosgfx program and the options they share.
+//
+// main.cpp parses the command line into Options and hands them to the
+// command's function, which returns the process exit code: 0 on success, 1
+// when the program or picture failed, 2 for a usage error.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "pc/machine.h"
+
+namespace dosgfx {
+
+enum class DisplayChoice : uint8_t {
+    automatic,  // a window when a display is there, headless otherwise
+    headless,   // --headless
+    window,     // --window
+};
+
+struct Options {
+    std::string command;                       // "run", "view", "demo"
+    std::vector<std::string> positional;       // arguments after the command
+    std::filesystem::path drive = ".";         // --drive DIR: the folder that is drive C:
+    std::optional<std::string> keys;           // --keys SCRIPT
+    pc::Adapter adapter = pc::Adapter::svga;   // --adapter svga|vga
+    DisplayChoice display = DisplayChoice::automatic;
+    int scale = 0;                             // --scale N; 0 picks one that fits
+
+    // run
+    std::optional<std::string> statements;     // -e STATEMENTS
+
+    // view
+    std::optional<int> mode;                   // --mode M (decimal, 0x101 or 101h)
+    std::optional<std::string> shot;           // --shot FILE.png
+};
+
+// A usage error found by a command itself (a missing file name, say): main
+// prints the message with a hint to --help and exits with 2.
+class UsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+int command_run(const Options& options);
+int command_view(const Options& options);
+int command_demo(const Options& options);
+
+}  // namespace dosgfx
