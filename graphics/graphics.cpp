@@ -45,6 +45,9 @@ constexpr LibraryFunction library_functions[] = {
 
 void register_library(Host& host)
 {
+    // A new host starts its program with no segment table and no cached
+    // fonts; whatever an earlier host built died with it.
+    reset_video_state();
     for (const auto& entry : library_functions)
         host.register_function(entry.name, entry.function);
 }

@@ -94,6 +94,12 @@ SegmentTable& segment_table()
     return table;
 }
 
+void reset_video_state()
+{
+    table = {};
+    fonts = {};
+}
+
 uint8_t set_video_mode(uint16_t mode)
 {
     CpuRegs regs;

@@ -28,6 +28,11 @@ uint8_t set_video_mode(uint16_t mode);
 // one), zero the ROM 8x16 font (made once and kept).
 FarPtr font_pointer(uint16_t installed);
 
+// Forgets the segment table and the font cache without releasing them: their
+// pointers belonged to an earlier host. Called when the library is registered
+// with a new host, so each host's program starts with nothing built.
+void reset_video_state();
+
 // Host-callable functions.
 void VINITVIDEO();
 void VIDEOMODE();
