@@ -12,20 +12,40 @@ int64_t wall_now_ns()
     using namespace std::chrono;
     return duration_cast<nanoseconds>(steady_clock::now().time_since_epoch()).count();
 }
-}  // namespace
 
-void Clock::advance(uint64_t cycles)
-{
-    now_ += cycles;
-    fire_due();
-    if (paced_)
-        pace();
-}
+// Clears a flag when the scope ends, also by an exception from a callback.
+class FlagGuard {
+public:
+    explicit FlagGuard(bool& flag) : flag_(flag) { flag_ = true; }
+    ~FlagGuard() { flag_ = false; }
+    FlagGuard(const FlagGuard&) = delete;
+    FlagGuard& operator=(const FlagGuard&) = delete;
+
+private:
+    bool& flag_;
+};
+}  // namespace
 
 void Clock::advance_to(uint64_t when)
 {
     if (when > now_)
         advance(when - now_);
+}
+
+void Clock::catch_up()
+{
+    fire_due();
+    if (paced_ && now_ >= next_pace_check_) {
+        pace();
+        next_pace_check_ = now_ + pace_check_cycles;
+        update_attention();
+    }
+}
+
+void Clock::update_attention()
+{
+    uint64_t next_event = events_.empty() ? UINT64_MAX : events_.front().when;
+    attention_at_ = std::min(next_event, paced_ ? next_pace_check_ : UINT64_MAX);
 }
 
 Clock::EventId Clock::schedule(uint64_t when, Callback callback)
@@ -36,6 +56,7 @@ Clock::EventId Clock::schedule(uint64_t when, Callback callback)
         return a.when != b.when ? a.when < b.when : a.id < b.id;
     });
     events_.insert(at, std::move(event));
+    update_attention();
     // An event scheduled in the past fires at once (unless we are inside a
     // callback, where the outer loop picks it up).
     if (when <= now_ && !firing_)
@@ -46,8 +67,10 @@ Clock::EventId Clock::schedule(uint64_t when, Callback callback)
 void Clock::cancel(EventId id)
 {
     auto it = std::find_if(events_.begin(), events_.end(), [id](const Event& e) { return e.id == id; });
-    if (it != events_.end())
+    if (it != events_.end()) {
         events_.erase(it);
+        update_attention();
+    }
 }
 
 uint64_t Clock::next_event_time() const
@@ -59,13 +82,14 @@ void Clock::fire_due()
 {
     if (firing_)
         return;
-    firing_ = true;
+    FlagGuard guard(firing_);
     while (!events_.empty() && events_.front().when <= now_) {
         Event event = std::move(events_.front());
         events_.erase(events_.begin());
+        update_attention();
         event.callback();
     }
-    firing_ = false;
+    update_attention();
 }
 
 void Clock::set_paced(bool paced)
@@ -73,6 +97,8 @@ void Clock::set_paced(bool paced)
     paced_ = paced;
     wall_origin_ns_ = wall_now_ns();
     virtual_origin_ = now_;
+    next_pace_check_ = paced ? now_ + pace_check_cycles : UINT64_MAX;
+    update_attention();
 }
 
 void Clock::pace()

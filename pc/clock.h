@@ -36,23 +36,37 @@ public:
 
     // Moves virtual time forward, firing every scheduled event whose time has
     // come, in time order. In paced mode also sleeps so that virtual time does
-    // not run ahead of wall time.
-    void advance(uint64_t cycles);
+    // not run ahead of wall time. Inline: every port access comes through here.
+    void advance(uint64_t cycles)
+    {
+        now_ += cycles;
+        if (now_ >= attention_at_)
+            catch_up();
+    }
 
     // Advances to an absolute time (no-op if it has passed).
     void advance_to(uint64_t when);
 
     // Runs `callback` once when virtual time reaches `when`. Returns an id for
-    // cancel().
+    // cancel(). Events fire in order of time, and in order of scheduling for
+    // equal times; an event scheduled for a time already passed fires at once
+    // (from inside a callback: as soon as that callback returns). A callback
+    // may schedule, cancel and advance; if it throws, the exception leaves
+    // advance() and the remaining events stay scheduled.
     EventId schedule(uint64_t when, Callback callback);
     void cancel(EventId id);
 
     // Time of the earliest pending event, or UINT64_MAX.
     uint64_t next_event_time() const;
 
-    // Pacing: keep virtual time in step with wall time (for a window).
+    size_t pending_events() const { return events_.size(); }
+
+    // Pacing: keep virtual time in step with wall time (for a window). Wall
+    // time is looked at once per pace_check_cycles of virtual time, so a busy
+    // loop of port reads stays cheap.
     void set_paced(bool paced);
     bool paced() const { return paced_; }
+    static constexpr uint64_t pace_check_cycles = 1193;  // about 1 ms
 
 private:
     struct Event {
@@ -60,10 +74,16 @@ private:
         EventId id;
         Callback callback;
     };
+    void catch_up();
     void fire_due();
     void pace();
+    void update_attention();
 
     uint64_t now_ = 0;
+    // The earliest time advance() has something to do: the next event, or the
+    // next pacing check. UINT64_MAX when there is nothing.
+    uint64_t attention_at_ = UINT64_MAX;
+    uint64_t next_pace_check_ = UINT64_MAX;
     EventId next_id_ = 1;
     std::vector<Event> events_;  // kept sorted by (when, id)
     bool paced_ = false;

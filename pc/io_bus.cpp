@@ -4,10 +4,37 @@
 
 namespace pc {
 
+IoBus::Port& IoBus::port_slot(uint16_t port)
+{
+    uint16_t slot = slot_of_[port];
+    if (slot != 0)
+        return ports_[slot];
+    if (!free_slots_.empty()) {
+        slot = free_slots_.back();
+        free_slots_.pop_back();
+    } else {
+        slot = static_cast<uint16_t>(ports_.size());
+        ports_.emplace_back();
+    }
+    slot_of_[port] = slot;
+    return ports_[slot];
+}
+
+void IoBus::release_if_empty(uint16_t port)
+{
+    uint16_t slot = slot_of_[port];
+    if (slot != 0 && ports_[slot].empty()) {
+        slot_of_[port] = 0;
+        free_slots_.push_back(slot);
+    }
+}
+
 void IoBus::install(uint16_t port, ReadHandler read, WriteHandler write)
 {
-    ports_[port].read = std::move(read);
-    ports_[port].write = std::move(write);
+    Port& p = port_slot(port);
+    p.read = std::move(read);
+    p.write = std::move(write);
+    release_if_empty(port);
 }
 
 void IoBus::install_range(uint16_t first, uint16_t last, ReadHandler read, WriteHandler write)
@@ -18,33 +45,36 @@ void IoBus::install_range(uint16_t first, uint16_t last, ReadHandler read, Write
 
 void IoBus::uninstall(uint16_t port)
 {
-    ports_[port] = Port{};
+    uint16_t slot = slot_of_[port];
+    if (slot == 0)
+        return;
+    ports_[slot] = Port{};
+    release_if_empty(port);
 }
 
 void IoBus::install_peek(uint16_t port, ReadHandler peek)
 {
-    ports_[port].peek = std::move(peek);
+    port_slot(port).peek = std::move(peek);
+    release_if_empty(port);
 }
 
 uint8_t IoBus::peek8(uint16_t port) const
 {
-    const Port& p = ports_[port];
-    if (p.peek)
-        return p.peek(port);
-    return 0xFF;
+    const Port* p = find(port);
+    return p != nullptr && p->peek ? p->peek(port) : uint8_t{0xFF};
 }
 
 uint8_t IoBus::raw_in(uint16_t port)
 {
-    const Port& p = ports_[port];
-    return p.read ? p.read(port) : uint8_t{0xFF};
+    const Port* p = find(port);
+    return p != nullptr && p->read ? p->read(port) : uint8_t{0xFF};
 }
 
 void IoBus::raw_out(uint16_t port, uint8_t value)
 {
-    const Port& p = ports_[port];
-    if (p.write)
-        p.write(port, value);
+    const Port* p = find(port);
+    if (p != nullptr && p->write)
+        p->write(port, value);
 }
 
 void IoBus::record(uint16_t port, uint16_t value, IoDir dir, IoWidth width)

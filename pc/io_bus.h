@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <vector>
 
@@ -35,7 +36,9 @@ public:
     explicit IoBus(Clock& clock) : clock_(clock) {}
 
     // Installs handlers for one port (either may be empty: reads then give FFh,
-    // writes vanish). A later install replaces an earlier one.
+    // writes vanish). A later install replaces an earlier one. A handler may
+    // install other ports while it runs, but must not replace or uninstall
+    // its own.
     void install(uint16_t port, ReadHandler read, WriteHandler write);
     void install_range(uint16_t first, uint16_t last, ReadHandler read, WriteHandler write);
     void uninstall(uint16_t port);
@@ -62,13 +65,26 @@ private:
         ReadHandler read;
         WriteHandler write;
         ReadHandler peek;
+        bool empty() const { return !read && !write && !peek; }
     };
     uint8_t raw_in(uint16_t port);
     void raw_out(uint16_t port, uint8_t value);
     void record(uint16_t port, uint16_t value, IoDir dir, IoWidth width);
+    Port& port_slot(uint16_t port);
+    const Port* find(uint16_t port) const
+    {
+        uint16_t slot = slot_of_[port];
+        return slot == 0 ? nullptr : &ports_[slot];
+    }
+    void release_if_empty(uint16_t port);
 
     Clock& clock_;
-    std::vector<Port> ports_ = std::vector<Port>(0x10000);
+    // A few dozen ports have devices: a 64 K table of small indices into a
+    // compact handler list keeps the bus small. A deque, so a handler that
+    // installs ports while it runs does not move itself.
+    std::vector<uint16_t> slot_of_ = std::vector<uint16_t>(0x10000, 0);
+    std::deque<Port> ports_ = std::deque<Port>(1);  // slot 0: nothing there
+    std::vector<uint16_t> free_slots_;
     bool tracing_ = false;
     std::vector<IoAccess> trace_;
 };

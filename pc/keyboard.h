@@ -23,6 +23,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "pc/clock.h"
@@ -100,6 +101,10 @@ public:
     virtual uint64_t next_key_time() const { return no_key_time; }
     // How the source is named in messages ("the key script").
     virtual std::string description() const = 0;
+    // Whether its keys come in wall-clock time (a person typing): a run fed
+    // by such a source wants the paced clock, or virtual time races ahead
+    // while it waits.
+    virtual bool live() const { return false; }
 };
 
 struct ScriptedKey {
@@ -151,6 +156,7 @@ public:
     void deliver(uint64_t now, const Store& store) override;
     bool can_ever_deliver() const override;
     std::string description() const override { return description_; }
+    bool live() const override { return true; }
 
 private:
     mutable std::mutex mutex_;
@@ -177,15 +183,20 @@ public:
     void deliver(uint64_t now, const Store& store) override;
     bool can_ever_deliver() const override { return !at_end_ || !pending_.empty(); }
     std::string description() const override;
+    bool live() const override { return !regular_file_; }
 
-    // Turns raw terminal bytes into key words (exposed for tests).
-    static std::vector<uint16_t> decode(std::string_view bytes);
+    // Turns raw terminal bytes into key words. With `final` false an escape
+    // sequence cut off at the end is left undecoded; the result's second
+    // member is how many bytes were used.
+    static std::pair<std::vector<uint16_t>, size_t> decode(std::string_view bytes, bool final = true);
 
 private:
     void read_available();
 
     int fd_;
     bool tty_ = false;
+    bool regular_file_ = false;
+    bool raw_mode_ = false;
     bool at_end_ = false;
     std::string unparsed_;
     std::vector<uint16_t> pending_;
@@ -213,6 +224,8 @@ public:
     bool can_ever_deliver() const;
     // Earliest time a source has its next key due (no_key_time if unknown).
     uint64_t next_key_time() const;
+    // Whether a source that can still deliver is live (see KeySource::live).
+    bool has_live_source() const;
 
     // The ring buffer, as the BIOS's keyboard interrupt and AH=05h use it.
     bool store(uint16_t key);  // false when full

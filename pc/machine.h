@@ -62,10 +62,24 @@ public:
 
     // The CPU's interrupt flag (CLI/STI). While it is clear, the timer tick is
     // held back and delivered when it is set again; the PIT keeps counting.
+    // As with the interrupt controller's request latch, ticks that come while
+    // one is already held are not counted twice: one tick is delivered.
     void set_interrupt_flag(bool enabled);
     bool interrupt_flag() const { return interrupt_flag_; }
+    bool timer_tick_held() const { return irq0_held_; }
+
+    // Addresses the interrupt vector table holds at boot for the services the
+    // BIOS installs (F000:xxxx), and for every other vector a handler that
+    // only returns.
+    static constexpr uint16_t bios_segment = 0xF000;
+    static constexpr uint16_t dummy_handler_offset = 0xFF53;
 
 private:
+    void boot_bios_data_area();
+    void boot_vector_table();
+    void on_timer_request();
+    void run_timer_interrupt();
+
     MachineConfig config_;
     Memory memory_;
     Clock clock_;
@@ -76,6 +90,7 @@ private:
     std::unique_ptr<Keyboard> keyboard_;
     std::unique_ptr<Vga> vga_;
     bool interrupt_flag_ = true;
+    bool irq0_held_ = false;
 };
 
 // A table of BIOS services by interrupt vector.

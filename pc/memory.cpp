@@ -25,18 +25,21 @@ void MemoryRegion::fill(uint32_t offset, uint8_t value, size_t count)
         write8(offset + static_cast<uint32_t>(i), value);
 }
 
+Memory::Kind Memory::plain_kind(uint32_t address)
+{
+    if (address < conventional_end)
+        return Kind::ram;
+    if (address >= video_rom_base && address < video_rom_base + video_rom_size)
+        return Kind::rom;
+    if (address >= system_rom_base)
+        return Kind::rom;
+    return Kind::open_bus;
+}
+
 Memory::Memory() : bytes_(address_space_size, 0)
 {
     for (uint32_t page = 0; page < page_count; ++page) {
-        uint32_t address = page << page_shift;
-        Kind kind = Kind::open_bus;
-        if (address < conventional_end)
-            kind = Kind::ram;
-        else if (address >= video_rom_base && address < video_rom_base + video_rom_size)
-            kind = Kind::rom;
-        else if (address >= system_rom_base)
-            kind = Kind::rom;
-        page_kind_[page] = kind;
+        page_kind_[page] = plain_kind(page << page_shift);
         page_route_[page] = 0;
     }
     // Open-bus bytes read as FFh; keep the backing store consistent with that.
@@ -47,14 +50,24 @@ Memory::Memory() : bytes_(address_space_size, 0)
 
 void Memory::map(uint32_t base, uint32_t length, MemoryRegion* region)
 {
-    if (region == nullptr || length == 0 || base < conventional_end || base + length > address_space_size ||
+    if (region == nullptr || length == 0 || base < conventional_end || base >= address_space_size ||
+        length > address_space_size - base ||
         (base & ((1u << page_shift) - 1)) != 0 || (length & ((1u << page_shift) - 1)) != 0)
         throw std::invalid_argument("Memory::map: bad region");
     for (uint32_t a = base; a < base + length; a += 1u << page_shift)
         if (page_kind_[a >> page_shift] == Kind::routed)
             throw std::invalid_argument("Memory::map: regions overlap");
-    routes_.push_back(Route{base, length, region});
-    auto index = static_cast<uint8_t>(routes_.size() - 1);
+    // Reuse the slot of an unmapped region; the page table holds 8-bit indices.
+    size_t slot = 0;
+    while (slot < routes_.size() && routes_[slot].region != nullptr)
+        ++slot;
+    if (slot == routes_.size()) {
+        if (routes_.size() > UINT8_MAX)
+            throw std::invalid_argument("Memory::map: too many regions");
+        routes_.emplace_back();
+    }
+    routes_[slot] = Route{base, length, region};
+    auto index = static_cast<uint8_t>(slot);
     for (uint32_t a = base; a < base + length; a += 1u << page_shift) {
         page_kind_[a >> page_shift] = Kind::routed;
         page_route_[a >> page_shift] = index;
@@ -65,8 +78,9 @@ void Memory::unmap(uint32_t base)
 {
     for (auto& route : routes_) {
         if (route.region != nullptr && route.base == base) {
+            // What was there before comes back: ROM stays ROM under a region.
             for (uint32_t a = base; a < base + route.length; a += 1u << page_shift)
-                page_kind_[a >> page_shift] = Kind::open_bus;
+                page_kind_[a >> page_shift] = plain_kind(a);
             route.region = nullptr;
             return;
         }

@@ -81,6 +81,7 @@ private:
     static constexpr uint32_t page_shift = 11;
     static constexpr uint32_t page_count = address_space_size >> page_shift;
 
+    static Kind plain_kind(uint32_t address);
     Kind kind_at(uint32_t address) const { return page_kind_[address >> page_shift]; }
     const Route& route_at(uint32_t address) const;
     // Splits [address, address + count) into runs of one kind and calls fn(run address, run length, offset into the request).

@@ -71,6 +71,9 @@ public:
     // Count the counter reloads with: 1..65536 (binary) or 1..10000 (BCD);
     // 0 while it waits for a count after a control word.
     uint32_t reload(int counter) const;
+    // The count most recently written: what the counter reloads with once a
+    // count written while it runs has taken over (0 while it waits for one).
+    uint32_t written_reload(int counter) const;
     bool counting(int counter) const;
     // Status byte as a read-back command would latch it.
     uint8_t status(int counter) const;
@@ -96,7 +99,7 @@ private:
         bool loaded = false;     // false from a control word until its count
         bool triggered = false;  // modes 1 and 5: a gate edge has started it
         uint32_t reload = 0;     // N: 1..65536, or 1..10000 in BCD
-        uint64_t start = 0;
+        int64_t start = 0;  // may lie before 0 after a mid-period mode 3 reload
         uint16_t held_count = 0;  // what reads give while nothing counts
         // Gate low in modes 0, 2, 3, 4 holds the counter.
         bool frozen = false;
@@ -105,7 +108,8 @@ private:
         // current period (mode 2) or half-cycle (mode 3).
         bool switch_pending = false;
         uint32_t next_reload = 0;
-        uint64_t switch_at = 0;
+        int64_t switch_at = 0;
+        int64_t next_start = 0;
 
         // Bus side: byte pointers of the lo/hi access and the output latches.
         bool write_high_next = false;
