@@ -68,8 +68,9 @@ TEST_P(Arithmetic, ValueAndDisplayKind)
     ASSERT_TRUE(v.is_number()) << c.expr;
     EXPECT_DOUBLE_EQ(v.as_double(), c.value) << c.expr;
     EXPECT_EQ(v.as_number().integer, c.integer) << c.expr;
-    if (!c.integer)
+    if (!c.integer) {
         EXPECT_EQ(v.as_number().decimals, c.decimals) << c.expr;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Numbers, Arithmetic, testing::Values(

@@ -1,0 +1,63 @@
+// What every dosgfx command starts with: a virtual PC, a host on it with the
+// library registered, the library's start-up step run, and the key sources
+// connected; in a window when there is a display, headless otherwise.
+#pragma once
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "app/commands.h"
+#include "host/host.h"
+#include "pc/machine.h"
+
+namespace dosgfx {
+
+class Window;
+
+// Setting up failed (a bad key script, a window that cannot open when one was
+// asked for, a start-up step that failed); the message says what.
+class SessionError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct SessionSetup {
+    std::string title = "dosgfx";  // window title
+    // Run the library's start-up step VINITVIDEO(VIDEOMODE()) (every program
+    // the host runs starts with it).
+    bool start_up = true;
+};
+
+class Session {
+public:
+    // Throws SessionError.
+    explicit Session(const Options& options, SessionSetup setup = {});
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    pc::Machine& machine() { return *machine_; }
+    Host& host() { return *host_; }
+
+    bool windowed() const { return window_ != nullptr; }
+    Window* window() { return window_.get(); }
+
+    // Shows what the program left on the screen until the window is closed or
+    // a key is pressed there. Returns at once when headless.
+    void linger();
+
+    // Whether any key source is connected that may still deliver a key.
+    bool keys_available() const;
+
+private:
+    std::unique_ptr<pc::Machine> machine_;
+    std::unique_ptr<Window> window_;
+    std::unique_ptr<Host> host_;
+};
+
+// Whether a display is there to open a window on (DISPLAY or WAYLAND_DISPLAY
+// set, and the program built with SDL).
+bool display_available();
+
+}  // namespace dosgfx
