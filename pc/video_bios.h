@@ -35,8 +35,10 @@ public:
     // One interrupt 10h call.
     void service(Regs& regs);
 
-private:
+    // The BIOS's working state (defined in pc/video_bios_state.h).
     struct State;
+
+private:
     std::unique_ptr<State> state_;
 };
 

@@ -78,6 +78,8 @@ private:
     Clock& clock_;
     Adapter adapter_;
     uint8_t misc_output_ = 0;
+    uint8_t feature_control_ = 0;
+    uint8_t subsystem_enable_ = 0x01;
     std::unique_ptr<Dac> dac_;
     std::unique_ptr<Sequencer> sequencer_;
     std::unique_ptr<GraphicsController> graphics_;

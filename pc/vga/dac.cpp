@@ -1,0 +1,100 @@
+// The VGA DAC (digital-to-analogue converter) and its port interface.
+//
+// Register reference
+//   3C6h  r/w  pel mask: ANDed with every pixel value before the lookup (reset FFh)
+//   3C7h  w    read index: the entry the next data reads come from; also sets
+//              the write index to index + 1 and starts a read cycle
+//        r    DAC state: 00h after a write index was set, 03h after a read index
+//   3C8h  r/w  write index: the entry the next data writes go to; starts a write
+//              cycle (the read index is left where it was)
+//   3C9h  r/w  data: red, green, blue in turn, 6 bits each (written values are
+//              ANDed with 3Fh). A write takes effect when blue arrives; the index
+//              then moves on to the next entry, wrapping from FFh to 00h.
+//
+// One red/green/blue counter serves both directions, and writing either index
+// port restarts it. Reset: all entries black, indices 0, write state.
+#include "pc/vga/dac.h"
+
+#include "pc/io_bus.h"
+
+namespace pc {
+
+void Dac::reset()
+{
+    entries_.fill(Rgb666{});
+    pel_mask_ = 0xFF;
+    read_index_ = 0;
+    write_index_ = 0;
+    component_ = 0;
+    mode_ = Mode::write;
+}
+
+void Dac::install(IoBus& io)
+{
+    io.install(0x3C6, [this](uint16_t) { return pel_mask_r(); }, [this](uint16_t, uint8_t v) { pel_mask_w(v); });
+    io.install(0x3C7, [this](uint16_t) { return state_r(); }, [this](uint16_t, uint8_t v) { read_index_w(v); });
+    io.install(0x3C8, [this](uint16_t) { return write_index_r(); }, [this](uint16_t, uint8_t v) { write_index_w(v); });
+    io.install(0x3C9, [this](uint16_t) { return data_r(); }, [this](uint16_t, uint8_t v) { data_w(v); });
+    io.install_peek(0x3C6, [this](uint16_t) { return pel_mask_r(); });
+    io.install_peek(0x3C7, [this](uint16_t) { return state_r(); });
+    io.install_peek(0x3C8, [this](uint16_t) { return write_index_r(); });
+    io.install_peek(0x3C9, [this](uint16_t) { return data_peek(); });
+}
+
+void Dac::read_index_w(uint8_t value)
+{
+    read_index_ = value;
+    write_index_ = static_cast<uint8_t>(value + 1);
+    component_ = 0;
+    mode_ = Mode::read;
+}
+
+void Dac::write_index_w(uint8_t value)
+{
+    write_index_ = value;
+    component_ = 0;
+    mode_ = Mode::write;
+}
+
+uint8_t Dac::state_r() const
+{
+    return mode_ == Mode::read ? uint8_t{0x03} : uint8_t{0x00};
+}
+
+void Dac::data_w(uint8_t value)
+{
+    pending_[component_] = static_cast<uint8_t>(value & 0x3F);
+    if (++component_ < 3)
+        return;
+    component_ = 0;
+    entries_[write_index_] = Rgb666{pending_[0], pending_[1], pending_[2]};
+    ++write_index_;
+}
+
+static uint8_t component_of(Rgb666 c, uint8_t which)
+{
+    return which == 0 ? c.r : which == 1 ? c.g : c.b;
+}
+
+uint8_t Dac::data_r()
+{
+    uint8_t value = component_of(entries_[read_index_], component_);
+    if (++component_ == 3) {
+        component_ = 0;
+        ++read_index_;
+    }
+    return value;
+}
+
+uint8_t Dac::data_peek() const
+{
+    return component_of(entries_[read_index_], component_);
+}
+
+void Dac::set_entry(uint8_t index, Rgb666 colour)
+{
+    entries_[index] = Rgb666{static_cast<uint8_t>(colour.r & 0x3F), static_cast<uint8_t>(colour.g & 0x3F),
+                             static_cast<uint8_t>(colour.b & 0x3F)};
+}
+
+}  // namespace pc

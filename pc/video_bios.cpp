@@ -1,0 +1,504 @@
+// The video BIOS, interrupt 10h.
+//
+// Functions (AH; AL or BL for the subfunctions)
+//   00h  set mode AL (bit 7: keep video memory, remembered in 0040:0087h bit 7)
+//   01h  cursor shape CH/CL          02h  cursor position BH page, DH row, DL column
+//   03h  read cursor: CX shape, DX position of page BH
+//   05h  select display page AL
+//   0Ch  write pixel AL (bit 7 XORs in the 16-colour modes) at CX, DX
+//   0Dh  read pixel at CX, DX into AL
+//   0Fh  AL mode (with bit 7 of 0087h), AH columns, BH page
+//   10h  palette: 00h/01h/02h/03h/07h/08h/09h attribute registers, 10h/12h/15h/17h DAC
+//   11h  30h font information: ES:BP by BH, CX character height, DL rows - 1
+//   12h  BL=10h EGA information
+//   1Ah  AL=00h display combination
+//   4Fh  VESA BIOS extension (video_bios_vbe.cpp), SVGA adapter only
+// Anything else returns with every register unchanged.
+#include "pc/video_bios.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "pc/font.h"
+#include "pc/machine.h"
+#include "pc/video_bios_state.h"
+#include "pc/vga/crtc.h"
+#include "pc/vga/dac.h"
+#include "pc/vga/video_rom.h"
+#include "pc/vga/vga_memory.h"
+
+namespace pc {
+
+namespace {
+
+constexpr uint8_t vector_font_low = 0x1F;   // 8x8 characters 80h-FFh
+constexpr uint8_t vector_font_graphics = 0x43;
+
+void set_vector(Memory& memory, uint8_t vector, uint16_t segment, uint16_t offset)
+{
+    memory.write16(vector * 4u, offset);
+    memory.write16(vector * 4u + 2, segment);
+}
+
+uint16_t font_offset_for(uint8_t height)
+{
+    switch (height) {
+    case 8: return video_rom::font_8x8;
+    case 14: return video_rom::font_8x14;
+    default: return video_rom::font_8x16;
+    }
+}
+
+// Text cursor emulation: a CGA-style shape (lines 0-7) is scaled to the
+// character height, as VGA BIOSes do while 0040:0087h bit 0 is clear.
+uint8_t emulate_cursor_line(uint8_t line, uint8_t height)
+{
+    if (height <= 8 || line > 7 || line < 4)
+        return line;
+    return static_cast<uint8_t>(line + height - 9);
+}
+
+}  // namespace
+
+void VideoBios::State::read_far(uint16_t segment, uint16_t offset, uint8_t* dst, size_t count)
+{
+    while (count > 0) {
+        size_t run = std::min<size_t>(count, 0x10000u - offset);
+        memory.read_block(linear(segment, offset), dst, run);
+        dst += run;
+        count -= run;
+        offset = static_cast<uint16_t>(offset + run);
+    }
+}
+
+void VideoBios::State::write_far(uint16_t segment, uint16_t offset, const uint8_t* src, size_t count)
+{
+    while (count > 0) {
+        size_t run = std::min<size_t>(count, 0x10000u - offset);
+        memory.write_block(linear(segment, offset), src, run);
+        src += run;
+        count -= run;
+        offset = static_cast<uint16_t>(offset + run);
+    }
+}
+
+void VideoBios::State::load_palette(PaletteKind kind)
+{
+    auto palette = default_palette(kind);
+    io.out8(0x3C6, 0xFF);
+    io.out8(0x3C8, 0x00);
+    for (const Rgb666& c : palette) {
+        io.out8(0x3C9, c.r);
+        io.out8(0x3C9, c.g);
+        io.out8(0x3C9, c.b);
+    }
+}
+
+bool VideoBios::State::set_mode(const VideoModeParams& p, bool keep_memory)
+{
+    // Stop the sequencer while the clocks change.
+    seq_w(0x00, 0x01);
+    io.out8(0x3C2, p.misc_output);
+    for (uint8_t i = 0; i < p.sequencer.size(); ++i)
+        seq_w(static_cast<uint8_t>(i + 1), p.sequencer[i]);
+    seq_w(0x00, 0x03);
+
+    uint16_t crtc = (p.misc_output & 0x01) ? 0x3D4 : 0x3B4;
+    set_bda16(bda::crtc_base, crtc);
+    // Unlock 00h-07h, then the whole table (11h puts the lock back).
+    crtc_w(Crtc::vertical_retrace_end, static_cast<uint8_t>(p.crtc[Crtc::vertical_retrace_end] & 0x7F));
+    for (uint8_t i = 0; i < p.crtc.size(); ++i)
+        crtc_w(i, p.crtc[i]);
+    if (vga.has_extensions()) {
+        crtc_w(Crtc::ext_mode, p.ext_mode);
+        crtc_w(Crtc::ext_bank, 0);
+        crtc_w(Crtc::ext_start_high, 0);
+        crtc_w(Crtc::ext_clock, p.ext_clock);
+    }
+    for (uint8_t i = 0; i < p.graphics.size(); ++i)
+        gc_w(i, p.graphics[i]);
+    io.in8(static_cast<uint16_t>(crtc + 6));
+    for (uint8_t i = 0; i < p.attribute.size(); ++i) {
+        io.out8(0x3C0, i);
+        io.out8(0x3C0, p.attribute[i]);
+    }
+    io.out8(0x3C0, 0x14);
+    io.out8(0x3C0, 0x00);
+    io.out8(0x3C0, 0x20);
+    load_palette(p.palette);
+
+    VgaMemory& vram = vga.vram();
+    if (!keep_memory) {
+        vram.clear();
+        if (p.is_text()) {
+            // Spaces in light grey on black over all 32 KB of the text window.
+            std::vector<uint8_t> blank(0x8000);
+            for (size_t i = 0; i < blank.size(); i += 2) {
+                blank[i] = 0x20;
+                blank[i + 1] = 0x07;
+            }
+            memory.write_block(linear(p.segment, 0), blank.data(), blank.size());
+        }
+    }
+    if (p.is_text()) {
+        // The character generator: plane 2, 32 bytes per character.
+        const RomFonts& glyphs = vga.fonts();
+        for (unsigned c = 0; c < 256; ++c) {
+            auto glyph = glyphs.glyph(p.char_height, static_cast<uint8_t>(c));
+            for (unsigned row = 0; row < 32; ++row)
+                vram.set_plane_byte(2, c * 32 + row, row < glyph.size() ? glyph[row] : uint8_t{0});
+        }
+    }
+
+    mode = &p;
+    set_bda8(bda::video_mode, p.bios_number);
+    set_bda16(bda::columns, p.columns());
+    set_bda16(bda::page_size, p.page_size);
+    set_bda16(bda::page_start, 0);
+    for (uint16_t i = 0; i < 16; ++i)
+        set_bda8(static_cast<uint16_t>(bda::cursor_positions + i), 0);
+    if (p.is_text())
+        set_bda16(bda::cursor_type, 0x0607);
+    set_bda8(bda::active_page, 0);
+    set_bda8(bda::crt_mode, p.crt_mode);
+    set_bda8(bda::crt_palette, 0x30);
+    set_bda8(bda::rows_minus_one, static_cast<uint8_t>(p.rows() - 1));
+    set_bda16(bda::char_height, p.char_height);
+    set_bda8(bda::video_control, static_cast<uint8_t>(0x60 | (keep_memory ? 0x80 : 0x00)));
+    set_vector(memory, vector_font_graphics, video_rom::segment, font_offset_for(p.char_height));
+    return true;
+}
+
+VideoBios::VideoBios(Memory& memory, IoBus& io, Clock& clock, Vga& vga)
+    : state_(std::make_unique<State>(State{memory, io, clock, vga}))
+{
+}
+
+VideoBios::~VideoBios() = default;
+
+void VideoBios::boot()
+{
+    State& s = *state_;
+    if (s.vga.has_extensions()) {
+        auto put = [&s](uint16_t offset, const void* data, size_t size) {
+            auto span = s.memory.plain_span(video_rom::linear(offset), size);
+            std::memcpy(span.data(), data, size);
+        };
+        std::vector<uint8_t> list;
+        for (const VideoModeParams* m : vbe_modes()) {
+            list.push_back(static_cast<uint8_t>(m->vbe_number));
+            list.push_back(static_cast<uint8_t>(m->vbe_number >> 8));
+        }
+        list.push_back(0xFF);
+        list.push_back(0xFF);
+        put(video_rom::vbe_mode_list, list.data(), list.size());
+        put(video_rom::vbe_oem_string, vbe_oem_string, std::strlen(vbe_oem_string) + 1);
+        put(video_rom::vbe_vendor_name, vbe_vendor_name, std::strlen(vbe_vendor_name) + 1);
+        put(video_rom::vbe_product_name, vbe_product_name, std::strlen(vbe_product_name) + 1);
+        put(video_rom::vbe_product_revision, vbe_product_revision, std::strlen(vbe_product_revision) + 1);
+    }
+    set_vector(s.memory, vector_font_low, video_rom::segment, video_rom::font_8x8_upper);
+    s.set_bda8(bda::switches, 0xF9);
+    s.set_bda8(bda::vga_flags, 0x51);
+    s.set_bda8(bda::dcc_index, 0x0B);
+    s.set_mode(*find_bios_mode(0x03, false), false);
+}
+
+namespace {
+
+void set_cursor_shape(VideoBios::State& s, uint16_t shape)
+{
+    s.set_bda16(bda::cursor_type, shape);
+    auto start = static_cast<uint8_t>(shape >> 8);
+    auto end = static_cast<uint8_t>(shape);
+    auto height = static_cast<uint8_t>(s.bda16(bda::char_height));
+    if (!(s.bda8(bda::video_control) & 0x01)) {
+        start = static_cast<uint8_t>((start & 0x60) | emulate_cursor_line(start & 0x1F, height));
+        end = emulate_cursor_line(end & 0x1F, height);
+    }
+    s.crtc_w(Crtc::cursor_start, start);
+    s.crtc_w(Crtc::cursor_end, end);
+}
+
+void update_hardware_cursor(VideoBios::State& s)
+{
+    uint8_t page = s.bda8(bda::active_page) & 7;
+    uint16_t position = s.bda16(static_cast<uint16_t>(bda::cursor_positions + page * 2));
+    uint16_t columns = s.bda16(bda::columns);
+    auto location = static_cast<uint16_t>(s.bda16(bda::page_start) / 2 + (position >> 8) * columns + (position & 0xFF));
+    s.crtc_w(Crtc::cursor_location_high, static_cast<uint8_t>(location >> 8));
+    s.crtc_w(Crtc::cursor_location_low, static_cast<uint8_t>(location));
+}
+
+void set_cursor_position(VideoBios::State& s, uint8_t page, uint16_t position)
+{
+    page &= 7;
+    s.set_bda16(static_cast<uint16_t>(bda::cursor_positions + page * 2), position);
+    if (page == s.bda8(bda::active_page))
+        update_hardware_cursor(s);
+}
+
+void select_page(VideoBios::State& s, uint8_t page)
+{
+    if (s.mode == nullptr || page > 7)
+        return;
+    uint32_t size = s.bda16(bda::page_size);
+    uint32_t start = page * size;
+    // Only the text and 16-colour modes have more than one page; a page must
+    // fit in the plane memory they reach.
+    if (s.mode->kind == ModeKind::vga256 || s.mode->kind == ModeKind::packed256 || size == 0 ||
+        start + size > (s.mode->is_text() ? 0x8000u : VgaMemory::plane_size))
+        return;
+    s.set_bda8(bda::active_page, page);
+    s.set_bda16(bda::page_start, static_cast<uint16_t>(start));
+    uint32_t address = s.mode->is_text() ? start / 2 : start;
+    s.crtc_w(Crtc::start_address_high, static_cast<uint8_t>(address >> 8));
+    s.crtc_w(Crtc::start_address_low, static_cast<uint8_t>(address));
+    if (s.mode->is_text())
+        update_hardware_cursor(s);
+}
+
+// Offset in the window and bit of a pixel in a 16-colour mode.
+uint32_t planar_offset(VideoBios::State& s, uint8_t page, uint16_t x, uint16_t y)
+{
+    return page * static_cast<uint32_t>(s.bda16(bda::page_size)) + y * s.pitch() + x / 8u;
+}
+
+bool pixel_in_mode(const VideoModeParams& m, uint16_t x, uint16_t y)
+{
+    return x < m.width && y < m.height;
+}
+
+void read_pixel(VideoBios::State& s, Regs& r)
+{
+    const VideoModeParams* m = s.mode;
+    if (m == nullptr || m->is_text() || !pixel_in_mode(*m, r.cx, r.dx))
+        return;
+    switch (m->kind) {
+    case ModeKind::vga256:
+        r.set_al(s.memory.read8(linear(0xA000, static_cast<uint16_t>(r.dx * 320u + r.cx))));
+        break;
+    case ModeKind::packed256:
+        // Straight to linear video memory with the BIOS's pitch: the bank
+        // the program selected is left alone.
+        r.set_al(s.vga.vram().linear(r.dx * s.pitch() + r.cx));
+        break;
+    case ModeKind::planar16: {
+        uint32_t offset = planar_offset(s, r.bh(), r.cx, r.dx);
+        if (offset >= VgaMemory::plane_size)
+            return;
+        uint8_t saved_map = s.gc_r(0x04);
+        uint8_t saved_mode = s.gc_r(0x05);
+        s.gc_w(0x05, static_cast<uint8_t>(saved_mode & ~0x08));
+        uint8_t bit = static_cast<uint8_t>(0x80 >> (r.cx & 7));
+        uint8_t colour = 0;
+        for (uint8_t plane = 0; plane < 4; ++plane) {
+            s.gc_w(0x04, plane);
+            if (s.memory.read8(linear(0xA000, static_cast<uint16_t>(offset))) & bit)
+                colour = static_cast<uint8_t>(colour | (1u << plane));
+        }
+        s.gc_w(0x04, saved_map);
+        s.gc_w(0x05, saved_mode);
+        r.set_al(colour);
+        break;
+    }
+    case ModeKind::text: break;
+    }
+}
+
+void write_pixel(VideoBios::State& s, Regs& r)
+{
+    const VideoModeParams* m = s.mode;
+    if (m == nullptr || m->is_text() || !pixel_in_mode(*m, r.cx, r.dx))
+        return;
+    switch (m->kind) {
+    case ModeKind::vga256:
+        // A plain store: bit 7 has no XOR meaning in the 256-colour modes.
+        s.memory.write8(linear(0xA000, static_cast<uint16_t>(r.dx * 320u + r.cx)), r.al());
+        break;
+    case ModeKind::packed256:
+        s.vga.vram().set_linear(r.dx * s.pitch() + r.cx, r.al());
+        break;
+    case ModeKind::planar16: {
+        uint32_t offset = planar_offset(s, r.bh(), r.cx, r.dx);
+        if (offset >= VgaMemory::plane_size)
+            return;
+        uint8_t saved_mask = s.seq_r(0x02);
+        uint8_t saved_mode = s.gc_r(0x05);
+        uint8_t saved_rotate = s.gc_r(0x03);
+        uint8_t saved_bits = s.gc_r(0x08);
+        s.seq_w(0x02, 0x0F);
+        s.gc_w(0x05, static_cast<uint8_t>((saved_mode & ~0x0B) | 0x02));  // write mode 2, read mode 0
+        s.gc_w(0x03, (r.al() & 0x80) ? 0x18 : 0x00);                       // XOR or replace
+        s.gc_w(0x08, static_cast<uint8_t>(0x80 >> (r.cx & 7)));
+        uint32_t address = linear(0xA000, static_cast<uint16_t>(offset));
+        s.memory.read8(address);  // loads the latches
+        s.memory.write8(address, static_cast<uint8_t>(r.al() & 0x0F));
+        s.gc_w(0x08, saved_bits);
+        s.gc_w(0x03, saved_rotate);
+        s.gc_w(0x05, saved_mode);
+        s.seq_w(0x02, saved_mask);
+        break;
+    }
+    case ModeKind::text: break;
+    }
+}
+
+void palette_service(VideoBios::State& s, Regs& r)
+{
+    switch (r.al()) {
+    case 0x00:  // set one palette register
+        if (r.bl() <= 0x0F)
+            s.attr_w(r.bl(), r.bh());
+        break;
+    case 0x01: s.attr_w(0x11, r.bh()); break;
+    case 0x02: {  // 16 palette registers and the overscan colour from ES:DX
+        uint8_t table[17];
+        s.read_far(r.es, r.dx, table, sizeof table);
+        for (uint8_t i = 0; i < 17; ++i)
+            s.attr_w(i == 16 ? 0x11 : i, table[i]);
+        break;
+    }
+    case 0x03: {  // BL 0: background intensity, 1: blink
+        if (r.bl() > 1)
+            break;
+        uint8_t mode = s.attr_r(0x10);
+        s.attr_w(0x10, static_cast<uint8_t>((mode & ~0x08) | (r.bl() ? 0x08 : 0x00)));
+        break;
+    }
+    case 0x07:
+        if (r.bl() <= 0x0F)
+            r.set_bh(s.attr_r(r.bl()));
+        break;
+    case 0x08: r.set_bh(s.attr_r(0x11)); break;
+    case 0x09: {
+        uint8_t table[17];
+        for (uint8_t i = 0; i < 17; ++i)
+            table[i] = s.attr_r(i == 16 ? 0x11 : i);
+        s.write_far(r.es, r.dx, table, sizeof table);
+        break;
+    }
+    case 0x10:  // one DAC register: BX index, DH red, CH green, CL blue
+        s.io.out8(0x3C8, r.bl());
+        s.io.out8(0x3C9, r.dh());
+        s.io.out8(0x3C9, r.ch());
+        s.io.out8(0x3C9, r.cl());
+        break;
+    case 0x12: {  // CX DAC registers from BX, three bytes each from ES:DX
+        std::vector<uint8_t> table(static_cast<size_t>(r.cx) * 3);
+        s.read_far(r.es, r.dx, table.data(), table.size());
+        s.io.out8(0x3C8, r.bl());
+        for (uint8_t v : table)
+            s.io.out8(0x3C9, v);
+        break;
+    }
+    case 0x15:
+        s.io.out8(0x3C7, r.bl());
+        r.set_dh(s.io.in8(0x3C9));
+        r.set_ch(s.io.in8(0x3C9));
+        r.set_cl(s.io.in8(0x3C9));
+        break;
+    case 0x17: {
+        std::vector<uint8_t> table(static_cast<size_t>(r.cx) * 3);
+        s.io.out8(0x3C7, r.bl());
+        for (uint8_t& v : table)
+            v = s.io.in8(0x3C9);
+        s.write_far(r.es, r.dx, table.data(), table.size());
+        break;
+    }
+    default: break;
+    }
+}
+
+void font_information(VideoBios::State& s, Regs& r)
+{
+    uint16_t segment = video_rom::segment;
+    uint16_t offset = 0;
+    switch (r.bh()) {
+    case 0x00:
+    case 0x01: {
+        uint8_t vector = r.bh() == 0 ? vector_font_low : vector_font_graphics;
+        offset = s.memory.read16(vector * 4u);
+        segment = s.memory.read16(vector * 4u + 2);
+        break;
+    }
+    case 0x02: offset = video_rom::font_8x14; break;
+    case 0x03: offset = video_rom::font_8x8; break;
+    case 0x04: offset = video_rom::font_8x8_upper; break;
+    case 0x05: offset = video_rom::alt_9x14; break;
+    case 0x06: offset = video_rom::font_8x16; break;
+    case 0x07: offset = video_rom::alt_9x16; break;
+    default: return;
+    }
+    r.es = segment;
+    r.bp = offset;
+    r.cx = s.bda16(bda::char_height);
+    r.set_dl(s.bda8(bda::rows_minus_one));
+}
+
+}  // namespace
+
+void VideoBios::service(Regs& r)
+{
+    State& s = *state_;
+    switch (r.ah()) {
+    case 0x00: {
+        const VideoModeParams* p = find_bios_mode(r.al() & 0x7F, s.vga.has_extensions());
+        if (p != nullptr)
+            s.set_mode(*p, (r.al() & 0x80) != 0);
+        break;
+    }
+    case 0x01:
+        if (s.mode != nullptr && s.mode->is_text())
+            set_cursor_shape(s, r.cx);
+        else
+            s.set_bda16(bda::cursor_type, r.cx);
+        break;
+    case 0x02: set_cursor_position(s, r.bh(), r.dx); break;
+    case 0x03:
+        r.cx = s.bda16(bda::cursor_type);
+        r.dx = s.bda16(static_cast<uint16_t>(bda::cursor_positions + (r.bh() & 7) * 2));
+        break;
+    case 0x05: select_page(s, r.al()); break;
+    case 0x0C: write_pixel(s, r); break;
+    case 0x0D: read_pixel(s, r); break;
+    case 0x0F:
+        r.set_al(static_cast<uint8_t>(s.bda8(bda::video_mode) | (s.bda8(bda::video_control) & 0x80)));
+        r.set_ah(static_cast<uint8_t>(s.bda16(bda::columns)));
+        r.set_bh(s.bda8(bda::active_page));
+        break;
+    case 0x10: palette_service(s, r); break;
+    case 0x11:
+        if (r.al() == 0x30)
+            font_information(s, r);
+        break;
+    case 0x12:
+        if (r.bl() == 0x10) {
+            r.set_bh(s.crtc_port() == 0x3B4 ? 1 : 0);
+            r.set_bl(0x03);  // 256 KB
+            r.cx = 0x0009;   // switch setting of a colour display
+        }
+        break;
+    case 0x1A:
+        if (r.al() == 0x00) {
+            r.set_al(0x1A);
+            r.bx = s.crtc_port() == 0x3B4 ? 0x0007 : 0x0008;  // VGA with a mono / colour display
+        }
+        break;
+    case 0x4F:
+        if (s.vga.has_extensions())
+            s.vbe_service(r);
+        break;
+    default: break;
+    }
+}
+
+void install_video_bios(Machine& machine)
+{
+    auto bios = std::make_shared<VideoBios>(machine.memory(), machine.io(), machine.clock(), machine.vga());
+    bios->boot();
+    machine.interrupts().set(0x10, [bios](Regs& regs) { bios->service(regs); });
+}
+
+}  // namespace pc

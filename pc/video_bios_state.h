@@ -1,0 +1,111 @@
+// Internals of the video BIOS shared by its source files.
+#pragma once
+
+#include <cstdint>
+
+#include "pc/clock.h"
+#include "pc/io_bus.h"
+#include "pc/memory.h"
+#include "pc/regs.h"
+#include "pc/video_bios.h"
+#include "pc/video_bios_modes.h"
+#include "pc/vga/vga.h"
+
+namespace pc {
+
+// BIOS data area offsets (segment 0040h) that the video BIOS keeps.
+namespace bda {
+inline constexpr uint32_t base = 0x400;
+inline constexpr uint16_t video_mode = 0x49;
+inline constexpr uint16_t columns = 0x4A;
+inline constexpr uint16_t page_size = 0x4C;
+inline constexpr uint16_t page_start = 0x4E;
+inline constexpr uint16_t cursor_positions = 0x50;  // 8 words: column, row
+inline constexpr uint16_t cursor_type = 0x60;       // end line, start line
+inline constexpr uint16_t active_page = 0x62;
+inline constexpr uint16_t crtc_base = 0x63;
+inline constexpr uint16_t crt_mode = 0x65;
+inline constexpr uint16_t crt_palette = 0x66;
+inline constexpr uint16_t rows_minus_one = 0x84;
+inline constexpr uint16_t char_height = 0x85;
+inline constexpr uint16_t video_control = 0x87;  // bit 7: memory kept by the last mode set
+inline constexpr uint16_t switches = 0x88;
+inline constexpr uint16_t vga_flags = 0x89;
+inline constexpr uint16_t dcc_index = 0x8A;
+}  // namespace bda
+
+// The VESA controller's own strings, kept in the video ROM.
+inline constexpr char vbe_oem_string[] = "dosgfx virtual SVGA";
+inline constexpr char vbe_vendor_name[] = "dosgfx project";
+inline constexpr char vbe_product_name[] = "dosgfx virtual SVGA";
+inline constexpr char vbe_product_revision[] = "1.0";
+
+struct VideoBios::State {
+    Memory& memory;
+    IoBus& io;
+    Clock& clock;
+    Vga& vga;
+
+    // The mode the BIOS set last (null before boot).
+    const VideoModeParams* mode = nullptr;
+
+    uint8_t bda8(uint16_t offset) { return memory.read8(bda::base + offset); }
+    uint16_t bda16(uint16_t offset) { return memory.read16(bda::base + offset); }
+    void set_bda8(uint16_t offset, uint8_t v) { memory.write8(bda::base + offset, v); }
+    void set_bda16(uint16_t offset, uint16_t v) { memory.write16(bda::base + offset, v); }
+    uint16_t crtc_port() { return bda16(bda::crtc_base); }
+
+    void crtc_w(uint8_t index, uint8_t value)
+    {
+        io.out16(crtc_port(), static_cast<uint16_t>(index | (value << 8)));
+    }
+    uint8_t crtc_r(uint8_t index)
+    {
+        io.out8(crtc_port(), index);
+        return io.in8(static_cast<uint16_t>(crtc_port() + 1));
+    }
+    void gc_w(uint8_t index, uint8_t value) { io.out16(0x3CE, static_cast<uint16_t>(index | (value << 8))); }
+    uint8_t gc_r(uint8_t index)
+    {
+        io.out8(0x3CE, index);
+        return io.in8(0x3CF);
+    }
+    void seq_w(uint8_t index, uint8_t value) { io.out16(0x3C4, static_cast<uint16_t>(index | (value << 8))); }
+    uint8_t seq_r(uint8_t index)
+    {
+        io.out8(0x3C4, index);
+        return io.in8(0x3C5);
+    }
+    // Attribute registers: reset the flip-flop, write, and give the palette
+    // back to the display.
+    void attr_w(uint8_t index, uint8_t value)
+    {
+        io.in8(static_cast<uint16_t>(crtc_port() + 6));
+        io.out8(0x3C0, index);
+        io.out8(0x3C0, value);
+        io.out8(0x3C0, 0x20);
+    }
+    uint8_t attr_r(uint8_t index)
+    {
+        io.in8(static_cast<uint16_t>(crtc_port() + 6));
+        io.out8(0x3C0, index);
+        uint8_t value = io.in8(0x3C1);
+        io.in8(static_cast<uint16_t>(crtc_port() + 6));
+        io.out8(0x3C0, 0x20);
+        return value;
+    }
+
+    // Far memory with the 64 KB offset wrap of a real-mode segment.
+    void read_far(uint16_t segment, uint16_t offset, uint8_t* dst, size_t count);
+    void write_far(uint16_t segment, uint16_t offset, const uint8_t* src, size_t count);
+
+    bool set_mode(const VideoModeParams& params, bool keep_memory);
+    void load_palette(PaletteKind kind);
+    // Bytes per scan line of the current graphics mode.
+    uint32_t pitch() const { return mode ? mode->pitch : 0; }
+
+    // The VESA functions (AH = 4Fh).
+    void vbe_service(Regs& regs);
+};
+
+}  // namespace pc

@@ -1,0 +1,239 @@
+// The VESA BIOS extension, version 2.0 (interrupt 10h, AH = 4Fh), on the SVGA
+// adapter. Every function returns AL = 4Fh (supported) and AH = status:
+// 00h success, 01h failed. A function this BIOS does not have leaves every
+// register as it was.
+//
+//   4F00h  controller information into ES:DI: 256 bytes, or 512 when the
+//          buffer starts with "VBE2" (the OEM strings are then copied into the
+//          buffer's OEM data area and pointed at there)
+//   4F01h  mode information for CX into ES:DI (256 bytes)
+//   4F02h  set mode BX: bit 15 keeps video memory; bit 14 (linear frame
+//          buffer) fails, since this card shows its memory only through the
+//          window; numbers below 100h are VGA modes
+//   4F03h  current mode in BX: the VBE number, or the VGA mode number
+//   4F05h  window control: BH 00h set / 01h get, BL window (A only), DX bank
+//          in 64 KB units
+//   4F07h  display start: BL 00h/80h set (80h at the next vertical retrace),
+//          01h get; CX first pixel, DX first line; 256-colour modes only
+//   4F08h  DAC width: not supported (AL = 00h), the DAC has 6 bits
+#include <array>
+#include <cstring>
+
+#include "pc/video_bios_state.h"
+#include "pc/vga/crtc.h"
+#include "pc/vga/vga_memory.h"
+#include "pc/vga/video_rom.h"
+
+namespace pc {
+
+namespace {
+
+// VBE status codes (AX on return).
+constexpr uint16_t vbe_ok = 0x004F;
+constexpr uint16_t vbe_failed = 0x014F;
+
+constexpr uint16_t vbe_version = 0x0200;
+constexpr uint16_t oem_software_revision = 0x0100;
+constexpr uint32_t window_granularity = 0x10000;
+
+void put16(uint8_t* p, uint16_t v)
+{
+    p[0] = static_cast<uint8_t>(v);
+    p[1] = static_cast<uint8_t>(v >> 8);
+}
+
+void put_far(uint8_t* p, uint16_t segment, uint16_t offset)
+{
+    put16(p, offset);
+    put16(p + 2, segment);
+}
+
+void controller_info(VideoBios::State& s, Regs& r)
+{
+    uint8_t signature[4];
+    s.read_far(r.es, r.di, signature, 4);
+    bool vbe2 = std::memcmp(signature, "VBE2", 4) == 0;
+
+    std::array<uint8_t, 512> block{};
+    std::memcpy(block.data(), "VESA", 4);
+    put16(&block[0x04], vbe_version);
+    put_far(&block[0x06], video_rom::segment, video_rom::vbe_oem_string);
+    // 0Ah capabilities: 0, a fixed 6-bit DAC, VGA compatible.
+    put_far(&block[0x0E], video_rom::segment, video_rom::vbe_mode_list);
+    put16(&block[0x12], static_cast<uint16_t>(s.vga.vram().size() / window_granularity));
+    size_t size = 256;
+    if (vbe2) {
+        size = 512;
+        put16(&block[0x14], oem_software_revision);
+        // The strings go into the OEM data area at 100h.
+        uint16_t at = 0x100;
+        auto place = [&](const char* text, size_t pointer_field) {
+            size_t length = std::strlen(text) + 1;
+            std::memcpy(&block[at], text, length);
+            put_far(&block[pointer_field], r.es, static_cast<uint16_t>(r.di + at));
+            at = static_cast<uint16_t>(at + length);
+        };
+        place(vbe_oem_string, 0x06);
+        place(vbe_vendor_name, 0x16);
+        place(vbe_product_name, 0x1A);
+        place(vbe_product_revision, 0x1E);
+    }
+    s.write_far(r.es, r.di, block.data(), size);
+    r.ax = vbe_ok;
+}
+
+void mode_info(VideoBios::State& s, Regs& r)
+{
+    const VideoModeParams* m = find_vbe_mode(r.cx & 0x01FF);
+    if (m == nullptr) {
+        r.ax = vbe_failed;
+        return;
+    }
+    std::array<uint8_t, 256> block{};
+    // Supported, extended information, colour, graphics; no BIOS output, no
+    // linear frame buffer.
+    put16(&block[0x00], 0x001B);
+    block[0x02] = 0x07;  // window A: exists, readable, writable
+    block[0x03] = 0x00;  // no window B
+    put16(&block[0x04], 64);  // granularity, KB
+    put16(&block[0x06], 64);  // size, KB
+    put16(&block[0x08], 0xA000);
+    put16(&block[0x0A], 0x0000);
+    // 0Ch: no direct bank switching entry point; use 4F05h.
+    put16(&block[0x10], m->pitch);
+    put16(&block[0x12], m->width);
+    put16(&block[0x14], m->height);
+    block[0x16] = 8;
+    block[0x17] = m->char_height;
+    block[0x18] = 1;  // planes
+    block[0x19] = 8;  // bits per pixel
+    block[0x1A] = 1;  // banks
+    block[0x1B] = 4;  // memory model: packed pixel
+    block[0x1C] = 0;  // bank size
+    uint32_t page = static_cast<uint32_t>(m->pitch) * m->height;
+    block[0x1D] = static_cast<uint8_t>(s.vga.vram().size() / page - 1);  // image pages beyond the first
+    block[0x1E] = 1;
+    s.write_far(r.es, r.di, block.data(), block.size());
+    r.ax = vbe_ok;
+}
+
+void vbe_set_mode(VideoBios::State& s, Regs& r)
+{
+    bool keep = (r.bx & 0x8000) != 0;
+    if (r.bx & 0x4000) {
+        r.ax = vbe_failed;
+        return;
+    }
+    uint16_t number = r.bx & 0x3FFF;
+    const VideoModeParams* m = nullptr;
+    if (number < 0x100)
+        m = find_bios_mode(static_cast<uint8_t>(number), true);
+    else
+        m = find_vbe_mode(number);
+    if (m == nullptr || (number < 0x100 && m->vbe_number != 0)) {
+        r.ax = vbe_failed;
+        return;
+    }
+    s.set_mode(*m, keep);
+    r.ax = vbe_ok;
+}
+
+void current_mode(VideoBios::State& s, Regs& r)
+{
+    uint8_t bios_number = s.bda8(bda::video_mode);
+    const VideoModeParams* m = find_bios_mode(bios_number, true);
+    r.bx = (m != nullptr && m->vbe_number != 0) ? m->vbe_number : bios_number;
+    r.ax = vbe_ok;
+}
+
+void window_control(VideoBios::State& s, Regs& r)
+{
+    if (r.bl() != 0x00) {
+        r.ax = vbe_failed;  // window B does not exist
+        return;
+    }
+    switch (r.bh()) {
+    case 0x00:
+        if (static_cast<uint32_t>(r.dx) * window_granularity >= s.vga.vram().size()) {
+            r.ax = vbe_failed;
+            return;
+        }
+        s.crtc_w(Crtc::ext_bank, static_cast<uint8_t>(r.dx));
+        r.ax = vbe_ok;
+        return;
+    case 0x01:
+        r.dx = s.crtc_r(Crtc::ext_bank);
+        r.ax = vbe_ok;
+        return;
+    default: r.ax = vbe_failed; return;
+    }
+}
+
+void display_start(VideoBios::State& s, Regs& r)
+{
+    const VideoModeParams* m = s.mode;
+    if (m == nullptr || (m->kind != ModeKind::vga256 && m->kind != ModeKind::packed256)) {
+        r.ax = vbe_failed;
+        return;
+    }
+    uint32_t pitch = s.pitch();
+    // Mode 13h shows the 256 KB the VGA planes hold; the extended modes all of
+    // video memory.
+    uint32_t reach = m->kind == ModeKind::vga256 ? 0x40000 : s.vga.vram().size();
+    switch (r.bl()) {
+    case 0x00:
+    case 0x80: {
+        uint32_t start = static_cast<uint32_t>(r.dx) * pitch + r.cx;
+        if (r.cx >= pitch || start >= reach) {
+            r.ax = vbe_failed;
+            return;
+        }
+        if (r.bl() == 0x80) {
+            // Wait for the vertical retrace to begin, as the caller asked.
+            uint16_t status = static_cast<uint16_t>(s.crtc_port() + 6);
+            while (s.io.in8(status) & 0x08) {}
+            while (!(s.io.in8(status) & 0x08)) {}
+        }
+        uint32_t address = start >> 2;
+        s.crtc_w(Crtc::start_address_high, static_cast<uint8_t>(address >> 8));
+        s.crtc_w(Crtc::start_address_low, static_cast<uint8_t>(address));
+        s.crtc_w(Crtc::ext_start_high, static_cast<uint8_t>(address >> 16));
+        s.io.in8(static_cast<uint16_t>(s.crtc_port() + 6));
+        s.io.out8(0x3C0, 0x33);  // pel panning, display enabled
+        s.io.out8(0x3C0, static_cast<uint8_t>((start & 3) * 2));
+        r.ax = vbe_ok;
+        return;
+    }
+    case 0x01: {
+        uint32_t address = static_cast<uint32_t>(s.crtc_r(Crtc::ext_start_high) & 0x07) << 16;
+        address |= static_cast<uint32_t>(s.crtc_r(Crtc::start_address_high)) << 8;
+        address |= s.crtc_r(Crtc::start_address_low);
+        uint32_t pan = s.attr_r(0x13) & 0x07;
+        uint32_t start = address * 4 + pan / 2;
+        r.set_bh(0);
+        r.cx = static_cast<uint16_t>(start % pitch);
+        r.dx = static_cast<uint16_t>(start / pitch);
+        r.ax = vbe_ok;
+        return;
+    }
+    default: r.ax = vbe_failed; return;
+    }
+}
+
+}  // namespace
+
+void VideoBios::State::vbe_service(Regs& r)
+{
+    switch (r.al()) {
+    case 0x00: controller_info(*this, r); break;
+    case 0x01: mode_info(*this, r); break;
+    case 0x02: vbe_set_mode(*this, r); break;
+    case 0x03: current_mode(*this, r); break;
+    case 0x05: window_control(*this, r); break;
+    case 0x07: display_start(*this, r); break;
+    case 0x08: r.set_al(0x00); break;  // DAC width cannot be changed
+    default: break;
+    }
+}
+
+}  // namespace pc
