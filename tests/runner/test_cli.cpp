@@ -1,0 +1,441 @@
+// End-to-end runs of the built dosgfx program: what it prints, the files it
+// writes, its exit status.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <png.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Result {
+    int status = -1;  // exit status, or -1 when it did not exit normally
+    std::string out;
+    std::string err;
+};
+
+// Runs the program with standard input from /dev/null (so no terminal key
+// source joins in), in `dir`, with the display variables removed from the
+// environment unless `keep_display`.
+Result run_dosgfx(const std::vector<std::string>& args, const fs::path& dir = fs::current_path(),
+                  bool keep_display = false)
+{
+#ifndef DOSGFX_BINARY
+    (void)args;
+    (void)dir;
+    (void)keep_display;
+    return {};
+#else
+    int out_pipe[2], err_pipe[2];
+    if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0)
+        return {};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, out_pipe[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, err_pipe[1], 2);
+    posix_spawn_file_actions_addclose(&actions, out_pipe[0]);
+    posix_spawn_file_actions_addclose(&actions, err_pipe[0]);
+    posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
+
+    std::vector<std::string> env_strings;
+    for (char** e = environ; *e; ++e) {
+        std::string_view v(*e);
+        if (!keep_display && (v.starts_with("DISPLAY=") || v.starts_with("WAYLAND_DISPLAY=")))
+            continue;
+        env_strings.emplace_back(v);
+    }
+    std::vector<char*> env;
+    for (auto& s : env_strings)
+        env.push_back(s.data());
+    env.push_back(nullptr);
+
+    std::vector<std::string> argv_strings = {DOSGFX_BINARY};
+    argv_strings.insert(argv_strings.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& s : argv_strings)
+        argv.push_back(s.data());
+    argv.push_back(nullptr);
+
+    pid_t pid = 0;
+    int rc = posix_spawn(&pid, DOSGFX_BINARY, &actions, nullptr, argv.data(), env.data());
+    posix_spawn_file_actions_destroy(&actions);
+    close(out_pipe[1]);
+    close(err_pipe[1]);
+    Result r;
+    if (rc != 0) {
+        close(out_pipe[0]);
+        close(err_pipe[0]);
+        r.err = std::string("spawn failed: ") + std::strerror(rc);
+        return r;
+    }
+    pollfd fds[2] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}};
+    int open_count = 2;
+    while (open_count > 0) {
+        if (poll(fds, 2, -1) < 0)
+            break;
+        for (int i = 0; i < 2; ++i) {
+            if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR)))
+                continue;
+            char buf[4096];
+            ssize_t n = read(fds[i].fd, buf, sizeof buf);
+            if (n <= 0) {
+                close(fds[i].fd);
+                fds[i].fd = -1;
+                --open_count;
+            } else {
+                (i == 0 ? r.out : r.err).append(buf, static_cast<size_t>(n));
+            }
+        }
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+#endif
+}
+
+// The lines of the output with blanks (and CRs) trimmed, empty ones left out.
+std::vector<std::string> lines_of(const std::string& text)
+{
+    std::vector<std::string> out;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string line = text.substr(start, end - start);
+        size_t a = line.find_first_not_of(" \r\t");
+        size_t b = line.find_last_not_of(" \r\t");
+        if (a != std::string::npos)
+            out.push_back(line.substr(a, b - a + 1));
+        start = end + 1;
+    }
+    return out;
+}
+
+class TempDir {
+public:
+    TempDir()
+    {
+        std::string pattern = (fs::temp_directory_path() / "dosgfx-cli-XXXXXX").string();
+        if (mkdtemp(pattern.data()))
+            path_ = pattern;
+    }
+    ~TempDir()
+    {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    const fs::path& path() const { return path_; }
+    fs::path write(const std::string& name, const std::string& text) const
+    {
+        std::ofstream(path_ / name, std::ios::binary) << text;
+        return path_ / name;
+    }
+
+private:
+    fs::path path_;
+};
+
+class Cli : public testing::Test {
+protected:
+    void SetUp() override
+    {
+#ifndef DOSGFX_BINARY
+        GTEST_SKIP() << "the dosgfx program is not built";
+#endif
+    }
+};
+
+TEST_F(Cli, PrintsTheSum)
+{
+    Result r = run_dosgfx({"run", "-e", "? 1 + 2"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(lines_of(r.out), std::vector<std::string>{"3"}) << r.out;
+    EXPECT_EQ(r.err, "");
+}
+
+TEST_F(Cli, SeveralStatementsAndValueKinds)
+{
+    Result r = run_dosgfx({"run", "-e", "x := 7; ? x * 6\n? \"a\" + 'b', .T., NIL; ?? 1.5",
+                           "-e", "? x / 2, x == 7 .AND. .NOT. x > 9"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::vector<std::string> lines = lines_of(r.out);
+    ASSERT_EQ(lines.size(), 3u) << r.out;
+    EXPECT_EQ(lines[0], "42");
+    // QQOUT continues the line QOUT began.
+    EXPECT_NE(lines[1].find("ab .T. NIL"), std::string::npos) << lines[1];
+    EXPECT_NE(lines[1].find("1.5"), std::string::npos) << lines[1];
+    EXPECT_NE(lines[2].find("3.50"), std::string::npos) << lines[2];
+    EXPECT_NE(lines[2].find(".T."), std::string::npos) << lines[2];
+}
+
+TEST_F(Cli, ErrorsGiveFileLineColumnAndExitOne)
+{
+    struct Case {
+        std::string program;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"? 1 +", "-e:1:6: expected a value, found end of input"},
+        {"? 1\n? (2", "-e:2:5: expected ')', found end of input"},
+        {"? NOSUCH(1)", "-e:1:3: unknown function NOSUCH"},
+        {"x := 1\n? 1 / (x - 1)", "-e:2:5: division by zero"},
+        {"? 'a' + 1", "-e:1:7: type mismatch: character + numeric"},
+        {"? undefinedvar", "-e:1:3: variable UNDEFINEDVAR is not defined"},
+    };
+    for (const Case& c : cases) {
+        Result r = run_dosgfx({"run", "--headless", "-e", c.program});
+        EXPECT_EQ(r.status, 1) << c.program;
+        EXPECT_EQ(r.err, c.error + "\n") << c.program;
+    }
+}
+
+TEST_F(Cli, StatementsBeforeAnErrorHaveRun)
+{
+    Result r = run_dosgfx({"run", "-e", "? 'first'\n? 1 / 0\n? 'never'"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(lines_of(r.out), std::vector<std::string>{"first"});
+    EXPECT_EQ(r.err, "-e:2:5: division by zero\n");
+}
+
+TEST_F(Cli, ProgramFile)
+{
+    TempDir dir;
+    dir.write("prog.prg",
+              "* A host program\n"
+              "total := 0   // running sum\n"
+              "total := total + LEN(\"abcd\")   && four\n"
+              "? 'total', total\n"
+              "list := {1, , 'x'}\n"
+              "? LEN(list), list[3]\n"
+              "? SUBSTR('hello', 2, 3), UPPER(SUBSTR('hello', 4))\n");
+    Result r = run_dosgfx({"run", "prog.prg"}, dir.path());
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::vector<std::string> lines = lines_of(r.out);
+    ASSERT_EQ(lines.size(), 3u) << r.out;
+    EXPECT_EQ(lines[0], "total          4");
+    EXPECT_EQ(lines[1], "3 x");
+    EXPECT_EQ(lines[2], "ell LO");
+
+    dir.write("bad.prg", "? 1\n\n   ? SUBSTR('x', 1\n");
+    r = run_dosgfx({"run", (dir.path() / "bad.prg").string()});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, (dir.path() / "bad.prg").string() + ":3:19: expected ',' or ')', found end of line\n");
+}
+
+TEST_F(Cli, MissingProgramFile)
+{
+    TempDir dir;
+    Result r = run_dosgfx({"run", "nothere.prg"}, dir.path());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("cannot read nothere.prg"), std::string::npos) << r.err;
+}
+
+TEST_F(Cli, ScriptedKeysReachInkey)
+{
+    Result r = run_dosgfx({"run", "--keys", "A,wait:0.5,Enter,\"z\",Esc,F1",
+                           "-e", "? INKEY(0), INKEY(0), INKEY(0), INKEY(0), INKEY(0)"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::vector<std::string> lines = lines_of(r.out);
+    ASSERT_EQ(lines.size(), 1u) << r.out;
+    // Host key codes: letters as their character, Enter 13, Esc 27, F1 28.
+    std::vector<std::string> codes;
+    std::string line = lines[0];
+    for (size_t i = 0; i < line.size();) {
+        size_t a = line.find_first_not_of(' ', i);
+        if (a == std::string::npos)
+            break;
+        size_t b = line.find(' ', a);
+        codes.push_back(line.substr(a, b == std::string::npos ? std::string::npos : b - a));
+        i = b == std::string::npos ? line.size() : b;
+    }
+    EXPECT_EQ(codes, (std::vector<std::string>{"65", "13", "122", "27", "28"})) << line;
+}
+
+TEST_F(Cli, WaitingForAKeyThatCannotComeEndsTheRun)
+{
+    Result r = run_dosgfx({"run", "--keys", "Enter", "-e", "? INKEY(0)\n? INKEY(0)"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(lines_of(r.out), std::vector<std::string>{"13"});
+    EXPECT_TRUE(r.err.starts_with("-e:2:3: INKEY: ")) << r.err;
+    EXPECT_NE(r.err.find("key"), std::string::npos) << r.err;
+
+    // Without a script and with nothing on standard input, the same.
+    r = run_dosgfx({"run", "-e", "?? INKEY(0)"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.err.starts_with("-e:1:4: INKEY: ")) << r.err;
+}
+
+// Width, height and RGB bytes of a PNG file; false when it is not one.
+bool read_png(const fs::path& path, int* width, int* height, std::vector<uint8_t>* rgb)
+{
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str()))
+        return false;
+    image.format = PNG_FORMAT_RGB;
+    rgb->resize(PNG_IMAGE_SIZE(image));
+    bool ok = png_image_finish_read(&image, nullptr, rgb->data(), 0, nullptr) != 0;
+    *width = static_cast<int>(image.width);
+    *height = static_cast<int>(image.height);
+    png_image_free(&image);
+    return ok;
+}
+
+TEST_F(Cli, ScreenshotWritesThePicture)
+{
+    TempDir dir;
+    Result r = run_dosgfx({"run", "-e", "SCREENSHOT('blank.png'); ? 'HELLO WORLD'; SCREENSHOT('text.png')"},
+                          dir.path());
+    EXPECT_EQ(r.status, 0) << r.err;
+    int w = 0, h = 0;
+    std::vector<uint8_t> blank, text;
+    ASSERT_TRUE(read_png(dir.path() / "blank.png", &w, &h, &blank));
+    EXPECT_GE(w, 640);
+    EXPECT_GE(h, 400);
+    ASSERT_TRUE(read_png(dir.path() / "text.png", &w, &h, &text));
+    ASSERT_EQ(blank.size(), text.size());
+    // The text shows as lit pixels that were not there before.
+    size_t lit_before = 0, lit_after = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        lit_before += blank[i] > 0x80;
+        lit_after += text[i] > 0x80;
+    }
+    EXPECT_GT(lit_after, lit_before + 100);
+}
+
+TEST_F(Cli, StrToHexShowsBinaryResults)
+{
+    Result r = run_dosgfx({"run", "-e", "? STRTOHEX(CHR(0) + 'A' + CHR(255))"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(lines_of(r.out), std::vector<std::string>{"0041FF"});
+}
+
+TEST_F(Cli, AdapterChoiceDecidesTheVesaExtension)
+{
+    Result svga = run_dosgfx({"run", "-e", "? ISVESA()"});
+    Result vga = run_dosgfx({"run", "--adapter", "vga", "-e", "? ISVESA()"});
+    EXPECT_EQ(svga.status, 0) << svga.err;
+    EXPECT_EQ(vga.status, 0) << vga.err;
+    EXPECT_EQ(lines_of(svga.out), std::vector<std::string>{".T."});
+    EXPECT_EQ(lines_of(vga.out), std::vector<std::string>{".F."});
+}
+
+TEST_F(Cli, DriveFolderIsDriveC)
+{
+    TempDir dir;
+    fs::create_directory(dir.path() / "pics");
+    // The smallest GIF: 1x1, a two-colour table, LZW codes clear, 0, end.
+    static const unsigned char gif[] = {
+        'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0,  // header, 1x1, global table of 2
+        0xFF, 0xFF, 0xFF, 0, 0, 0,                            // white, black
+        0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0,                      // image 1x1 at 0,0
+        2, 2, 0x44, 0x01, 0,                                  // code size 2; codes 4, 0, 5
+        0x3B};
+    std::ofstream(dir.path() / "pics" / "DOT.GIF", std::ios::binary)
+        .write(reinterpret_cast<const char*>(gif), sizeof gif);
+    // The library opens files on drive C:, names case-insensitive; only the
+    // folder given is the drive.
+    const char* program = "? GIFSHOW('dot.gif'), GIFSHOW('C:\\DOT.GIF'), GIFSHOW('missing.gif'), GIFSHOW('..\\pics\\dot.gif')";
+    Result r = run_dosgfx({"run", "--drive", (dir.path() / "pics").string(), "-e", program});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(lines_of(r.out), std::vector<std::string>{".T. .T. .F. .F."});
+    r = run_dosgfx({"run", "-e", program}, dir.path());  // the working folder by default
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(lines_of(r.out), std::vector<std::string>{".F. .F. .F. .F."});
+}
+
+TEST_F(Cli, HeadlessRunsComeOutTheSameEveryTime)
+{
+    // Virtual time does not follow the wall clock when headless: the
+    // cursor's blink phase at the moment of the screenshot is the same in
+    // every run.
+    TempDir a, b;
+    std::vector<std::string> args = {"run", "--keys", "wait:0.37,Enter", "-e", "? INKEY(0)\nSCREENSHOT('s.png')"};
+    Result ra = run_dosgfx(args, a.path());
+    Result rb = run_dosgfx(args, b.path());
+    EXPECT_EQ(ra.status, 0) << ra.err;
+    EXPECT_EQ(ra.out, rb.out);
+    std::ifstream fa(a.path() / "s.png", std::ios::binary), fb(b.path() / "s.png", std::ios::binary);
+    std::string da((std::istreambuf_iterator<char>(fa)), {}), db((std::istreambuf_iterator<char>(fb)), {});
+    EXPECT_FALSE(da.empty());
+    EXPECT_EQ(da, db);
+}
+
+TEST_F(Cli, UsageErrorsExitTwo)
+{
+    TempDir dir;
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{}, "no command given"},
+        {{"frobnicate"}, "unknown command 'frobnicate'"},
+        {{"run"}, "run needs a FILE.prg or -e STATEMENTS"},
+        {{"run", "-e", "? 1", "a.prg"}, "either a FILE.prg or -e"},
+        {{"run", "a.prg", "b.prg"}, "one program file"},
+        {{"run", "-e"}, "option -e needs a value"},
+        {{"run", "--bogus", "-e", "?"}, "unknown option --bogus"},
+        {{"run", "--drive", (dir.path() / "none").string(), "-e", "?"}, "is not a folder"},
+        {{"run", "--adapter", "xga", "-e", "?"}, "neither svga nor vga"},
+        {{"run", "--scale", "0", "-e", "?"}, "--scale"},
+        {{"run", "--scale", "2x", "-e", "?"}, "--scale"},
+        {{"run", "--keys", "Enter,Bogus", "-e", "?"}, "--keys"},
+        {{"run", "--headless", "--window", "-e", "?"}, "exclude each other"},
+        {{"run", "--headless=yes", "-e", "?"}, "takes no value"},
+        {{"view", "-e", "?", "x.gif"}, "-e belongs to the run command"},
+        {{"run", "--mode", "13h", "-e", "?"}, "--mode belongs to the view command"},
+        {{"view", "x.gif", "--mode", "13q"}, "not a mode number"},
+        {{"view"}, "view takes one picture file"},
+        {{"demo", "extra"}, "demo takes no file"},
+    };
+    for (const Case& c : cases) {
+        Result r = run_dosgfx(c.args);
+        std::string shown;
+        for (const auto& a : c.args)
+            shown += a + " ";
+        EXPECT_EQ(r.status, 2) << shown << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << shown << "-> " << r.err;
+        EXPECT_NE(r.err.find("--help"), std::string::npos) << shown;
+    }
+}
+
+TEST_F(Cli, Help)
+{
+    for (const char* flag : {"--help", "-h"}) {
+        Result r = run_dosgfx({flag});
+        EXPECT_EQ(r.status, 0);
+        EXPECT_TRUE(r.out.starts_with("usage: dosgfx")) << r.out;
+        EXPECT_NE(r.out.find("--keys SCRIPT"), std::string::npos);
+    }
+    Result r = run_dosgfx({"run", "--help"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(r.out.starts_with("usage: dosgfx"));
+}
+
+TEST_F(Cli, OptionsMayComeBeforeTheCommandAndWithEquals)
+{
+    Result r = run_dosgfx({"--headless", "--adapter=vga", "run", "-e", "? ISVESA()"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(lines_of(r.out), std::vector<std::string>{".F."});
+}
+
+}  // namespace
