@@ -7,7 +7,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <iosfwd>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -36,38 +38,60 @@ public:
 struct HostConfig {
     std::filesystem::path drive_c = ".";  // folder of the C: drive
     bool echo_console = false;            // QOUT/QQOUT lines also to stdout
+    std::ostream* echo_stream = nullptr;  // where the echo goes; null: std::cout
 };
 
+// A function in the library's form: it reads its parameters and sets its
+// result through the host_* services.
 using HostFunction = std::function<void()>;
+// A built-in of the host itself, working on the call's values directly.
+using ValueFunction = std::function<Value(const std::vector<Value>& args)>;
 
 class Host {
 public:
+    // Makes the new host current (innermost) until it is destroyed. Registers
+    // the host's built-in functions (QOUT, INKEY, SETCOLOR, ...).
     Host(pc::Machine& machine, HostConfig config = {});
     ~Host();
     Host(const Host&) = delete;
     Host& operator=(const Host&) = delete;
 
+    // The innermost current host; current() raises HostError when there is
+    // none.
     static Host& current();
     static Host* current_or_null();
 
     pc::Machine& machine();
     const HostConfig& config() const;
 
-    // Symbols: case-insensitive, first 10 characters significant.
+    // Symbols: case-insensitive, first 10 characters significant. A second
+    // registration of a name replaces the function (its symbol stays).
     void register_function(std::string_view name, HostFunction function);
+    void register_value_function(std::string_view name, ValueFunction function);
     bool has_function(std::string_view name) const;
 
     // Calls by name: a new frame with the arguments lent in its storage and a
     // NIL result; returns the result. Throws HostError for an unknown name.
     Value call(std::string_view name, const std::vector<Value>& args);
 
-    // Accounting, for tests: what is allocated and open right now.
+    // The host's key wait, as INKEY: no argument takes a waiting key or
+    // gives 0 at once, 0 waits for ever, n waits up to n seconds. Returns
+    // the host's key code (0 on time-out). Raises HostError when it would
+    // wait for ever for a key that no input can deliver.
+    Value inkey(std::optional<double> seconds = std::nullopt);
+
+    // Ends the console's echo line on the echo stream, if one is open.
+    void flush_console();
+
+    // Accounting, for tests: what is allocated and open right now. The
+    // frames' own storage for lent parameters is not counted.
     struct Usage {
         size_t fixed_blocks = 0;
         size_t movable_blocks = 0;
         size_t bytes = 0;
         size_t open_files = 0;
         size_t real_pointers = 0;
+        bool operator==(const Usage&) const = default;
     };
     Usage usage() const;
 
@@ -76,6 +100,19 @@ public:
 
 private:
     std::unique_ptr<Impl> impl_;
+};
+
+// Makes a host the current one for the scope's lifetime (for code that runs
+// several hosts).
+class HostScope {
+public:
+    explicit HostScope(Host& host);
+    ~HostScope();
+    HostScope(const HostScope&) = delete;
+    HostScope& operator=(const HostScope&) = delete;
+
+private:
+    Host* host_;
 };
 
 }  // namespace dosgfx

@@ -1,0 +1,225 @@
+#include "host/drive.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <limits>
+#include <string>
+#include <system_error>
+#include <vector>
+
+namespace dosgfx {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+char lower(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool same_ignoring_case(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (lower(a[i]) != lower(b[i]))
+            return false;
+    return true;
+}
+
+// The components of a DOS name below the drive's root, or nullopt when the
+// name cannot stand for a file of this drive.
+std::optional<std::vector<std::string>> components_of(std::string_view name)
+{
+    if (name.find('\0') != std::string_view::npos)
+        return std::nullopt;
+    if (name.size() >= 2 && name[1] == ':') {
+        if (lower(name[0]) != 'c')
+            return std::nullopt;  // only drive C: exists
+        name.remove_prefix(2);
+    }
+    std::vector<std::string> parts;
+    size_t start = 0;
+    while (start <= name.size()) {
+        size_t end = name.find_first_of("\\/", start);
+        if (end == std::string_view::npos)
+            end = name.size();
+        std::string_view part = name.substr(start, end - start);
+        if (part == "..")
+            return std::nullopt;  // never above the root, never out of the folder
+        if (!part.empty() && part != ".")
+            parts.emplace_back(part);
+        start = end + 1;
+    }
+    if (parts.empty())
+        return std::nullopt;
+    return parts;
+}
+
+// The entry of `dir` whose name equals `part` without regard to case: the
+// exact spelling when it exists, else the first match in name order.
+std::optional<fs::path> find_entry(const fs::path& dir, const std::string& part)
+{
+    std::error_code ec;
+    fs::path exact = dir / part;
+    if (fs::symlink_status(exact, ec).type() != fs::file_type::not_found && !ec)
+        return exact;
+    std::optional<std::string> best;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        std::string candidate = it->path().filename().string();
+        if (same_ignoring_case(candidate, part) && (!best || candidate < *best))
+            best = candidate;
+    }
+    if (!best)
+        return std::nullopt;
+    return dir / *best;
+}
+
+bool inside(const fs::path& root, const fs::path& path)
+{
+    auto [root_end, path_it] = std::mismatch(root.begin(), root.end(), path.begin(), path.end());
+    return root_end == root.end();
+}
+
+}  // namespace
+
+Drive::Drive(fs::path folder)
+{
+    std::error_code ec;
+    fs::path canonical = fs::canonical(folder, ec);
+    folder_ = ec ? fs::absolute(folder, ec).lexically_normal() : canonical;
+}
+
+Drive::~Drive()
+{
+    close_all();
+}
+
+std::optional<fs::path> Drive::resolve(std::string_view dos_name) const
+{
+    auto parts = components_of(dos_name);
+    if (!parts)
+        return std::nullopt;
+    fs::path path = folder_;
+    for (const std::string& part : *parts) {
+        auto entry = find_entry(path, part);
+        if (!entry)
+            return std::nullopt;
+        path = *entry;
+    }
+    // Symbolic links are followed, but the file they reach must still lie
+    // inside the drive's folder.
+    std::error_code ec;
+    fs::path real = fs::canonical(path, ec);
+    if (ec || !inside(folder_, real) || !fs::is_regular_file(real, ec) || ec)
+        return std::nullopt;
+    return real;
+}
+
+int Drive::open(std::string_view dos_name, int mode)
+{
+    if (mode < 0 || mode > 0xFF)
+        return -1;
+    int flags = 0;
+    switch (mode & 7) {
+    case 0:
+        flags = O_RDONLY;
+        break;
+    case 1:
+        flags = O_WRONLY;
+        break;
+    case 2:
+        flags = O_RDWR;
+        break;
+    default:
+        return -1;  // no such access code
+    }
+    if ((mode & 8) != 0 || ((mode >> 4) & 7) > 4)
+        return -1;  // reserved bit, or no such sharing mode
+    if (files_.size() >= max_open_files)
+        return -1;
+    auto path = resolve(dos_name);
+    if (!path)
+        return -1;
+    int fd = ::open(path->c_str(), flags | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return -1;
+    int handle = first_handle;
+    while (files_.count(handle) != 0)
+        ++handle;  // the lowest free handle, as DOS gives them
+    files_.emplace(handle, fd);
+    return handle;
+}
+
+size_t Drive::read(int handle, void* dst, size_t count)
+{
+    auto it = files_.find(handle);
+    if (it == files_.end())
+        return 0;
+    auto* out = static_cast<uint8_t*>(dst);
+    size_t done = 0;
+    while (done < count) {
+        ssize_t n = ::read(it->second, out + done, count - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += static_cast<size_t>(n);
+    }
+    return done;
+}
+
+int32_t Drive::seek(int handle, int32_t offset, int origin)
+{
+    auto it = files_.find(handle);
+    if (it == files_.end())
+        return -1;
+    int fd = it->second;
+    int64_t base = 0;
+    switch (origin) {
+    case 0:
+        break;
+    case 1:
+        base = ::lseek(fd, 0, SEEK_CUR);
+        break;
+    case 2: {
+        struct stat st {};
+        base = ::fstat(fd, &st) == 0 ? static_cast<int64_t>(st.st_size) : -1;
+        break;
+    }
+    default:
+        return -1;
+    }
+    if (base < 0)
+        return -1;
+    int64_t target = base + offset;
+    if (target < 0 || target > std::numeric_limits<int32_t>::max())
+        return -1;  // the position stays where it was
+    if (::lseek(fd, static_cast<off_t>(target), SEEK_SET) < 0)
+        return -1;
+    return static_cast<int32_t>(target);
+}
+
+bool Drive::close(int handle)
+{
+    auto it = files_.find(handle);
+    if (it == files_.end())
+        return false;
+    ::close(it->second);
+    files_.erase(it);
+    return true;
+}
+
+void Drive::close_all()
+{
+    for (auto& [handle, fd] : files_)
+        ::close(fd);
+    files_.clear();
+}
+
+}  // namespace dosgfx

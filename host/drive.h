@@ -1,0 +1,55 @@
+// The virtual C: drive: one host folder. DOS names ("HARLEY.GIF",
+// "c:\pics\x.gif", "pics/x.gif") resolve inside it, each component matched
+// without regard to case, and never reach outside it: a "..", a drive other
+// than C:, or a symbolic link that points out of the folder makes the open
+// fail, as a missing file does.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string_view>
+#include <unordered_map>
+
+namespace dosgfx {
+
+class Drive {
+public:
+    explicit Drive(std::filesystem::path folder);
+    ~Drive();
+    Drive(const Drive&) = delete;
+    Drive& operator=(const Drive&) = delete;
+
+    const std::filesystem::path& folder() const { return folder_; }
+
+    // The host path a DOS name stands for, when it names an existing regular
+    // file inside the drive.
+    std::optional<std::filesystem::path> resolve(std::string_view dos_name) const;
+
+    // DOS open (function 3Dh): bits 0-2 of `mode` the access (0 read, 1 write,
+    // 2 read/write), bits 4-6 the sharing mode (accepted, nothing else shares
+    // the files here), bit 7 inheritance (ignored). Only existing files open.
+    // Returns a handle from 5 up, or -1.
+    int open(std::string_view dos_name, int mode);
+    // Bytes read into `dst` (short at the end of the file); 0 for a bad
+    // handle or a read error.
+    size_t read(int handle, void* dst, size_t count);
+    // New position from the start, or -1 (bad handle or origin, a position
+    // before the start or beyond what 32 bits hold).
+    int32_t seek(int handle, int32_t offset, int origin);
+    // Closes the handle; false when it was not open.
+    bool close(int handle);
+    void close_all();
+
+    size_t open_files() const { return files_.size(); }
+
+    static constexpr int first_handle = 5;
+    static constexpr size_t max_open_files = 250;
+
+private:
+    std::filesystem::path folder_;  // canonical
+    std::unordered_map<int, int> files_;  // handle -> POSIX descriptor
+};
+
+}  // namespace dosgfx

@@ -1,0 +1,69 @@
+#include "host/events.h"
+
+namespace dosgfx {
+
+namespace {
+
+// What the keyboard hook holds until the library puts a routine of its own
+// there: the host itself does nothing more with a keystroke.
+void host_keyboard_hook_routine(uint16_t /*key*/) {}
+
+}  // namespace
+
+Events::Events() : keyboard_hook_(host_keyboard_hook_routine) {}
+
+int Events::register_receiver(EventReceiver receiver, uint16_t mask)
+{
+    if (receiver == nullptr)
+        return 0;
+    receivers_.push_back(Receiver{receiver, mask, next_handle_});
+    return next_handle_++;
+}
+
+void Events::raise(uint16_t event_class, uint16_t code, uint16_t data)
+{
+    HostEvent event;
+    event.words[0] = event_class;
+    event.words[1] = code;
+    event.words[2] = data;
+    // By index: a receiver may register another one while it runs.
+    for (size_t i = 0; i < receivers_.size(); ++i) {
+        Receiver r = receivers_[i];
+        if ((r.mask & event_class) != 0) {
+            HostEvent copy = event;  // each receiver gets its own record
+            r.receiver(&copy);
+        }
+    }
+}
+
+void Events::call_keyboard_hook(uint16_t key)
+{
+    if (keyboard_hook_ != nullptr)
+        keyboard_hook_(key);
+}
+
+HookEntry* Events::hook_list(int* count)
+{
+    if (count != nullptr)
+        *count = hook_count_;
+    return hooks_.data();
+}
+
+int Events::hook_add(HookRoutine routine, int owner)
+{
+    if (routine == nullptr || hook_count_ >= max_hooks)
+        return -1;
+    hooks_[static_cast<size_t>(hook_count_++)] = HookEntry{routine, owner};
+    return 0;
+}
+
+void Events::run_hooks()
+{
+    for (int i = 0; i < hook_count_; ++i) {
+        HookRoutine routine = hooks_[static_cast<size_t>(i)].routine;
+        if (routine != nullptr)
+            routine();
+    }
+}
+
+}  // namespace dosgfx

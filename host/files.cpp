@@ -1,0 +1,67 @@
+// File services on the C: drive.
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "host/host_api.h"
+#include "host/host_impl.h"
+
+namespace dosgfx {
+
+namespace {
+
+constexpr size_t read_chunk = 0x10000;
+
+}  // namespace
+
+int host_file_open(FarPtr name, int mode)
+{
+    if (name.is_null())
+        return -1;
+    std::string text(far_strlen(name), '\0');
+    far_copy_out(text.data(), name, 0, text.size());
+    return current_impl().drive.open(text, mode);
+}
+
+int host_file_open(const char* name, int mode)
+{
+    if (name == nullptr)
+        return -1;
+    return current_impl().drive.open(name, mode);
+}
+
+int32_t host_file_read(int handle, FarPtr buffer, uint32_t count)
+{
+    Host::Impl& impl = current_impl();
+    if (count == 0)
+        return 0;
+    count = std::min<uint32_t>(count, std::numeric_limits<int32_t>::max());
+    // The whole request must fit behind the pointer before anything is read:
+    // a read never writes past a buffer.
+    impl.address_space->resolve(buffer, 0, count);
+    std::vector<uint8_t> chunk(std::min<size_t>(count, read_chunk));
+    uint32_t done = 0;
+    while (done < count) {
+        size_t want = std::min<size_t>(chunk.size(), count - done);
+        size_t got = impl.drive.read(handle, chunk.data(), want);
+        far_copy_in(buffer, done, chunk.data(), got);
+        done += static_cast<uint32_t>(got);
+        if (got < want)
+            break;
+    }
+    return static_cast<int32_t>(done);
+}
+
+int32_t host_file_seek(int handle, int32_t offset, int origin)
+{
+    return current_impl().drive.seek(handle, offset, origin);
+}
+
+void host_file_close(int handle)
+{
+    current_impl().drive.close(handle);
+}
+
+}  // namespace dosgfx

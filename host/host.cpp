@@ -1,0 +1,259 @@
+#include "host/host.h"
+
+#include <algorithm>
+#include <iostream>
+
+#include "host/builtins.h"
+#include "host/host_impl.h"
+#include "pc/machine.h"
+
+namespace dosgfx {
+
+namespace {
+
+// The hosts made current on this thread, innermost last.
+thread_local std::vector<Host*> current_hosts;
+
+constexpr size_t symbol_significant = 10;
+
+// Pushes a frame for one call and pops it (giving its lent storage back)
+// however the call ends.
+class FrameScope {
+public:
+    FrameScope(Host::Impl& impl, const std::vector<Value>& args) : impl_(impl)
+    {
+        auto frame = std::make_unique<Frame>();
+        frame->args = &args;
+        impl_.frames.push_back(std::move(frame));
+    }
+    ~FrameScope()
+    {
+        Frame& frame = impl_.frame();
+        for (FarPtr p : frame.lent)
+            if (p)
+                impl_.free_fixed(p, BlockKind::frame);
+        impl_.frames.pop_back();
+    }
+    FrameScope(const FrameScope&) = delete;
+    FrameScope& operator=(const FrameScope&) = delete;
+
+private:
+    Host::Impl& impl_;
+};
+
+}  // namespace
+
+std::string symbol_key(std::string_view name)
+{
+    std::string key(name.substr(0, std::min(name.size(), symbol_significant)));
+    for (char& c : key)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    return key;
+}
+
+Host::Impl::Impl(Host& owner, pc::Machine& pc_machine, HostConfig host_config)
+    : host(owner),
+      machine(pc_machine),
+      config(std::move(host_config)),
+      address_space(std::make_unique<RealModeAddressSpace>()),
+      memory(pc_machine.memory()),
+      drive(config.drive_c),
+      terminal(pc_machine),
+      keywait(pc_machine, events)
+{
+    frames.push_back(std::make_unique<Frame>());
+    if (config.echo_console)
+        terminal.set_echo(config.echo_stream != nullptr ? config.echo_stream : &std::cout);
+    terminal.set_bell([this] { keywait.tone(800, 1); });
+    events.hook_add(KeyWait::keyboard_module_routine, hook_owner_keyboard);
+}
+
+Host::Impl::~Impl() = default;
+
+HostSymbol* Host::Impl::find_symbol(std::string_view name) const
+{
+    auto it = symbols.find(symbol_key(name));
+    return it == symbols.end() ? nullptr : it->second.get();
+}
+
+HostSymbol& Host::Impl::add_symbol(std::string_view name)
+{
+    std::string key = symbol_key(name);
+    if (key.empty())
+        throw HostError("a function needs a name");
+    auto& slot = symbols[key];
+    if (!slot) {
+        slot = std::make_unique<HostSymbol>();
+        slot->name = key;
+        symbol_set.insert(slot.get());
+    }
+    return *slot;
+}
+
+Value Host::Impl::run(const HostSymbol& symbol, const std::vector<Value>& args)
+{
+    if (frames.size() > max_call_depth)
+        throw HostError("calls nested too deeply (in " + symbol.name + ")");
+    // Hold the functions by value: the call may register a new one under the
+    // same name.
+    HostFunction function = symbol.function;
+    ValueFunction value_function = symbol.value_function;
+    FrameScope scope(*this, args);
+    if (value_function)
+        frame().result = value_function(args);
+    else if (function)
+        function();
+    return std::move(frame().result);
+}
+
+FarPtr Host::Impl::allocate_fixed(uint32_t size, BlockKind kind)
+{
+    uint32_t linear = memory.allocate(size, kind);
+    return address_space->pointer_to(linear, size);
+}
+
+void Host::Impl::free_fixed(FarPtr p, BlockKind kind)
+{
+    memory.free(address_space->linear(p), kind);
+}
+
+FarPtr Host::Impl::lend(int n)
+{
+    Frame& f = frame();
+    const Value* value = f.param(n);
+    if (value == nullptr || !value->is_string())
+        return null_far;
+    if (f.lent.size() < static_cast<size_t>(f.count()))
+        f.lent.resize(static_cast<size_t>(f.count()));
+    FarPtr& p = f.lent[static_cast<size_t>(n - 1)];
+    if (!p) {
+        const std::string& text = value->as_string();
+        if (text.size() >= 0xFFFFFFFFu)
+            throw HostError("character parameter too long to lend");
+        auto size = static_cast<uint32_t>(text.size() + 1);
+        FarPtr block = allocate_fixed(size, BlockKind::frame);
+        // Copy the text and its zero byte in one block write.
+        std::string with_zero = text;
+        with_zero.push_back('\0');
+        machine.memory().write_block(address_space->linear(block), with_zero.data(), with_zero.size());
+        p = block;
+    }
+    return p;
+}
+
+Host::Impl& current_impl()
+{
+    return Host::current().impl();
+}
+
+// Host ---------------------------------------------------------------------------
+
+Host::Host(pc::Machine& machine, HostConfig config)
+    : impl_(std::make_unique<Impl>(*this, machine, std::move(config)))
+{
+    current_hosts.push_back(this);
+    register_builtins(*this);
+}
+
+Host::~Host()
+{
+    impl_->terminal.flush_echo();
+    impl_->drive.close_all();
+    // This host may be current at several depths (HostScope); it is current
+    // nowhere once it is gone.
+    std::erase(current_hosts, this);
+}
+
+Host& Host::current()
+{
+    if (current_hosts.empty())
+        throw HostError("no host is running");
+    return *current_hosts.back();
+}
+
+Host* Host::current_or_null()
+{
+    return current_hosts.empty() ? nullptr : current_hosts.back();
+}
+
+pc::Machine& Host::machine()
+{
+    return impl_->machine;
+}
+
+const HostConfig& Host::config() const
+{
+    return impl_->config;
+}
+
+Host::Impl& Host::impl()
+{
+    return *impl_;
+}
+
+void Host::register_function(std::string_view name, HostFunction function)
+{
+    HostSymbol& symbol = impl_->add_symbol(name);
+    symbol.function = std::move(function);
+    symbol.value_function = nullptr;
+}
+
+void Host::register_value_function(std::string_view name, ValueFunction function)
+{
+    HostSymbol& symbol = impl_->add_symbol(name);
+    symbol.value_function = std::move(function);
+    symbol.function = nullptr;
+}
+
+bool Host::has_function(std::string_view name) const
+{
+    return impl_->find_symbol(name) != nullptr;
+}
+
+Value Host::call(std::string_view name, const std::vector<Value>& args)
+{
+    HostSymbol* symbol = impl_->find_symbol(name);
+    if (symbol == nullptr)
+        throw HostError("unknown function " + std::string(name));
+    HostScope scope(*this);
+    return impl_->run(*symbol, args);
+}
+
+Value Host::inkey(std::optional<double> seconds)
+{
+    HostScope scope(*this);
+    return Value::integer(impl_->keywait.inkey(seconds));
+}
+
+void Host::flush_console()
+{
+    impl_->terminal.flush_echo();
+}
+
+Host::Usage Host::usage() const
+{
+    MemoryManager::Stats stats = impl_->memory.stats();
+    Usage usage;
+    usage.fixed_blocks = stats.fixed_blocks;
+    usage.movable_blocks = stats.movable_blocks;
+    usage.bytes = stats.bytes;
+    usage.open_files = impl_->drive.open_files();
+    usage.real_pointers = impl_->address_space->live_real_pointers();
+    return usage;
+}
+
+HostScope::HostScope(Host& host) : host_(&host)
+{
+    current_hosts.push_back(host_);
+}
+
+HostScope::~HostScope()
+{
+    // Remove the innermost entry of this host (normally the last one).
+    auto it = std::find(current_hosts.rbegin(), current_hosts.rend(), host_);
+    if (it != current_hosts.rend())
+        current_hosts.erase(std::next(it).base());
+}
+
+}  // namespace dosgfx

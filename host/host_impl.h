@@ -1,0 +1,86 @@
+// Inside the host: what Host::Impl holds. Only host/ includes this.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+#include "host/address_space.h"
+#include "host/drive.h"
+#include "host/events.h"
+#include "host/host.h"
+#include "host/host_api.h"
+#include "host/keywait.h"
+#include "host/memory_manager.h"
+#include "host/terminal.h"
+
+namespace dosgfx {
+
+struct HostSymbol {
+    std::string name;  // upper case, at most 10 characters
+    HostFunction function;
+    ValueFunction value_function;
+};
+
+// The name under which a symbol is kept: upper case, first 10 characters.
+std::string symbol_key(std::string_view name);
+
+// One call: the arguments as the caller passed them, the copies of its
+// character arguments lent in conventional memory (made when first asked
+// for), and the result.
+struct Frame {
+    const std::vector<Value>* args = nullptr;
+    std::vector<FarPtr> lent;
+    Value result;
+
+    int count() const { return args == nullptr ? 0 : static_cast<int>(args->size()); }
+    // Parameter n (from 1), or null when there is none.
+    const Value* param(int n) const
+    {
+        return (n >= 1 && n <= count()) ? &(*args)[static_cast<size_t>(n - 1)] : nullptr;
+    }
+};
+
+class Host::Impl {
+public:
+    Impl(Host& host, pc::Machine& machine, HostConfig config);
+    ~Impl();
+
+    Host& host;
+    pc::Machine& machine;
+    HostConfig config;
+    std::unique_ptr<AddressSpace> address_space;
+    MemoryManager memory;
+    Drive drive;
+    Terminal terminal;
+    Events events;
+    KeyWait keywait;
+
+    // Frames: frames.front() is the host's own, outside any call.
+    std::vector<std::unique_ptr<Frame>> frames;
+    Frame& frame() { return *frames.back(); }
+    static constexpr size_t max_call_depth = 200;
+
+    std::map<std::string, std::unique_ptr<HostSymbol>> symbols;
+    std::unordered_set<const HostSymbol*> symbol_set;
+    HostSymbol* find_symbol(std::string_view name) const;
+    HostSymbol& add_symbol(std::string_view name);
+
+    // Runs a symbol in a new frame; returns the result.
+    Value run(const HostSymbol& symbol, const std::vector<Value>& args);
+
+    // The storage lent for character parameter n of the innermost frame.
+    FarPtr lend(int n);
+
+    FarPtr allocate_fixed(uint32_t size, BlockKind kind);
+    void free_fixed(FarPtr p, BlockKind kind);
+};
+
+// The current host's inside; raises HostError when there is no host.
+Host::Impl& current_impl();
+
+}  // namespace dosgfx

@@ -1,0 +1,77 @@
+// The host's wait for a key, and TONE.
+//
+// Every poll asks the keyboard BIOS (interrupt 16h, the enhanced functions
+// when the data area reports an enhanced keyboard, so F11 and F12 come
+// through) whether a key waits, which costs virtual time, and runs the
+// host's hook list. The list starts with one entry of the host's keyboard
+// module (owner hook_owner_keyboard): the bookkeeping of empty polls, which
+// raises the idle event after every 1000 polls in a row that found no key.
+// A key found is taken from the buffer, passed through the keyboard hook
+// once, announced as a keyboard event, and returned as the host's key code.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace pc {
+class Machine;
+}
+
+namespace dosgfx {
+
+class Events;
+
+inline constexpr uint32_t idle_poll_interval = 1000;
+
+// The host's code for a BIOS key word (scan code high, character low):
+// the character for ordinary keys, the host's own codes for cursor and
+// function keys (Up 5, F1 28, F2 -1, F11 -40, ...), 256 + scan code for the
+// Alt and other extended keys; 0 for the empty word.
+int host_key_code(uint16_t key_word);
+
+class KeyWait {
+public:
+    KeyWait(pc::Machine& machine, Events& events);
+
+    // The keyboard module's entry of the hook list (runs on every poll).
+    static void keyboard_module_routine();
+
+    // INKEY: no argument polls once; 0 waits for ever; n > 0 waits up to n
+    // seconds of virtual time. Raises HostError when it would wait for ever
+    // and no input can deliver a key.
+    int inkey(std::optional<double> seconds);
+    // The next key's code without taking it (NEXTKEY), 0 when none waits.
+    int next_key();
+    int last_key() const { return last_key_; }
+
+    // KEYBOARD: empties the buffer and puts the text's characters in, ';' as
+    // Enter; what does not fit into the BIOS buffer is dropped.
+    void keyboard(std::string_view text);
+
+    // TONE: frequency in Hz (0..32767; one the PIT cannot make is a pause),
+    // duration in BIOS ticks (18.2 a second; at least one, at most 65535).
+    void tone(double frequency_hz, double duration_ticks);
+
+    void set_idle_events(bool on) { idle_events_ = on; }
+    uint32_t empty_polls() const { return empty_polls_; }
+    uint64_t idle_events_raised() const { return idle_raised_; }
+
+private:
+    std::optional<uint16_t> poll();
+    int accept(uint16_t key_word);
+    void bookkeeping();
+    bool enhanced() const;
+
+    pc::Machine& machine_;
+    Events& events_;
+    int last_key_ = 0;
+    uint32_t empty_polls_ = 0;
+    uint64_t idle_raised_ = 0;
+    bool idle_events_ = true;
+    // The result of the poll whose hook list is running (nested waits keep
+    // their own); empty outside a poll.
+    std::optional<bool> poll_found_;
+};
+
+}  // namespace dosgfx

@@ -1,0 +1,195 @@
+#include "host/memory_manager.h"
+
+#include <cstring>
+#include <string>
+
+#include "host/host.h"
+#include "pc/memory.h"
+
+namespace dosgfx {
+
+namespace {
+
+constexpr uint32_t paragraph = 16;
+
+uint32_t paragraphs_for(uint32_t size)
+{
+    // A block of size 0 still takes a paragraph, so that it has an address of
+    // its own and can be told from every other block.
+    uint32_t n = size / paragraph + (size % paragraph != 0 ? 1 : 0);
+    return n == 0 ? 1 : n;
+}
+
+[[noreturn]] void exhausted(uint32_t size)
+{
+    throw HostError("memory exhausted (" + std::to_string(size) + " bytes wanted)");
+}
+
+}  // namespace
+
+MemoryManager::MemoryManager(pc::Memory& memory, uint32_t first_paragraph, uint32_t end_paragraph)
+    : memory_(memory), first_(first_paragraph), end_(end_paragraph)
+{
+}
+
+bool MemoryManager::find_gap(uint32_t paragraphs, uint32_t* start) const
+{
+    uint32_t candidate = first_;
+    for (const auto& [first, block] : blocks_) {
+        if (first - candidate >= paragraphs) {
+            *start = candidate;
+            return true;
+        }
+        candidate = first + block.paragraphs;
+    }
+    if (end_ - candidate >= paragraphs) {
+        *start = candidate;
+        return true;
+    }
+    return false;
+}
+
+uint32_t MemoryManager::place(uint32_t size, BlockKind kind, uint32_t handle)
+{
+    uint32_t paragraphs = paragraphs_for(size);
+    if (paragraphs > end_ - first_)
+        exhausted(size);
+    uint32_t start = 0;
+    if (!find_gap(paragraphs, &start)) {
+        if (compact() == 0 || !find_gap(paragraphs, &start))
+            exhausted(size);
+    }
+    blocks_.emplace(start, Block{paragraphs, size, kind, handle, 0});
+    return start;
+}
+
+uint32_t MemoryManager::allocate(uint32_t size, BlockKind kind)
+{
+    if (kind == BlockKind::movable)
+        throw HostError("movable blocks are allocated by handle");
+    return place(size, kind, 0) * paragraph;
+}
+
+void MemoryManager::free(uint32_t linear, BlockKind kind)
+{
+    auto it = blocks_.find(linear / paragraph);
+    if (linear % paragraph != 0 || it == blocks_.end() || it->second.kind != kind)
+        throw HostError("free of a pointer that is not a block of the host");
+    blocks_.erase(it);
+}
+
+uint32_t MemoryManager::allocate_movable(uint32_t size)
+{
+    if (next_handle_ == 0)
+        throw HostError("out of block handles");
+    uint32_t handle = next_handle_;
+    uint32_t start = place(size, BlockKind::movable, handle);
+    ++next_handle_;
+    movable_.emplace(handle, start);
+    return handle;
+}
+
+MemoryManager::Block& MemoryManager::movable_block(uint32_t handle, const char* what)
+{
+    auto it = movable_.find(handle);
+    if (it == movable_.end())
+        throw HostError(std::string(what) + " of a freed or unknown block handle " + std::to_string(handle));
+    return blocks_.at(it->second);
+}
+
+MemoryManager::Locked MemoryManager::lock(uint32_t handle)
+{
+    Block& block = movable_block(handle, "lock");
+    ++block.locks;
+    return Locked{movable_.at(handle) * paragraph, block.size};
+}
+
+void MemoryManager::unlock(uint32_t handle)
+{
+    Block& block = movable_block(handle, "unlock");
+    if (block.locks > 0)
+        --block.locks;
+}
+
+bool MemoryManager::is_locked(uint32_t handle) const
+{
+    auto it = movable_.find(handle);
+    return it != movable_.end() && blocks_.at(it->second).locks > 0;
+}
+
+void MemoryManager::free_movable(uint32_t handle)
+{
+    movable_block(handle, "free");
+    blocks_.erase(movable_.at(handle));
+    movable_.erase(handle);
+}
+
+bool MemoryManager::find(uint32_t linear, Found* found) const
+{
+    uint32_t para = linear / paragraph;
+    auto it = blocks_.upper_bound(para);
+    if (it == blocks_.begin())
+        return false;
+    --it;
+    const Block& block = it->second;
+    uint32_t start = it->first * paragraph;
+    if (linear - start >= block.paragraphs * paragraph)
+        return false;
+    *found = Found{start, block.size, block.kind};
+    return true;
+}
+
+size_t MemoryManager::compact()
+{
+    size_t moved = 0;
+    uint32_t next_free = first_;
+    std::map<uint32_t, Block> placed;
+    for (auto& [first, block] : blocks_) {
+        uint32_t start = first;
+        if (block.kind == BlockKind::movable && block.locks == 0 && first > next_free) {
+            start = next_free;
+            auto bytes = memory_.plain_span(start * paragraph, size_t{block.paragraphs} * paragraph +
+                                                                   (first - start) * paragraph);
+            std::memmove(bytes.data(), bytes.data() + (first - start) * paragraph,
+                         size_t{block.paragraphs} * paragraph);
+            movable_[block.handle] = start;
+            ++moved;
+        }
+        placed.emplace(start, block);
+        next_free = start + block.paragraphs;
+    }
+    blocks_ = std::move(placed);
+    return moved;
+}
+
+MemoryManager::Stats MemoryManager::stats() const
+{
+    Stats stats;
+    uint32_t candidate = first_;
+    auto gap = [&](uint32_t length) {
+        stats.free_paragraphs += length;
+        if (length > stats.largest_free_paragraphs)
+            stats.largest_free_paragraphs = length;
+    };
+    for (const auto& [first, block] : blocks_) {
+        gap(first - candidate);
+        candidate = first + block.paragraphs;
+        switch (block.kind) {
+        case BlockKind::fixed:
+            ++stats.fixed_blocks;
+            stats.bytes += block.size;
+            break;
+        case BlockKind::movable:
+            ++stats.movable_blocks;
+            stats.bytes += block.size;
+            break;
+        case BlockKind::frame:
+            ++stats.frame_blocks;
+            break;
+        }
+    }
+    gap(end_ - candidate);
+    return stats;
+}
+
+}  // namespace dosgfx
