@@ -1,5 +1,6 @@
 #include "graphics/graphics.h"
 
+#include "graphics/gif.h"
 #include "graphics/palette.h"
 #include "graphics/vesa.h"
 #include "graphics/video.h"
@@ -39,6 +40,9 @@ constexpr LibraryFunction library_functions[] = {
     {"DEGRADE", DEGRADE},
     {"FADEIN", FADEIN},
     {"ISSCREEN12", ISSCREEN12},
+    // GIF pictures.
+    {"GIFSHOWVES", GIFSHOWVES},
+    {"GIFSHOW", GIFSHOW},
 };
 
 }  // namespace

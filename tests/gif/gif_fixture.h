@@ -1,0 +1,238 @@
+// A booted PC with the host and the library, its C: drive a fresh temporary
+// folder, and what the GIF tests watch: the interrupt 10h calls (with the
+// interrupt flag at each), video memory, the DAC and the host's accounting.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "graphics/graphics.h"
+#include "host/host.h"
+#include "host/value.h"
+#include "pc/machine.h"
+#include "pc/regs.h"
+#include "pc/vga/dac.h"
+#include "pc/vga/vga.h"
+#include "pc/vga/vga_memory.h"
+
+namespace giftest {
+
+namespace fs = std::filesystem;
+
+// A folder that lives as long as the object.
+class TempFolder {
+public:
+    TempFolder()
+    {
+        static std::atomic<int> serial{0};
+        path_ = fs::temp_directory_path() /
+                ("dosgfx-gif-" + std::to_string(::getpid()) + "-" + std::to_string(serial++));
+        fs::create_directories(path_);
+    }
+    ~TempFolder()
+    {
+        std::error_code ignored;
+        fs::remove_all(path_, ignored);
+    }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+struct BiosCall {
+    pc::Regs in;
+    pc::Regs out;
+    bool interrupts_enabled = true;
+};
+
+// Screen set-ups the viewer is used in.
+enum class Screen : uint8_t {
+    mode13,   // BIOS mode 13h, GIFSHOW
+    vbe101,   // VBE 101h (640x480), GIFSHOWVES
+    vbe103,   // VBE 103h (800x600), GIFSHOWVES
+};
+
+inline const char* screen_name(Screen s)
+{
+    switch (s) {
+    case Screen::mode13:
+        return "mode13h";
+    case Screen::vbe101:
+        return "vbe101h";
+    case Screen::vbe103:
+        return "vbe103h";
+    }
+    return "?";
+}
+
+class GifMachine {
+public:
+    GifMachine() : machine_(pc::MachineConfig{}), host_(machine_, make_host_config(drive_.path()))
+    {
+        dosgfx::register_library(host_);
+        host_.call("VINITVIDEO", {host_.call("VIDEOMODE", {})});
+        // Every interrupt 10h call from here on is logged, then served as
+        // before.
+        auto original = std::make_shared<pc::InterruptTable>(machine_.interrupts());
+        machine_.interrupts().set(0x10, [this, original](pc::Regs& regs) {
+            BiosCall call{regs, {}, machine_.interrupt_flag()};
+            original->dispatch(0x10, regs);
+            call.out = regs;
+            if (logging_)
+                calls_.push_back(call);
+        });
+        take_baseline();
+    }
+
+    pc::Machine& machine() { return machine_; }
+    dosgfx::Host& host() { return host_; }
+    const fs::path& drive() const { return drive_.path(); }
+
+    void write_file(const std::string& name, const std::vector<uint8_t>& bytes)
+    {
+        std::ofstream out(drive_.path() / name, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+
+    pc::Regs int10(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0)
+    {
+        pc::Regs r;
+        r.ax = ax;
+        r.bx = bx;
+        r.cx = cx;
+        r.dx = dx;
+        machine_.interrupt(0x10, r);
+        return r;
+    }
+
+    // Selects the screen and fills the memory the viewer may reach with a
+    // marker pattern, so that bytes it leaves alone can be told apart.
+    void select(Screen screen)
+    {
+        screen_ = screen;
+        switch (screen) {
+        case Screen::mode13:
+            int10(0x0013);
+            break;
+        case Screen::vbe101:
+            int10(0x4F02, 0x0101);
+            break;
+        case Screen::vbe103:
+            int10(0x4F02, 0x0103);
+            break;
+        }
+        auto& vram = machine_.vga().vram();
+        for (uint32_t i = 0; i < screen_bytes(); ++i)
+            vram.set_linear(i, marker(i));
+    }
+    bool banked() const { return screen_ != Screen::mode13; }
+    // What the viewer can reach: the 64 KB window, or all of video memory
+    // (or less, for tests whose pictures are small and many).
+    uint32_t screen_bytes() const { return banked() ? std::min(pc::vram_size, view_) : 0x10000; }
+    void limit_view(uint32_t bytes) { view_ = bytes; }
+    static uint8_t marker(uint32_t i) { return static_cast<uint8_t>(0xA5 ^ (i * 7) ^ (i >> 9)); }
+
+    std::vector<uint8_t> screen()
+    {
+        const auto& vram = machine_.vga().vram();
+        return std::vector<uint8_t>(vram.data(), vram.data() + screen_bytes());
+    }
+
+    std::vector<uint8_t> dac()
+    {
+        std::vector<uint8_t> rgb(768);
+        for (int i = 0; i < 256; ++i) {
+            const pc::Rgb666 c = machine_.vga().dac().entry(static_cast<uint8_t>(i));
+            rgb[3 * i] = c.r;
+            rgb[3 * i + 1] = c.g;
+            rgb[3 * i + 2] = c.b;
+        }
+        return rgb;
+    }
+    // A DAC that no colour table gives: every register distinct.
+    void scramble_dac()
+    {
+        for (int i = 0; i < 256; ++i)
+            machine_.vga().dac().set_entry(static_cast<uint8_t>(i),
+                                           {static_cast<uint8_t>((i * 5 + 1) & 63), static_cast<uint8_t>((i * 11 + 2) & 63),
+                                            static_cast<uint8_t>((i * 3 + 7) & 63)});
+    }
+
+    // Calls GIFSHOW or GIFSHOWVES (by the screen) with the arguments, logging
+    // the BIOS calls it makes.
+    dosgfx::Value show(const std::vector<dosgfx::Value>& args)
+    {
+        return call(banked() ? "GIFSHOWVES" : "GIFSHOW", args);
+    }
+    dosgfx::Value call(const std::string& function, const std::vector<dosgfx::Value>& args)
+    {
+        calls_.clear();
+        logging_ = true;
+        dosgfx::Value v = host_.call(function, args);
+        logging_ = false;
+        return v;
+    }
+    dosgfx::Value show(const std::string& name) { return show({dosgfx::Value::string(name)}); }
+
+    const std::vector<BiosCall>& calls() const { return calls_; }
+    std::vector<uint16_t> functions() const
+    {
+        std::vector<uint16_t> ax;
+        for (const auto& c : calls_)
+            ax.push_back(c.in.ax);
+        return ax;
+    }
+    // DX of each 4F05h call, in order.
+    std::vector<uint16_t> banks() const
+    {
+        std::vector<uint16_t> dx;
+        for (const auto& c : calls_)
+            if (c.in.ax == 0x4F05)
+                dx.push_back(c.in.dx);
+        return dx;
+    }
+
+    // Nothing held: no block, no open file, no real pointer beyond the
+    // segment table's.
+    void expect_nothing_held(const char* where)
+    {
+        const auto u = host_.usage();
+        EXPECT_EQ(u.movable_blocks, 0u) << where;
+        EXPECT_EQ(u.open_files, 0u) << where;
+        EXPECT_EQ(u.fixed_blocks, baseline_.fixed_blocks) << where;
+        EXPECT_EQ(u.bytes, baseline_.bytes) << where;
+        EXPECT_EQ(u.real_pointers, baseline_.real_pointers) << where;
+    }
+    void take_baseline() { baseline_ = host_.usage(); }
+
+private:
+    static dosgfx::HostConfig make_host_config(const fs::path& drive)
+    {
+        dosgfx::HostConfig config;
+        config.drive_c = drive;
+        return config;
+    }
+
+    TempFolder drive_;
+    pc::Machine machine_;
+    dosgfx::Host host_;
+    Screen screen_ = Screen::mode13;
+    uint32_t view_ = pc::vram_size;
+    bool logging_ = false;
+    std::vector<BiosCall> calls_;
+    dosgfx::Host::Usage baseline_;
+};
+
+}  // namespace giftest
