@@ -1,0 +1,209 @@
+#include "app/options.h"
+
+#include <cctype>
+#include <charconv>
+#include <filesystem>
+#include <optional>
+#include <string_view>
+
+#include "pc/keyboard.h"
+
+namespace dosgfx {
+
+namespace {
+
+std::string lower(std::string_view s)
+{
+    std::string out(s);
+    for (char& c : out)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+// 257, 0x101 or 101h.
+std::optional<long> parse_mode_number(std::string_view text)
+{
+    int base = 10;
+    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+        text.remove_prefix(2);
+        base = 16;
+    } else if (text.size() > 1 && (text.back() == 'h' || text.back() == 'H')) {
+        text.remove_suffix(1);
+        base = 16;
+    }
+    long value = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, base);
+    if (ec != std::errc() || end != text.data() + text.size() || text.empty())
+        return std::nullopt;
+    return value;
+}
+
+bool is_command(std::string_view word)
+{
+    return word == "run" || word == "view" || word == "demo";
+}
+
+}  // namespace
+
+std::string usage_text()
+{
+    return "usage: dosgfx COMMAND [options]\n"
+           "\n"
+           "Commands:\n"
+           "  run FILE.prg           run a host program\n"
+           "  run -e 'STATEMENTS'    run statements given here (lines or ';' between them)\n"
+           "  view FILE.gif          show a GIF picture\n"
+           "  demo                   the demonstration\n"
+           "\n"
+           "Options of every command:\n"
+           "  --drive DIR            the folder that is drive C: (default: the working folder)\n"
+           "  --keys SCRIPT          scripted keys: Enter, Esc, Space, Tab, Backspace, F1..F12,\n"
+           "                         Up, Down, Left, Right, Home, End, PgUp, PgDn, Ins, Del,\n"
+           "                         a letter or digit, \"text\", wait:SECONDS (virtual time),\n"
+           "                         separated by commas, e.g. 'wait:2,Enter,\"abc\"'\n"
+           "  --adapter svga|vga     with the VESA BIOS extension (default) or a plain VGA\n"
+           "  --headless             no window (the default when there is no display);\n"
+           "                         console output and key waits go through the terminal\n"
+           "  --window               a window even so\n"
+           "  --scale N              window size 640x480 times N\n"
+           "  -h, --help             this text\n"
+           "\n"
+           "Options of view:\n"
+           "  --mode M               video mode (13h, 101h, 0x103, 261, ...)\n"
+           "  --shot FILE.png        write a screenshot of the picture\n"
+           "\n"
+           "A host program is one statement a line: ? a, b   ?? a   x := expr   f(1, , 3)\n"
+           "with numbers (12, 1.5, 0x101), \"strings\", .T. .F. NIL {arrays}, + - * /,\n"
+           "== = != <> < <= > >=, .AND. .OR. .NOT., and // && * comments. Any library or\n"
+           "host function can be called by name; SCREENSHOT(\"file.png\") saves the display.\n"
+           "Errors are reported as FILE:LINE:COLUMN: message with exit status 1;\n"
+           "usage errors exit with 2.\n";
+}
+
+ParsedCommandLine parse_command_line(const std::vector<std::string>& args)
+{
+    ParsedCommandLine parsed;
+    Options& o = parsed.options;
+    bool headless = false;
+    bool window = false;
+    bool only_positional = false;
+
+    for (size_t i = 0; i < args.size(); ++i) {
+        std::string_view arg = args[i];
+        if (only_positional || arg.empty() || arg[0] != '-' || arg == "-") {
+            if (o.command.empty()) {
+                if (!is_command(arg))
+                    throw UsageError("unknown command '" + std::string(arg) + "' (run, view or demo)");
+                o.command = std::string(arg);
+            } else {
+                o.positional.emplace_back(arg);
+            }
+            continue;
+        }
+        if (arg == "--") {
+            only_positional = true;
+            continue;
+        }
+        std::string name(arg);
+        std::optional<std::string> inline_value;
+        if (auto eq = name.find('='); eq != std::string::npos && name.starts_with("--")) {
+            inline_value = name.substr(eq + 1);
+            name.resize(eq);
+        }
+        auto value = [&]() -> std::string {
+            if (inline_value)
+                return *inline_value;
+            if (i + 1 >= args.size())
+                throw UsageError("option " + name + " needs a value");
+            return args[++i];
+        };
+        auto no_value = [&] {
+            if (inline_value)
+                throw UsageError("option " + name + " takes no value");
+        };
+
+        if (name == "-h" || name == "--help") {
+            no_value();
+            parsed.help = true;
+        } else if (name == "--headless") {
+            no_value();
+            headless = true;
+        } else if (name == "--window") {
+            no_value();
+            window = true;
+        } else if (name == "--drive") {
+            std::string dir = value();
+            std::error_code ec;
+            if (dir.empty() || !std::filesystem::is_directory(dir, ec))
+                throw UsageError("--drive: '" + dir + "' is not a folder");
+            o.drive = dir;
+        } else if (name == "--keys") {
+            o.keys = value();
+            std::string error;
+            if (!pc::KeyScript::try_parse(*o.keys, &error))
+                throw UsageError("--keys: " + error);
+        } else if (name == "--adapter") {
+            std::string a = lower(value());
+            if (a == "svga")
+                o.adapter = pc::Adapter::svga;
+            else if (a == "vga")
+                o.adapter = pc::Adapter::vga;
+            else
+                throw UsageError("--adapter: '" + a + "' is neither svga nor vga");
+        } else if (name == "--scale") {
+            std::string s = value();
+            int n = 0;
+            auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), n);
+            if (ec != std::errc() || end != s.data() + s.size() || n < 1 || n > 16)
+                throw UsageError("--scale: '" + s + "' is not a whole number from 1 to 16");
+            o.scale = n;
+        } else if (name == "-e") {
+            // Several -e options make several lines of one program.
+            std::string text = value();
+            o.statements = o.statements ? *o.statements + "\n" + text : text;
+        } else if (name == "--mode") {
+            std::string m = value();
+            auto n = parse_mode_number(m);
+            if (!n || *n < 0 || *n > 0xFFFF)
+                throw UsageError("--mode: '" + m + "' is not a mode number (13h, 0x101, 257)");
+            o.mode = static_cast<int>(*n);
+        } else if (name == "--shot") {
+            o.shot = value();
+            if (o.shot->empty())
+                throw UsageError("--shot needs a file name");
+        } else {
+            throw UsageError("unknown option " + name);
+        }
+    }
+
+    if (parsed.help)
+        return parsed;
+    if (headless && window)
+        throw UsageError("--headless and --window exclude each other");
+    o.display = headless ? DisplayChoice::headless : window ? DisplayChoice::window : DisplayChoice::automatic;
+
+    if (o.command.empty())
+        throw UsageError("no command given");
+    if (o.statements && o.command != "run")
+        throw UsageError("-e belongs to the run command");
+    if ((o.mode || o.shot) && o.command != "view")
+        throw UsageError(std::string(o.mode ? "--mode" : "--shot") + " belongs to the view command");
+
+    if (o.command == "run") {
+        if (o.statements && !o.positional.empty())
+            throw UsageError("run takes either a FILE.prg or -e STATEMENTS, not both");
+        if (!o.statements && o.positional.empty())
+            throw UsageError("run needs a FILE.prg or -e STATEMENTS");
+        if (o.positional.size() > 1)
+            throw UsageError("run takes one program file, not " + std::to_string(o.positional.size()));
+    } else if (o.command == "view") {
+        if (o.positional.size() != 1)
+            throw UsageError("view takes one picture file");
+    } else if (o.command == "demo") {
+        if (!o.positional.empty())
+            throw UsageError("demo takes no file ('" + o.positional[0] + "')");
+    }
+    return parsed;
+}
+
+}  // namespace dosgfx
