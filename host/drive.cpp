@@ -91,8 +91,7 @@ bool inside(const fs::path& root, const fs::path& path)
 Drive::Drive(fs::path folder)
 {
     std::error_code ec;
-    fs::path canonical = fs::canonical(folder, ec);
-    folder_ = ec ? fs::absolute(folder, ec).lexically_normal() : canonical;
+    folder_ = fs::absolute(folder, ec).lexically_normal();
 }
 
 Drive::~Drive()
@@ -105,7 +104,13 @@ std::optional<fs::path> Drive::resolve(std::string_view dos_name) const
     auto parts = components_of(dos_name);
     if (!parts)
         return std::nullopt;
-    fs::path path = folder_;
+    // The folder as it is now (it may have been made, or be reached through
+    // a link, after the drive was set up).
+    std::error_code ec;
+    fs::path root = fs::canonical(folder_, ec);
+    if (ec)
+        return std::nullopt;
+    fs::path path = root;
     for (const std::string& part : *parts) {
         auto entry = find_entry(path, part);
         if (!entry)
@@ -114,9 +119,8 @@ std::optional<fs::path> Drive::resolve(std::string_view dos_name) const
     }
     // Symbolic links are followed, but the file they reach must still lie
     // inside the drive's folder.
-    std::error_code ec;
     fs::path real = fs::canonical(path, ec);
-    if (ec || !inside(folder_, real) || !fs::is_regular_file(real, ec) || ec)
+    if (ec || !inside(root, real) || !fs::is_regular_file(real, ec) || ec)
         return std::nullopt;
     return real;
 }

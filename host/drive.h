@@ -48,7 +48,7 @@ public:
     static constexpr size_t max_open_files = 250;
 
 private:
-    std::filesystem::path folder_;  // canonical
+    std::filesystem::path folder_;  // absolute
     std::unordered_map<int, int> files_;  // handle -> POSIX descriptor
 };
 

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "host/host.h"
 #include "pc/memory.h"
@@ -141,24 +142,37 @@ bool MemoryManager::find(uint32_t linear, Found* found) const
 
 size_t MemoryManager::compact()
 {
+    // Take every unlocked movable block out, keeping its bytes, and put each
+    // back, in address order, into the first gap that fits. A block never
+    // lands above where it was (its own old place is a gap that fits), so it
+    // never lands on the old place of a block still to come.
+    struct Moving {
+        uint32_t first;
+        Block block;
+        std::vector<uint8_t> bytes;
+    };
+    std::vector<Moving> moving;
+    for (auto it = blocks_.begin(); it != blocks_.end();) {
+        const Block& block = it->second;
+        if (block.kind == BlockKind::movable && block.locks == 0) {
+            auto span = memory_.plain_span(it->first * paragraph, size_t{block.paragraphs} * paragraph);
+            moving.push_back(Moving{it->first, block, std::vector<uint8_t>(span.begin(), span.end())});
+            it = blocks_.erase(it);
+        } else {
+            ++it;
+        }
+    }
     size_t moved = 0;
-    uint32_t next_free = first_;
-    std::map<uint32_t, Block> placed;
-    for (auto& [first, block] : blocks_) {
-        uint32_t start = first;
-        if (block.kind == BlockKind::movable && block.locks == 0 && first > next_free) {
-            start = next_free;
-            auto bytes = memory_.plain_span(start * paragraph, size_t{block.paragraphs} * paragraph +
-                                                                   (first - start) * paragraph);
-            std::memmove(bytes.data(), bytes.data() + (first - start) * paragraph,
-                         size_t{block.paragraphs} * paragraph);
-            movable_[block.handle] = start;
+    for (Moving& m : moving) {
+        uint32_t start = m.first;
+        find_gap(m.block.paragraphs, &start);
+        if (start != m.first) {
+            std::memcpy(memory_.plain_span(start * paragraph, m.bytes.size()).data(), m.bytes.data(), m.bytes.size());
             ++moved;
         }
-        placed.emplace(start, block);
-        next_free = start + block.paragraphs;
+        blocks_.emplace(start, m.block);
+        movable_[m.block.handle] = start;
     }
-    blocks_ = std::move(placed);
     return moved;
 }
 

@@ -1,0 +1,250 @@
+// File services on the C: drive, a temporary folder: DOS names, open modes,
+// short reads, seeks, and names that try to leave the folder.
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+#include "host_fixture.h"
+
+namespace hosttest {
+namespace {
+
+using namespace dosgfx;
+namespace fs = std::filesystem;
+
+// A fresh folder for each test, removed afterwards.
+fs::path make_temp_folder(const char* tag)
+{
+    std::random_device random;
+    fs::path dir = fs::temp_directory_path() /
+                   ("dosgfx-host-" + std::string(tag) + "-" + std::to_string(::getpid()) + "-" + std::to_string(random()));
+    fs::create_directories(dir);
+    return dir;
+}
+
+void write_file(const fs::path& path, const std::string& bytes)
+{
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+class Folder {
+public:
+    Folder() : root(make_temp_folder("drive")), outside(make_temp_folder("outside")) {}
+    ~Folder()
+    {
+        std::error_code ec;
+        fs::remove_all(root, ec);
+        fs::remove_all(outside, ec);
+    }
+    fs::path root;
+    fs::path outside;
+};
+
+class FileTest : public Folder, public HostTest {
+protected:
+    FileTest() : HostTest(config_for(root)) {}
+    static HostConfig config_for(const fs::path& root)
+    {
+        HostConfig config;
+        config.drive_c = root / "drive";
+        return config;
+    }
+    void SetUp() override
+    {
+        drive = root / "drive";
+        write_file(drive / "Harley.GIF", "GIF89a-and-then-some");
+        write_file(drive / "pics" / "Small.gif", "0123456789");
+        write_file(root / "secret.txt", "outside the drive");
+        write_file(outside / "other.txt", "elsewhere");
+        fs::create_symlink(outside / "other.txt", drive / "link.txt");
+        fs::create_symlink(drive / "pics" / "Small.gif", drive / "inner.lnk");
+        fs::create_directory_symlink(outside, drive / "out");
+    }
+    fs::path drive;
+};
+
+TEST_F(FileTest, DosNamesResolveInsideTheFolderWithoutRegardToCase)
+{
+    struct Case {
+        const char* name;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"HARLEY.GIF", true},
+        {"harley.gif", true},
+        {"c:harley.gif", true},
+        {"C:\\HARLEY.GIF", true},
+        {"\\harley.gif", true},  // the root of drive C:
+        {"pics\\small.GIF", true},
+        {"PICS/SMALL.GIF", true},
+        {"c:\\pics\\\\.\\small.gif", true},
+        {"inner.lnk", true},     // a link that stays inside
+        {"missing.gif", false},
+        {"pics", false},         // a folder is not a file
+        {"", false},
+        {"c:", false},
+        // Ways out of the folder:
+        {"..\\secret.txt", false},
+        {"pics\\..\\..\\secret.txt", false},
+        {"pics/../harley.gif", false},  // no ".." at all
+        {"d:\\harley.gif", false},      // only drive C: exists
+        {"a:harley.gif", false},
+        {"link.txt", false},            // a link to a file outside
+        {"out\\other.txt", false},      // a link to a folder outside
+        {"/etc/passwd", false},         // a host path is a name on drive C:
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        int handle = host_file_open(c.name, file_read_deny_none);
+        EXPECT_EQ(handle >= 5, c.opens);
+        if (!c.opens) {
+            EXPECT_EQ(handle, -1);
+        }
+        host_file_close(handle);
+    }
+    EXPECT_EQ(host.usage().open_files, 0u);
+}
+
+TEST_F(FileTest, OpenModes)
+{
+    struct Case {
+        int mode;
+        bool opens;
+    };
+    const Case cases[] = {
+        {0x00, true}, {0x40, true}, {0x01, true}, {0x02, true}, {0x42, true},
+        {0x10, true}, {0x20, true}, {0x30, true}, {0x80, true},  // sharing and inheritance accepted
+        {0x03, false}, {0x07, false}, {0x08, false}, {0x50, false}, {0x100, false}, {-1, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        int handle = host_file_open("harley.gif", c.mode);
+        EXPECT_EQ(handle != -1, c.opens);
+        host_file_close(handle);
+    }
+}
+
+TEST_F(FileTest, HandlesStartAtFiveAndAreCounted)
+{
+    int a = host_file_open("harley.gif", 0x40);
+    int b = host_file_open("pics\\small.gif", 0x40);
+    EXPECT_EQ(a, 5);
+    EXPECT_EQ(b, 6);
+    EXPECT_EQ(host.usage().open_files, 2u);
+    host_file_close(a);
+    EXPECT_EQ(host_file_open("harley.gif", 0x40), 5);  // the lowest free handle again
+    host_file_close(5);
+    host_file_close(b);
+    host_file_close(b);   // closing twice does nothing
+    host_file_close(99);  // nor does a handle never opened
+    EXPECT_EQ(host.usage().open_files, 0u);
+}
+
+TEST_F(FileTest, ReadsAreShortAtTheEnd)
+{
+    int h = host_file_open("pics\\small.gif", 0x40);
+    FarPtr buffer = host_fixed_alloc(16);
+    far_fill(buffer, 0, '#', 16);
+    EXPECT_EQ(host_file_read(h, buffer, 4), 4);
+    EXPECT_EQ(host_file_read(h, buffer, 16), 6);  // 10 bytes in the file
+    EXPECT_EQ(host_file_read(h, buffer, 16), 0);
+    EXPECT_EQ(far_read8(buffer, 0), '4');
+    EXPECT_EQ(far_read8(buffer, 5), '9');
+    EXPECT_EQ(far_read8(buffer, 6), '#');  // nothing past what was read
+    EXPECT_EQ(host_file_read(99, buffer, 4), 0);  // a bad handle reads nothing
+    EXPECT_EQ(host_file_read(h, buffer, 0), 0);
+    host_file_close(h);
+    host_fixed_free(buffer);
+}
+
+TEST_F(FileTest, AReadNeverWritesPastTheBuffer)
+{
+    int h = host_file_open("harley.gif", 0x40);
+    FarPtr block = host_fixed_alloc(32);
+    far_fill(block, 0, '#', 32);
+    FarPtr small{block.selector, block.offset, 4};
+    EXPECT_THROW(host_file_read(h, small, 5), FarPointerFault);
+    EXPECT_EQ(far_read8(block, 0), '#');  // nothing was read at all
+    EXPECT_EQ(host_file_read(h, small, 4), 4);
+    EXPECT_EQ(far_read8(block, 3), '8');
+    EXPECT_EQ(far_read8(block, 4), '#');
+    host_file_close(h);
+    host_fixed_free(block);
+}
+
+TEST_F(FileTest, ReadsGoThroughFarMemoryIntoVideoMemory)
+{
+    int h = host_file_open("pics/small.gif", 0x40);
+    FarPtr text{0xB800, 0, 0x8000};
+    EXPECT_EQ(host_file_read(h, text, 10), 10);
+    EXPECT_EQ(screen_char(0, 0), '0');
+    EXPECT_EQ(screen_attr(0, 0), '1');
+    host_file_close(h);
+}
+
+TEST_F(FileTest, Seeks)
+{
+    int h = host_file_open("pics\\small.gif", 0x40);
+    struct Case {
+        int32_t offset;
+        int origin;
+        int32_t expected;  // -1: fails and the position stays
+        char next;         // byte read after the seek ('\0' for none)
+    };
+    const Case cases[] = {
+        {3, 0, 3, '3'},   {2, 1, 6, '6'},    {-1, 2, 9, '9'},  {0, 2, 10, '\0'},
+        {5, 2, 15, '\0'},  // past the end is allowed; reads give nothing
+        {-20, 1, -1, '\0'}, {-11, 2, -1, '\0'}, {0, 3, -1, '\0'}, {0, -1, -1, '\0'},
+        {0, 0, 0, '0'},   {-1, 1, 0, '0'},
+    };
+    FarPtr byte = host_fixed_alloc(1);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.offset << " from " << c.origin);
+        EXPECT_EQ(host_file_seek(h, c.offset, c.origin), c.expected);
+        if (c.next != '\0') {
+            ASSERT_EQ(host_file_read(h, byte, 1), 1);
+            EXPECT_EQ(far_read8(byte, 0), c.next);
+        }
+    }
+    EXPECT_EQ(host_file_seek(77, 0, 0), -1);
+    host_file_close(h);
+    host_fixed_free(byte);
+}
+
+TEST_F(FileTest, NamesFromFarMemory)
+{
+    host.register_function("OPENIT", [] {
+        int h = host_file_open(host_param_string(1), 0x40);
+        host_return_int(h);
+        host_file_close(h);
+    });
+    EXPECT_EQ(host.call("OPENIT", {Value::string("Harley.gif")}), Value::integer(5));
+    EXPECT_EQ(host.call("OPENIT", {Value::string("nothere")}), Value::integer(-1));
+    EXPECT_EQ(host.call("OPENIT", {Value::integer(1)}), Value::integer(-1));  // no name
+    // A name without its zero inside the limit ends at the limit.
+    FarPtr name = host_fixed_alloc(16);
+    far_copy_in(name, 0, "HARLEY.GIFXXXXXX", 16);
+    EXPECT_EQ(host_file_open(FarPtr{name.selector, name.offset, 10}, 0x40), 5);
+    host_file_close(5);
+    host_fixed_free(name);
+    EXPECT_EQ(host.usage(), Host::Usage{});
+}
+
+TEST_F(FileTest, TheHostClosesWhatIsLeftOpen)
+{
+    pc::Machine other_machine;
+    HostConfig config;
+    config.drive_c = drive;
+    {
+        Host other(other_machine, config);
+        EXPECT_EQ(host_file_open("harley.gif", 0x40), 5);
+        EXPECT_EQ(other.usage().open_files, 1u);
+    }
+    EXPECT_EQ(host.usage().open_files, 0u);
+}
+
+}  // namespace
+}  // namespace hosttest

@@ -1,0 +1,53 @@
+// A booted virtual PC with a host on it, for the host's service tests.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "host/host.h"
+#include "host/host_api.h"
+#include "host/host_impl.h"
+#include "pc/keyboard.h"
+#include "pc/machine.h"
+
+namespace hosttest {
+
+class HostTest : public ::testing::Test {
+protected:
+    explicit HostTest(dosgfx::HostConfig config = {}) : host(machine, std::move(config)) {}
+
+    dosgfx::Host::Impl& impl() { return host.impl(); }
+
+    // Runs `body` inside a call of a function registered for the purpose, so
+    // the host_* services see a frame with `args`; returns the call's result.
+    dosgfx::Value call_with(const std::vector<dosgfx::Value>& args, std::function<void()> body)
+    {
+        host.register_function("TESTBODY", std::move(body));
+        return host.call("TESTBODY", args);
+    }
+
+    // The character and attribute at a cell of the colour text buffer.
+    uint8_t screen_char(int row, int col) { return machine.memory().read8(0xB8000 + 2u * (row * 80u + col)); }
+    uint8_t screen_attr(int row, int col) { return machine.memory().read8(0xB8000 + 2u * (row * 80u + col) + 1); }
+    std::string screen_row(int row, int col = 0, int count = 80)
+    {
+        std::string text;
+        for (int c = col; c < col + count; ++c)
+            text += static_cast<char>(screen_char(row, c));
+        return text;
+    }
+
+    void type_keys(const std::string& script)
+    {
+        machine.keyboard().add_source(std::make_shared<pc::KeyScript>(pc::KeyScript::parse(script)));
+    }
+
+    pc::Machine machine;
+    dosgfx::Host host;
+};
+
+}  // namespace hosttest
