@@ -1,0 +1,153 @@
+// The host's built-in functions and how its console shows values.
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+#include "host/console_format.h"
+#include "host_fixture.h"
+
+namespace hosttest {
+namespace {
+
+using namespace dosgfx;
+
+TEST(ConsoleText, ValuesAsTheConsoleShowsThem)
+{
+    struct Case {
+        Value value;
+        const char* text;
+    };
+    const Case cases[] = {
+        {Value::integer(3), "         3"},
+        {Value::integer(-42), "       -42"},
+        {Value::integer(1234567890), "1234567890"},
+        {Value::integer(12345678901), "         12345678901"},  // ten digits on: width 20
+        {Value::number(1.0 / 3.0), "         0.33"},             // width 10, the point and 2 decimals
+        {Value::number(2.5, 1), "         2.5"},
+        {Value::number(-0.004, 2), "         0.00"},             // no "-0.00"
+        {Value::number(2.675, 2), "         2.68"},              // half away from zero
+        {Value::number(-1.5, 0), "        -2"},
+        {Value::number(NAN), "**********"},
+        {Value::logical(true), ".T."},
+        {Value::logical(false), ".F."},
+        {Value::nil(), "NIL"},
+        {Value::string(std::string("a\0b", 3)), std::string("a\0b", 3).c_str()},
+        {Value::array({Value::integer(1)}), "{...}"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        if (c.value.is_string())
+            EXPECT_EQ(console_text(c.value), c.value.as_string());
+        else
+            EXPECT_EQ(console_text(c.value), c.text);
+    }
+}
+
+using BuiltinTest = HostTest;
+
+struct CallCase {
+    const char* function;
+    std::vector<Value> args;
+    Value expected;
+};
+
+TEST_F(BuiltinTest, StringFunctions)
+{
+    const CallCase cases[] = {
+        {"CHR", {Value::integer(65)}, Value::string("A")},
+        {"CHR", {Value::integer(256 + 66)}, Value::string("B")},
+        {"CHR", {Value::integer(0)}, Value::string(std::string(1, '\0'))},
+        {"ASC", {Value::string("\xE9x")}, Value::integer(0xE9)},
+        {"ASC", {Value::string("")}, Value::integer(0)},
+        {"LEN", {Value::string(std::string("a\0b", 3))}, Value::integer(3)},
+        {"LEN", {Value::array({Value::nil(), Value::nil()})}, Value::integer(2)},
+        {"SUBSTR", {Value::string("abcdef"), Value::integer(2), Value::integer(3)}, Value::string("bcd")},
+        {"SUBSTR", {Value::string("abcdef"), Value::integer(4)}, Value::string("def")},
+        {"SUBSTR", {Value::string("abcdef"), Value::integer(-2)}, Value::string("ef")},  // from the end
+        {"SUBSTR", {Value::string("abcdef"), Value::integer(0), Value::integer(2)}, Value::string("ab")},
+        {"SUBSTR", {Value::string("abcdef"), Value::integer(7)}, Value::string("")},
+        {"SUBSTR", {Value::string("abcdef"), Value::integer(2), Value::integer(-1)}, Value::string("")},
+        {"SUBSTR", {Value::string("abcdef"), Value::integer(5), Value::integer(99)}, Value::string("ef")},
+        {"REPLICATE", {Value::string("ab"), Value::integer(3)}, Value::string("ababab")},
+        {"REPLICATE", {Value::string("ab"), Value::integer(-3)}, Value::string("")},
+        {"SPACE", {Value::integer(3)}, Value::string("   ")},
+        {"UPPER", {Value::string("abc\xE9z1")}, Value::string("ABC\xE9Z1")},
+        {"LOWER", {Value::string("ABC")}, Value::string("abc")},
+        {"STRTOHEX", {Value::string(std::string("\x00\x1F\xAB", 3))}, Value::string("001FAB")},
+        {"STR", {Value::integer(42)}, Value::string("        42")},
+        {"STR", {Value::number(3.14159, 5), Value::integer(5)}, Value::string("    3")},  // width alone: no decimals
+        {"STR", {Value::number(3.14159, 5), Value::integer(6), Value::integer(2)}, Value::string("  3.14")},
+        {"STR", {Value::integer(123456), Value::integer(3)}, Value::string("***")},  // too wide
+        {"STR", {Value::number(1.0 / 3.0)}, Value::string("         0.33")},
+        {"VAL", {Value::string("  12")}, Value::integer(12)},
+        {"VAL", {Value::string("-2.50x")}, Value::number(-2.5, 2)},
+        {"VAL", {Value::string("abc")}, Value::integer(0)},
+        {"VAL", {Value::string("1e3")}, Value::integer(1)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.function);
+        Value result = host.call(c.function, c.args);
+        EXPECT_EQ(result, c.expected);
+        EXPECT_EQ(result.type(), c.expected.type());
+    }
+    // VAL keeps the decimals it read.
+    EXPECT_EQ(host.call("VAL", {Value::string("2.50")}).as_number().decimals, 2);
+    EXPECT_TRUE(host.call("VAL", {Value::string("7")}).as_number().integer);
+}
+
+TEST_F(BuiltinTest, WrongArgumentsAreHostErrorsNamingTheFunction)
+{
+    const std::pair<const char*, std::vector<Value>> cases[] = {
+        {"CHR", {Value::string("a")}},
+        {"LEN", {Value::integer(3)}},
+        {"SUBSTR", {}},
+        {"REPLICATE", {Value::string("x"), Value::integer(100000000)}},  // far too long
+        {"SETPOS", {Value::integer(1)}},
+        {"SCREENSHOT", {}},
+    };
+    for (const auto& [function, args] : cases) {
+        SCOPED_TRACE(function);
+        try {
+            host.call(function, args);
+            ADD_FAILURE() << "no error";
+        } catch (const HostError& e) {
+            EXPECT_NE(std::string(e.what()).find(function), std::string::npos) << e.what();
+        }
+    }
+}
+
+TEST_F(BuiltinTest, ScreenPositionFunctions)
+{
+    host.call("SETPOS", {Value::integer(4), Value::integer(9)});
+    EXPECT_EQ(host.call("ROW", {}), Value::integer(4));
+    EXPECT_EQ(host.call("COL", {}), Value::integer(9));
+    EXPECT_EQ(host.call("MAXROW", {}), Value::integer(24));
+    EXPECT_EQ(host.call("MAXCOL", {}), Value::integer(79));
+    EXPECT_EQ(host.call("SETCURSOR", {Value::integer(0)}), Value::integer(1));
+    EXPECT_EQ(host.call("SETCURSOR", {}), Value::integer(0));
+}
+
+TEST_F(BuiltinTest, ScreenshotWritesAPng)
+{
+    host.call("QOUT", {Value::string("on the picture")});
+    auto path = std::filesystem::temp_directory_path() / ("dosgfx-shot-" + std::to_string(::getpid()) + ".png");
+    EXPECT_EQ(host.call("SCREENSHOT", {Value::string(path.string())}), Value::logical(true));
+    std::ifstream in(path, std::ios::binary);
+    char magic[8] = {};
+    in.read(magic, 8);
+    EXPECT_EQ(std::string(magic + 1, 3), "PNG");
+    std::filesystem::remove(path);
+    EXPECT_EQ(host.call("SCREENSHOT", {Value::string("/nonexistent-folder/x.png")}), Value::logical(false));
+}
+
+TEST_F(BuiltinTest, HostInkeyIsTheKeyWait)
+{
+    type_keys("Esc");
+    EXPECT_EQ(host.inkey(0), Value::integer(27));
+    EXPECT_EQ(host.inkey(), Value::integer(0));
+}
+
+}  // namespace
+}  // namespace hosttest
