@@ -17,7 +17,7 @@ TEST(ConsoleText, ValuesAsTheConsoleShowsThem)
 {
     struct Case {
         Value value;
-        const char* text;
+        std::string text;
     };
     const Case cases[] = {
         {Value::integer(3), "         3"},
@@ -33,15 +33,12 @@ TEST(ConsoleText, ValuesAsTheConsoleShowsThem)
         {Value::logical(true), ".T."},
         {Value::logical(false), ".F."},
         {Value::nil(), "NIL"},
-        {Value::string(std::string("a\0b", 3)), std::string("a\0b", 3).c_str()},
+        {Value::string(std::string("a\0b", 3)), std::string("a\0b", 3)},
         {Value::array({Value::integer(1)}), "{...}"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.text);
-        if (c.value.is_string())
-            EXPECT_EQ(console_text(c.value), c.value.as_string());
-        else
-            EXPECT_EQ(console_text(c.value), c.text);
+        SCOPED_TRACE(c.text.c_str());
+        EXPECT_EQ(console_text(c.value), c.text);
     }
 }
 

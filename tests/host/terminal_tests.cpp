@@ -329,7 +329,7 @@ TEST_F(TerminalTest, TextWrapsAtTheRightEdge)
     EXPECT_EQ(screen_row(3, 0, 2), "yz");
 }
 
-TEST_F(TerminalTest, QoutScrollsThePastTheLastRow)
+TEST_F(TerminalTest, QoutScrollsPastTheLastRow)
 {
     host.call("SETCOLOR", {Value::string("W/B")});
     host_pos_set(0, 0);
