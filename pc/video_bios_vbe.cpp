@@ -189,10 +189,12 @@ void display_start(VideoBios::State& s, Regs& r)
             return;
         }
         if (r.bl() == 0x80) {
-            // Wait for the vertical retrace to begin, as the caller asked.
+            // Wait for the vertical retrace to begin, as the caller asked;
+            // a frame lasts well under 1/20 s, so give up after that.
             uint16_t status = static_cast<uint16_t>(s.crtc_port() + 6);
-            while (s.io.in8(status) & 0x08) {}
-            while (!(s.io.in8(status) & 0x08)) {}
+            uint64_t give_up = s.clock.now() + pit_input_hz / 20;
+            while ((s.io.in8(status) & 0x08) && s.clock.now() < give_up) {}
+            while (!(s.io.in8(status) & 0x08) && s.clock.now() < give_up) {}
         }
         uint32_t address = start >> 2;
         s.crtc_w(Crtc::start_address_high, static_cast<uint8_t>(address >> 8));

@@ -63,7 +63,7 @@ public:
     // 3B4h (monochrome) or 3D4h (colour), from bit 0 of the misc output register.
     void set_base(uint16_t base) { base_ = base; }
     uint16_t base() const { return base_; }
-    bool answers(uint16_t port) const { return (port & 0xFFF8) == (base_ & 0xFFF8); }
+    bool answers(uint16_t port) const { return (port & 0xFFF0) == (base_ & 0xFFF0); }
 
     void index_w(uint8_t value) { index_ = value & (register_space - 1); }
     uint8_t index_r() const { return index_; }

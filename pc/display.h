@@ -1,0 +1,44 @@
+// What the monitor shows: the adapter's picture rendered to an RGB image.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace pc {
+
+class Vga;
+
+// 8-bit RGB, rows top to bottom, 3 bytes a pixel.
+struct Image {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> rgb;
+
+    bool valid() const
+    {
+        return width > 0 && height > 0 && rgb.size() == static_cast<size_t>(width) * static_cast<size_t>(height) * 3;
+    }
+    // The pixel at (x, y) as 0xRRGGBB; 0 outside the image.
+    uint32_t pixel(int x, int y) const
+    {
+        if (x < 0 || y < 0 || x >= width || y >= height)
+            return 0;
+        size_t at = (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 3;
+        return (static_cast<uint32_t>(rgb[at]) << 16) | (static_cast<uint32_t>(rgb[at + 1]) << 8) | rgb[at + 2];
+    }
+};
+
+// Renders the picture as the card scans it out at virtual time `now_cycles`
+// (which decides the cursor and blink phases):
+//   text      characters through the font in plane 2 and the attribute
+//             palette, 8 or 9 dots wide, with cursor, blink and underline
+//   planar    16 colours through the attribute palette, with start address
+//             and pel panning
+//   256       mode 13h and the extended modes, straight to the DAC, with start
+//             address (and its extended bits) and pel panning
+// One image pixel per pixel of the mode (320x200 for mode 13h, 720x400 for
+// 80x25 text), DAC levels scaled to 8 bits.
+Image render_display(Vga& vga, uint64_t now_cycles);
+
+}  // namespace pc
