@@ -3,10 +3,13 @@
 #if DOSGFX_HAVE_SDL2
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -99,8 +102,11 @@ public:
 
         keys_ = std::make_shared<pc::KeyQueue>("the window");
         machine_.keyboard().add_source(keys_);
-        open_audio();
+        // The sound device opens with the first tone, so a run without one
+        // never touches the audio system.
         machine_.speaker().set_listener([this](const pc::ToneEvent& e) {
+            if (!audio_tried_)
+                open_audio();
             frequency_hz_.store(e.frequency_hz);
             sounding_.store(e.end_cycles == pc::tone_still_sounding);
         });
@@ -272,8 +278,28 @@ private:
 
     void open_audio()
     {
+        audio_tried_ = true;
+        // The sound libraries under SDL write their own complaints to stderr
+        // when a machine has no sound device; one line of ours says it.
+        int saved_stderr = dup(2);
+        int null_fd = ::open("/dev/null", O_WRONLY);
+        if (saved_stderr >= 0 && null_fd >= 0)
+            dup2(null_fd, 2);
+        bool ok = open_audio_device();
+        if (saved_stderr >= 0 && null_fd >= 0)
+            dup2(saved_stderr, 2);
+        if (saved_stderr >= 0)
+            ::close(saved_stderr);
+        if (null_fd >= 0)
+            ::close(null_fd);
+        if (!ok)
+            std::fprintf(stderr, "dosgfx: no sound device; tones stay silent\n");
+    }
+
+    bool open_audio_device()
+    {
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
-            return;  // no sound device: the run goes on silently
+            return false;
         SDL_AudioSpec want{};
         want.freq = audio_rate;
         want.format = AUDIO_S16SYS;
@@ -283,10 +309,11 @@ private:
         want.userdata = this;
         SDL_AudioSpec have{};
         audio_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-        if (audio_) {
-            audio_rate_ = have.freq;
-            SDL_PauseAudioDevice(audio_, 0);
-        }
+        if (!audio_)
+            return false;
+        audio_rate_ = have.freq;
+        SDL_PauseAudioDevice(audio_, 0);
+        return true;
     }
 
     static void audio_callback(void* userdata, Uint8* stream, int len)
@@ -320,6 +347,7 @@ private:
     bool closed_ = false;
 
     SDL_AudioDeviceID audio_ = 0;
+    bool audio_tried_ = false;
     int audio_rate_ = audio_rate;
     std::atomic<double> frequency_hz_{0};
     std::atomic<bool> sounding_{false};
