@@ -3,6 +3,8 @@
 #include <cctype>
 #include <cmath>
 #include <new>
+#include <string>
+#include <unordered_map>
 
 #include "host/interpreter.h"
 
@@ -17,6 +19,15 @@ constexpr double max_exact_integer = 9007199254740992.0;  // 2^53
 // Digits after the point of a division that does not come out even, as the
 // host's default decimals setting gives them.
 constexpr int division_decimals = 2;
+
+// No string the program builds may be longer than the PC's whole address
+// space: nothing could hold it, and a run of doublings would otherwise eat
+// the host's memory.
+constexpr size_t max_string_bytes = 1u << 20;
+
+// Arrays nest at most this deep; deeper ones would run the stack out when
+// they are compared, printed or freed.
+constexpr int max_array_depth = 256;
 
 std::string upper(std::string_view s)
 {
@@ -158,10 +169,29 @@ Value compare(const Expr& e, const Value& a, const Value& b)
     return Value::logical(compare_result(op, c));
 }
 
+// Nesting depth of a value: 0 for a scalar, 1 for a flat array. Shared
+// sub-arrays are measured once.
+int array_depth(const Value& v, std::unordered_map<const Array*, int>& seen)
+{
+    if (!v.is_array())
+        return 0;
+    const Array* a = &v.as_array();
+    if (auto it = seen.find(a); it != seen.end())
+        return it->second;
+    int deepest = 0;
+    for (const Value& element : *a)
+        deepest = std::max(deepest, array_depth(element, seen));
+    seen[a] = deepest + 1;
+    return deepest + 1;
+}
+
 Value arithmetic(const Expr& e, const Value& a, const Value& b)
 {
     BinaryOp op = e.binary_op;
     if (a.is_string() && b.is_string()) {
+        if (a.as_string().size() + b.as_string().size() > max_string_bytes)
+            throw ScriptError(e.pos, "string too long: " + std::to_string(a.as_string().size() + b.as_string().size()) +
+                                         " bytes (at most " + std::to_string(max_string_bytes) + ")");
         if (op == BinaryOp::add)
             return Value::string(a.as_string() + b.as_string());
         if (op == BinaryOp::subtract) {
@@ -228,9 +258,14 @@ void Interpreter::execute(const Statement& s)
     case Statement::Kind::print_more:
         call(s.pos, "QQOUT", evaluate_list(s.args));
         return;
-    case Statement::Kind::assign:
-        set_variable(s.name, evaluate(*s.args[0]));
+    case Statement::Kind::assign: {
+        Value v = evaluate(*s.args[0]);
+        std::unordered_map<const Array*, int> seen;
+        if (array_depth(v, seen) > max_array_depth)
+            throw ScriptError(s.args[0]->pos, "arrays nested more than " + std::to_string(max_array_depth) + " deep");
+        set_variable(s.name, std::move(v));
         return;
+    }
     case Statement::Kind::call:
         evaluate(*s.args[0]);
         return;
@@ -282,7 +317,13 @@ Value Interpreter::evaluate(const Expr& e)
         return *v;
     }
     case Expr::Kind::call: return call(e.pos, e.text, evaluate_list(e.operands));
-    case Expr::Kind::array: return Value::array(evaluate_list(e.operands));
+    case Expr::Kind::array: {
+        Value array = Value::array(evaluate_list(e.operands));
+        std::unordered_map<const Array*, int> seen;
+        if (array_depth(array, seen) > max_array_depth)
+            throw ScriptError(e.pos, "arrays nested more than " + std::to_string(max_array_depth) + " deep");
+        return array;
+    }
     case Expr::Kind::unary: {
         Value v = evaluate(*e.operands[0]);
         if (e.unary_op == UnaryOp::logical_not) {

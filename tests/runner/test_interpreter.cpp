@@ -278,6 +278,47 @@ INSTANTIATE_TEST_SUITE_P(Faults, RunFailsAt, testing::Values(
     RunErrorCase{"a := 5\n? a[1]", 2, 4, "subscript of a numeric value"},
     RunErrorCase{"a := {1}\n? a['1']", 2, 4, "array index is character, not numeric"}));
 
+TEST(Interpreter, RunawayGrowthIsAFaultNotACrash)
+{
+    Recorder r;
+    // Doubling a string: the 21st doubling passes 1 MB.
+    std::string doubling = "s := 'x'\n";
+    for (int i = 0; i < 40; ++i)
+        doubling += "s := s + s\n";
+    Interpreter a(r.target());
+    try {
+        a.run(parse_program(doubling));
+        FAIL() << "ran";
+    } catch (const ScriptError& e) {
+        EXPECT_EQ(e.pos(), (SourcePos{22, 8}));
+        EXPECT_NE(std::string(e.what()).find("string too long"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(a.variable("s")->as_string().size(), size_t{1} << 20);
+
+    // Nesting an array in itself, again and again; through a literal and
+    // through a function's result.
+    for (const char* step : {"a := {a}", "a := LIST(a)"}) {
+        std::string nesting = "a := {}\n";
+        for (int i = 0; i < 100000; ++i)
+            nesting += std::string(step) + "\n";
+        Interpreter b(r.target());
+        try {
+            b.run(parse_program(nesting));
+            FAIL() << "ran";
+        } catch (const ScriptError& e) {
+            EXPECT_EQ(e.pos().line, 257) << step;
+            EXPECT_NE(std::string(e.what()).find("nested more than 256 deep"), std::string::npos) << e.what();
+        }
+    }
+
+    // Wide sharing is fine: each level holds the one below twice.
+    std::string sharing = "a := {}\n";
+    for (int i = 0; i < 200; ++i)
+        sharing += "a := {a, a}\n";
+    Interpreter c(r.target());
+    EXPECT_NO_THROW(c.run(parse_program(sharing)));
+}
+
 TEST(Interpreter, StopsAtTheFirstFault)
 {
     Recorder r;
