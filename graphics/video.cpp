@@ -181,6 +181,12 @@ void SETORIGIN()
     const auto pan = static_cast<uint8_t>((x & 3u) * 2u);
     const auto status_port = static_cast<uint16_t>(crtc_base_port() + input_status_offset);
 
+    // A call made while the retrace that the previous call waited for is still
+    // on would write again before anything was shown and return at once, so a
+    // tight loop of calls would move the origin many steps in one frame. Let
+    // that retrace end first: then calls move the origin once per frame.
+    while ((port_in_byte(status_port) & status_vertical_retrace) != 0) {
+    }
     // The new start address is latched at the next vertical retrace; writing
     // it during blanking keeps the two halves from tearing a displayed line.
     wait_status(status_port, status_display_disabled);
