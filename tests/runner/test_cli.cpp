@@ -199,6 +199,9 @@ TEST_F(Cli, ErrorsGiveFileLineColumnAndExitOne)
         {"x := 1\n? 1 / (x - 1)", "-e:2:5: division by zero"},
         {"? 'a' + 1", "-e:1:7: type mismatch: character + numeric"},
         {"? undefinedvar", "-e:1:3: variable UNDEFINEDVAR is not defined"},
+        // A host error: the parameter cannot be lent in conventional memory.
+        {"s := REPLICATE('x', 60000)\ns := s + s + s + s + s + s + s + s + s + s + s\n? PAL8TO6(s)",
+         "-e:3:3: PAL8TO6: memory exhausted (660001 bytes wanted)"},
     };
     for (const Case& c : cases) {
         Result r = run_dosgfx({"run", "--headless", "-e", c.program});
