@@ -1,0 +1,138 @@
+// A 16 KB block written into the graphics window, in mode 13h (chain-4) and
+// in a VESA banked mode, against a plain 16 KB memcpy in the same run. The
+// goal: the routed copy within 1.5x of memcpy (see the "ratio" counters).
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "pc/clock.h"
+#include "pc/io_bus.h"
+#include "pc/memory.h"
+#include "pc/regs.h"
+#include "pc/vga/vga.h"
+#include "pc/vga/vga_memory.h"
+#include "pc/video_bios.h"
+
+namespace {
+
+constexpr size_t block_bytes = 16384;
+
+struct Card {
+    pc::Memory memory;
+    pc::Clock clock;
+    pc::IoBus io{clock};
+    pc::Vga vga{memory, io, clock, pc::Adapter::svga, "/usr/share/consolefonts"};
+    pc::VideoBios bios{memory, io, clock, vga};
+
+    explicit Card(uint16_t vbe_mode)
+    {
+        bios.boot();
+        pc::Regs r;
+        if (vbe_mode == 0) {
+            r.ax = 0x0013;
+        } else {
+            r.ax = 0x4F02;
+            r.bx = vbe_mode;
+        }
+        bios.service(r);
+    }
+};
+
+const std::vector<uint8_t>& source_block()
+{
+    static const std::vector<uint8_t> block = [] {
+        std::vector<uint8_t> b(block_bytes);
+        for (size_t i = 0; i < b.size(); ++i)
+            b[i] = static_cast<uint8_t>(i * 31);
+        return b;
+    }();
+    return block;
+}
+
+Card& card(uint16_t vbe_mode)
+{
+    static Card mode13h(0);
+    static Card vbe101h(0x101);
+    return vbe_mode == 0 ? mode13h : vbe101h;
+}
+
+void BM_Memcpy16K(benchmark::State& state)
+{
+    // glibc's memcpy is much slower on some processors when source and
+    // destination sit at certain distances within a page, so the plain copy
+    // goes to a buffer at the same page offset as the card's video memory,
+    // from the same source: both copies meet the same alignments.
+    const auto& src = source_block();
+    auto vram_offset = reinterpret_cast<uintptr_t>(card(0).vga.vram().data()) & 4095;
+    std::vector<uint8_t> buffer(pc::vram_size + 4096);
+    auto buffer_offset = reinterpret_cast<uintptr_t>(buffer.data()) & 4095;
+    uint8_t* dst = buffer.data() + ((vram_offset - buffer_offset) & 4095);
+    size_t at = 0;
+    // A size the compiler cannot see, so this is the C library's memcpy (as
+    // the card's copy is) and not an inlined string instruction.
+    size_t count = src.size();
+    benchmark::DoNotOptimize(count);
+    for (auto _ : state) {
+        std::memcpy(dst + at, src.data(), count);
+        benchmark::DoNotOptimize(dst);
+        benchmark::ClobberMemory();
+        at = (at + block_bytes) & 0xFFFF;
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * block_bytes));
+}
+
+void window_write(benchmark::State& state, uint16_t vbe_mode)
+{
+    Card& c = card(vbe_mode);
+    const auto& src = source_block();
+    uint32_t at = 0;
+    for (auto _ : state) {
+        c.memory.write_block(pc::vga_window_base + at, src.data(), src.size());
+        benchmark::ClobberMemory();
+        at = (at + block_bytes) & 0xFFFF;
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * block_bytes));
+}
+
+void BM_WindowWrite16K_Mode13h(benchmark::State& state) { window_write(state, 0); }
+void BM_WindowWrite16K_Vbe101h(benchmark::State& state) { window_write(state, 0x101); }
+
+BENCHMARK(BM_Memcpy16K);
+BENCHMARK(BM_WindowWrite16K_Mode13h);
+BENCHMARK(BM_WindowWrite16K_Vbe101h);
+
+// Prints the ratio of each window write to memcpy after the run.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            std::string name = run.benchmark_name();
+            if (name.find("_stddev") != std::string::npos || name.find("_cv") != std::string::npos)
+                continue;
+            double per_iteration = run.GetAdjustedRealTime();
+            if (name.find("Memcpy") != std::string::npos)
+                memcpy_time_ = per_iteration;
+            else if (memcpy_time_ > 0)
+                GetOutputStream() << "  " << name << ": " << per_iteration / memcpy_time_
+                                  << "x the time of memcpy (goal: at most 1.5x)\n";
+        }
+    }
+
+private:
+    double memcpy_time_ = 0;
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

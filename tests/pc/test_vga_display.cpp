@@ -1,0 +1,249 @@
+// Rendered pictures compared with images built here from what the card
+// should show. Each test also leaves a PNG in the working folder for a look.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+#include <string>
+
+#include "pc/display.h"
+#include "pc/png.h"
+#include "pc/vga/video_rom.h"
+#include "vga_fixture.h"
+
+namespace {
+
+using pc_test::VgaParts;
+
+// The 16 colours of the text and 16-colour modes as a VGA shows them with
+// the BIOS's default palette (6-bit levels 00h/15h/2Ah/3Fh scaled to 8 bits).
+constexpr std::array<uint32_t, 16> standard_colours = {
+    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
+};
+
+pc::Image blank_image(int width, int height)
+{
+    pc::Image image;
+    image.width = width;
+    image.height = height;
+    image.rgb.assign(static_cast<size_t>(width) * static_cast<size_t>(height) * 3, 0);
+    return image;
+}
+
+void set_pixel(pc::Image& image, int x, int y, uint32_t rgb)
+{
+    size_t at = (static_cast<size_t>(y) * static_cast<size_t>(image.width) + static_cast<size_t>(x)) * 3;
+    image.rgb[at] = static_cast<uint8_t>(rgb >> 16);
+    image.rgb[at + 1] = static_cast<uint8_t>(rgb >> 8);
+    image.rgb[at + 2] = static_cast<uint8_t>(rgb);
+}
+
+// Compares two images and reports the first differing pixel.
+::testing::AssertionResult same_image(const pc::Image& actual, const pc::Image& expected)
+{
+    if (actual.width != expected.width || actual.height != expected.height)
+        return ::testing::AssertionFailure() << "size " << actual.width << "x" << actual.height << ", expected "
+                                             << expected.width << "x" << expected.height;
+    for (int y = 0; y < actual.height; ++y)
+        for (int x = 0; x < actual.width; ++x)
+            if (actual.pixel(x, y) != expected.pixel(x, y))
+                return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is " << std::hex
+                                                     << actual.pixel(x, y) << ", expected " << expected.pixel(x, y);
+    return ::testing::AssertionSuccess();
+}
+
+void save(const pc::Image& image, const std::string& name)
+{
+    EXPECT_TRUE(pc::write_png(image, "vga-" + name + ".png"));
+}
+
+// A text cell drawn the way the card draws it: the ROM glyph in the first 8
+// dots, the ninth dot repeating the eighth for the line-drawing characters.
+void draw_cell(VgaParts& pc, pc::Image& image, int column, int row, uint8_t code, uint32_t fg, uint32_t bg)
+{
+    for (int scan = 0; scan < 16; ++scan) {
+        uint8_t bits = pc.memory.read8(pc::video_rom::linear(pc::video_rom::font_8x16) + code * 16u + static_cast<unsigned>(scan));
+        for (int dot = 0; dot < 9; ++dot) {
+            bool lit = dot < 8 ? (bits & (0x80 >> dot)) != 0 : (code >= 0xC0 && code <= 0xDF && (bits & 1));
+            set_pixel(image, column * 9 + dot, row * 16 + scan, lit ? fg : bg);
+        }
+    }
+}
+
+TEST(VgaDisplay, TextLineInMode03h)
+{
+    VgaParts pc;
+    const char text[] = "Hello, VGA \xC4\xC4\xB3\xDB";
+    for (size_t i = 0; i < std::strlen(text); ++i)
+        pc.memory.write16(0xB8000 + 2 * static_cast<uint32_t>(i), static_cast<uint16_t>(0x1E00 | static_cast<uint8_t>(text[i])));
+    pc.memory.write16(0xB8000 + 160 + 4, 0x4F21);  // '!' white on red at row 1, column 2
+    pc.int10(0x0200, 0, 0, 0x0305);                 // cursor at row 3, column 5
+
+    // Frame 0: the cursor is on.
+    pc::Image expected = blank_image(720, 400);
+    for (int row = 0; row < 25; ++row)
+        for (int column = 0; column < 80; ++column)
+            draw_cell(pc, expected, column, row, ' ', standard_colours[7], standard_colours[0]);
+    for (size_t i = 0; i < std::strlen(text); ++i)
+        draw_cell(pc, expected, static_cast<int>(i), 0, static_cast<uint8_t>(text[i]), standard_colours[14], standard_colours[1]);
+    draw_cell(pc, expected, 2, 1, '!', standard_colours[15], standard_colours[4]);
+    for (int scan = 13; scan <= 14; ++scan)
+        for (int dot = 0; dot < 9; ++dot)
+            set_pixel(expected, 5 * 9 + dot, 3 * 16 + scan, standard_colours[7]);
+
+    uint64_t frame0 = pc.vga.timing().frame_start_cycles(0);
+    pc::Image image = pc::render_display(pc.vga, frame0);
+    save(image, "text-03h");
+    EXPECT_TRUE(same_image(image, expected));
+
+    // Eight frames on the cursor is off.
+    pc::Image later = pc::render_display(pc.vga, pc.vga.timing().frame_start_cycles(8));
+    EXPECT_EQ(later.pixel(5 * 9, 3 * 16 + 13), standard_colours[0]);
+    EXPECT_EQ(later.pixel(0, 0), expected.pixel(0, 0));
+}
+
+TEST(VgaDisplay, BlinkingCharactersAndTheIntensityBit)
+{
+    VgaParts pc;
+    pc.memory.write16(0xB8000, 0x9EDB);  // full block, blinking yellow on blue
+    auto at = [&](uint64_t frame) { return pc::render_display(pc.vga, pc.vga.timing().frame_start_cycles(frame)).pixel(3, 3); };
+    EXPECT_EQ(at(0), standard_colours[14]);
+    EXPECT_EQ(at(16), standard_colours[1]) << "blink phase off: the background shows";
+    EXPECT_EQ(at(32), standard_colours[14]);
+    pc.int10(0x1003, 0x0000);  // bit 7 selects bright backgrounds instead
+    EXPECT_EQ(at(16), standard_colours[14]);
+    pc.memory.write16(0xB8000, 0x9E20);
+    EXPECT_EQ(at(16), standard_colours[9]) << "bright blue background";
+}
+
+TEST(VgaDisplay, Mode13hPatternWithStartAddressAndPanning)
+{
+    VgaParts pc;
+    pc.set_mode(0x13);
+    auto value = [](uint32_t i) { return static_cast<uint8_t>((i * 7) ^ (i >> 8)); };
+    for (uint32_t i = 0; i < 0x10000; ++i)
+        pc.memory.write8(0xA0000 + i, value(i));
+    // A palette where every entry differs: entry i = (i, 2i, 63 - i) in 6 bits.
+    auto level8 = [](unsigned v) { v &= 63; return (v << 2) | (v >> 4); };
+    pc.io.out8(0x3C8, 0);
+    for (unsigned i = 0; i < 256; ++i) {
+        pc.io.out8(0x3C9, static_cast<uint8_t>(i & 63));
+        pc.io.out8(0x3C9, static_cast<uint8_t>((2 * i) & 63));
+        pc.io.out8(0x3C9, static_cast<uint8_t>((63 - i) & 63));
+    }
+    auto colour = [&](uint8_t v) { return (level8(v) << 16) | (level8(2u * v) << 8) | level8(63u - v); };
+
+    // The display origin at (5, 2): start address 161 (four-pixel units) and
+    // a pel panning of 2 half pixels, as a program writes them.
+    pc.io.out16(0x3D4, 0xA10D);
+    pc.io.out16(0x3D4, 0x000C);
+    pc.attribute_w(0x13, 2);
+
+    pc::Image expected = blank_image(320, 200);
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 320; ++x)
+            set_pixel(expected, x, y, colour(value(static_cast<uint32_t>((y + 2) * 320 + x + 5))));
+    pc::Image image = pc::render_display(pc.vga, pc.clock.now());
+    save(image, "mode13h-origin");
+    EXPECT_TRUE(same_image(image, expected));
+}
+
+TEST(VgaDisplay, PlanarPatternThroughTheAttributePalette)
+{
+    VgaParts pc;
+    pc.set_mode(0x12);
+    // Bands of 8 pixels: colour (byte + row / 30) mod 16, written plane by
+    // plane through the map mask.
+    auto band = [](int x, int y) { return (x / 8 + y / 30) & 15; };
+    for (unsigned plane = 0; plane < 4; ++plane) {
+        pc.io.out16(0x3C4, static_cast<uint16_t>(0x02 | ((1u << plane) << 8)));
+        for (int y = 0; y < 480; ++y)
+            for (int byte = 0; byte < 80; ++byte)
+                pc.memory.write8(0xA0000 + static_cast<uint32_t>(y * 80 + byte),
+                                 (band(byte * 8, y) >> plane) & 1 ? 0xFF : 0x00);
+    }
+    pc.io.out16(0x3C4, 0x0F02);
+    // A diagonal in colour 15 through the BIOS.
+    for (uint16_t i = 0; i < 100; ++i)
+        pc.int10(0x0C0F, 0, static_cast<uint16_t>(300 + i), static_cast<uint16_t>(100 + i));
+    // Palette register 1 remapped to DAC entry 3Ch (bright red).
+    pc.int10(0x1000, 0x3C01);
+
+    auto shown = [&](int x, int y) {
+        int c = (x >= 300 && x < 400 && y - 100 == x - 300) ? 15 : band(x, y);
+        return c == 1 ? standard_colours[12] : standard_colours[static_cast<size_t>(c)];
+    };
+    pc::Image expected = blank_image(640, 480);
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x)
+            set_pixel(expected, x, y, shown(x, y));
+    pc::Image image = pc::render_display(pc.vga, pc.clock.now());
+    save(image, "mode12h-bands");
+    EXPECT_TRUE(same_image(image, expected));
+
+    // One line down and 3 pixels across: start address 80, pel panning 3.
+    pc.io.out16(0x3D4, 0x500D);
+    pc.attribute_w(0x13, 3);
+    pc::Image moved = pc::render_display(pc.vga, pc.clock.now());
+    EXPECT_EQ(moved.pixel(0, 0), shown(3, 1));
+    EXPECT_EQ(moved.pixel(100, 200), shown(103, 201));
+}
+
+TEST(VgaDisplay, VbeModeWithItsDisplayStart)
+{
+    VgaParts pc;
+    ASSERT_EQ(pc.int10(0x4F02, 0x0101).ax, 0x004F);
+    for (uint32_t i = 0; i < 640u * 600u; ++i)
+        pc.vga.vram().set_linear(i, static_cast<uint8_t>((i % 640) / 40 + 16 * ((i / 640) / 40)));
+    pc::Regs start;
+    start.ax = 0x4F07;
+    start.bx = 0;
+    start.cx = 8;
+    start.dx = 100;
+    pc.int10(start);
+    pc::Image image = pc::render_display(pc.vga, pc.clock.now());
+    save(image, "vbe101h-start");
+    ASSERT_EQ(image.width, 640);
+    ASSERT_EQ(image.height, 480);
+    const pc::Dac& dac = pc.vga.dac();
+    for (auto [x, y] : {std::pair{0, 0}, std::pair{639, 479}, std::pair{123, 456}}) {
+        pc::Rgb888 c = pc::to_rgb888(dac.entry(pc.vga.vram().linear(static_cast<uint32_t>((y + 100) * 640 + x + 8))));
+        EXPECT_EQ(image.pixel(x, y), (uint32_t{c.r} << 16) | (uint32_t{c.g} << 8) | c.b) << x << "," << y;
+    }
+    for (uint16_t mode : {uint16_t{0x100}, uint16_t{0x103}, uint16_t{0x105}}) {
+        pc.int10(0x4F02, mode);
+        pc::Image other = pc::render_display(pc.vga, pc.clock.now());
+        EXPECT_EQ(other.width, mode == 0x105 ? 1024 : mode == 0x103 ? 800 : 640);
+        EXPECT_EQ(other.height, mode == 0x105 ? 768 : mode == 0x103 ? 600 : 400);
+    }
+}
+
+TEST(VgaDisplay, PaletteOwnedByTheCpuShowsTheOverscanColour)
+{
+    VgaParts pc;
+    pc.set_mode(0x13);
+    pc.memory.fill(0xA0000, 0x0F, 64000);
+    pc.io.in8(0x3DA);
+    pc.io.out8(0x3C0, 0x11);  // overscan, palette address source 0
+    pc.io.out8(0x3C0, 0x01);
+    pc::Image image = pc::render_display(pc.vga, pc.clock.now());
+    EXPECT_EQ(image.pixel(10, 10), standard_colours[1]);
+    pc.io.out8(0x3C0, 0x20);
+    EXPECT_EQ(pc::render_display(pc.vga, pc.clock.now()).pixel(10, 10), standard_colours[15]);
+}
+
+TEST(VgaDisplay, MonochromeTextUnderlinesAttributeOne)
+{
+    VgaParts pc;
+    pc.set_mode(0x07);
+    pc.memory.write16(0xB0000, 0x0120);  // space, underlined
+    pc.memory.write16(0xB0002, 0x0F20);  // space, bright
+    pc::Image image = pc::render_display(pc.vga, pc.vga.timing().frame_start_cycles(0));
+    EXPECT_EQ(image.width, 720);
+    EXPECT_EQ(image.pixel(3, 13), 0xAAAAAAu) << "underline on scan line 13";
+    EXPECT_EQ(image.pixel(3, 12), 0x000000u);
+    EXPECT_EQ(image.pixel(12, 13), 0x000000u);
+}
+
+}  // namespace
