@@ -36,12 +36,6 @@ constexpr uint8_t attribute_pel_panning_enabled = 0x33;
 constexpr uint16_t sequencer_data_port = 0x3C5;
 constexpr uint8_t all_planes = 0x0F;
 
-// The CRTC base port the BIOS records in its data area (0040:0063h).
-constexpr uint16_t bda_segment = 0x0040;
-constexpr uint16_t bda_crtc_base = 0x0063;
-constexpr uint16_t default_crtc_base = 0x3D4;
-constexpr uint16_t input_status_offset = 6;
-
 SegmentTable table;
 
 struct FontCache {
@@ -49,16 +43,6 @@ struct FontCache {
     FarPtr rom;
 };
 FontCache fonts;
-
-uint16_t crtc_base_port()
-{
-    const FarPtr word = real_pointer(bda_crtc_base, bda_segment, 2);
-    if (!word)
-        return default_crtc_base;
-    const uint16_t base = far_read16(word, 0);
-    real_pointer_release(word);
-    return base;
-}
 
 void wait_status(uint16_t port, uint8_t bit)
 {
@@ -179,7 +163,9 @@ void SETORIGIN()
     const auto y = static_cast<uint16_t>(host_param_int(2));
     const auto start = static_cast<uint16_t>(y * 80u + x / 4u);
     const auto pan = static_cast<uint8_t>((x & 3u) * 2u);
-    const auto status_port = static_cast<uint16_t>(crtc_base_port() + input_status_offset);
+    // The status port follows the CRTC base the BIOS records; the CRTC index
+    // port is always the colour one.
+    const uint16_t status_port = input_status_port();
 
     // A call made while the retrace that the previous call waited for is still
     // on would write again before anything was shown and return at once, so a

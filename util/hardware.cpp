@@ -1,6 +1,8 @@
 #include "util/hardware.h"
 
 #include "host/cpu.h"
+#include "host/far_ptr.h"
+#include "host/real_mode.h"
 
 namespace dosgfx {
 
@@ -14,13 +16,32 @@ void port_out_byte(uint16_t port, uint8_t value)
     cpu_out8(port, value);
 }
 
+uint16_t input_status_port()
+{
+    constexpr uint16_t bda_segment = 0x0040;
+    constexpr uint16_t bda_crtc_base = 0x0063;
+    constexpr uint16_t crtc_mono = 0x3B4;
+    constexpr uint16_t crtc_color = 0x3D4;
+    constexpr uint16_t input_status_offset = 6;
+
+    const FarPtr word = real_pointer(bda_crtc_base, bda_segment, 2);
+    if (!word)
+        return vga_input_status_color;
+    const uint16_t base = far_read16(word, 0);
+    real_pointer_release(word);
+    if (base != crtc_mono && base != crtc_color)
+        return vga_input_status_color;
+    return static_cast<uint16_t>(base + input_status_offset);
+}
+
 void wait_vertical_retrace()
 {
+    const uint16_t status = input_status_port();
     // Wait for a retrace to be under way (the current one, if the beam is in
     // one now), then for it to end.
-    while ((port_in_byte(vga_input_status_color) & status_vertical_retrace) == 0) {
+    while ((port_in_byte(status) & status_vertical_retrace) == 0) {
     }
-    while ((port_in_byte(vga_input_status_color) & status_vertical_retrace) != 0) {
+    while ((port_in_byte(status) & status_vertical_retrace) != 0) {
     }
 }
 

@@ -16,8 +16,16 @@ inline constexpr uint8_t status_vertical_retrace = 0x08;
 uint8_t port_in_byte(uint16_t port);
 void port_out_byte(uint16_t port, uint8_t value);
 
-// Polls 3DAh while bit 3 is clear, then while it is set: returns just after a
-// vertical retrace has ended. No time limit.
+// The adapter's input status 1 port: the CRTC base that the BIOS records at
+// 0040:0063h, plus 6. 3DAh on a colour adapter, 3BAh in monochrome mode 07h
+// (where 3DAh answers nothing and reads FFh); 3DAh when the recorded base is
+// neither of the two a VGA has.
+uint16_t input_status_port();
+
+// Polls input status 1 while bit 3 is clear, then while it is set: returns
+// just after a vertical retrace has ended. No time limit. The port is 3DAh on
+// a colour screen and follows the BIOS's CRTC base otherwise, since a wait on
+// the unanswered 3DAh of a monochrome screen would never end.
 void wait_vertical_retrace();
 
 // Writes the tens and units digits of `value` as characters to buffer[0] and

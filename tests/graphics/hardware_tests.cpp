@@ -63,5 +63,36 @@ TEST(WaitVerticalRetrace, ReturnsJustAfterEachRetraceEnds)
     }
 }
 
+TEST(WaitVerticalRetrace, FollowsTheStatusPortOfAMonochromeScreen)
+{
+    LibraryFixture f;
+    f.call("VIDEOMODE", {num(7)});
+    // 3DAh answers nothing there; a wait on it would never end.
+    ASSERT_EQ(f.io().in8(0x3DA), 0xFF);
+    f.io().clear_trace();
+    f.io().set_tracing(true);
+    wait_vertical_retrace();
+    f.io().set_tracing(false);
+    ASSERT_FALSE(f.io().trace().empty());
+    for (const auto& a : f.io().trace())
+        ASSERT_EQ(a.port, 0x3BA);
+    EXPECT_EQ(f.io().trace().back().value & 0x08, 0);
+}
+
+TEST(InputStatusPort, RecordedCrtcBasePlusSixOrTheColourPort)
+{
+    const struct {
+        uint16_t recorded;
+        uint16_t status;
+    } cases[] = {{0x3D4, 0x3DA}, {0x3B4, 0x3BA}, {0x0000, 0x3DA}, {0xFFFF, 0x3DA}, {0x3C0, 0x3DA}};
+    LibraryFixture f;
+    const size_t pointers = f.host().usage().real_pointers;
+    for (const auto& c : cases) {
+        f.machine().memory().write16(0x463, c.recorded);
+        EXPECT_EQ(input_status_port(), c.status) << std::hex << c.recorded;
+    }
+    EXPECT_EQ(f.host().usage().real_pointers, pointers);
+}
+
 }  // namespace
 }  // namespace dosgfx::testing

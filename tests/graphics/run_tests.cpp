@@ -24,7 +24,8 @@ std::string quoted(const std::string& s)
 RunResult run(const std::string& statements, const std::string& options = "")
 {
     const std::string command =
-        std::string(DOSGFX_BINARY) + " run --headless " + options + " -e " + quoted(statements) + " 2>&1";
+        // A wait that never ends fails the test instead of hanging it.
+        "timeout 120 " + std::string(DOSGFX_BINARY) + " run --headless " + options + " -e " + quoted(statements) + " 2>&1";
     RunResult r;
     FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr)
@@ -100,6 +101,17 @@ TEST(RunScript, PalettesFromAScript)
                      "02000100002A\n"
                      ".T.\n")
         << r.out;
+}
+
+TEST(RunScript, FadesEndOnAMonochromeScreen)
+{
+    const RunResult r = run("? VIDEOMODE(7)\n"
+                            "DEGRADE(CHR(1) + CHR(2) + CHR(3))\n"
+                            "FADEIN(CHR(1) + CHR(2) + CHR(3))\n"
+                            "SETORIGIN(1, 1)\n"
+                            "? STRTOHEX(SUBSTR(GETPALETTE(), 1, 3))");
+    EXPECT_EQ(r.exit_code, 0) << r.out;
+    EXPECT_EQ(r.out, "         3\n010203\n") << r.out;
 }
 
 }  // namespace
