@@ -6,6 +6,8 @@
 #include "fixture.h"
 #include "graphics/video.h"
 #include "host/far_ptr.h"
+#include "pc/vga/attribute.h"
+#include "pc/vga/crtc.h"
 
 namespace dosgfx::testing {
 namespace {
@@ -215,6 +217,34 @@ TEST(SetOrigin, WritesStartAddressAndPanningInOrderAgainstTheStatusPort)
         EXPECT_EQ(f.attribute(0x13), c.pan);
         EXPECT_TRUE(f.machine().interrupt_flag());
     }
+}
+
+TEST(SetOrigin, InterruptsAreOffOnlyAroundTheAttributeWrites)
+{
+    LibraryFixture f;
+    f.call("MCGAMODE");
+    // Watch the interrupt flag at every attribute and CRTC write, passing the
+    // writes on to the adapter.
+    auto& vga = f.machine().vga();
+    std::vector<std::pair<uint16_t, bool>> seen;
+    f.io().install(
+        0x3C0, [&](uint16_t) { return vga.attribute().address_r(); },
+        [&](uint16_t, uint8_t v) {
+            seen.emplace_back(0x3C0, f.machine().interrupt_flag());
+            vga.attribute().address_data_w(v);
+        });
+    f.io().install(
+        0x3D5, [&](uint16_t) { return vga.crtc().data_r(); },
+        [&](uint16_t, uint8_t v) {
+            seen.emplace_back(0x3D5, f.machine().interrupt_flag());
+            vga.crtc().data_w(v);
+        });
+    f.call("SETORIGIN", {num(5), num(2)});
+    const std::vector<std::pair<uint16_t, bool>> expected = {
+        {0x3D5, true}, {0x3D5, true}, {0x3C0, false}, {0x3C0, false}};
+    EXPECT_EQ(seen, expected);
+    EXPECT_TRUE(f.machine().interrupt_flag());
+    EXPECT_EQ(f.attribute(0x13), 2);
 }
 
 TEST(SetOrigin, StatusPortFollowsTheCrtcBaseTheBiosRecords)
