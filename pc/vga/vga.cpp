@@ -81,6 +81,11 @@ Vga::Vga(Memory& memory, IoBus& io, Clock& clock, Adapter adapter, const std::st
 Vga::~Vga()
 {
     memory_.unmap(vga_window_base);
+    // The handlers point into this card: take them off the bus with it.
+    for (int port : {0x3B4, 0x3B5, 0x3BA, 0x3D4, 0x3D5, 0x3DA})
+        io_.uninstall(static_cast<uint16_t>(port));
+    for (uint16_t port = 0x3C0; port <= 0x3CF; ++port)
+        io_.uninstall(port);
 }
 
 void Vga::reset()
