@@ -198,18 +198,27 @@ void set_window_position(Display& display, uint16_t bank)
     display.bank = bank;
 }
 
-// The output side of one image: the chunk and where it goes next.
-class ChunkWriter {
+// Where an image's chunks go: the window position after each copy, moving the
+// bank every 64 KB.
+class Window {
 public:
-    ChunkWriter(Display& display, std::span<uint8_t> chunk) : display_(display), chunk_(chunk.data()) {}
+    explicit Window(Display& display) : display_(display) {}
 
-    uint8_t* data() { return chunk_; }
-    uint32_t fill = 0;
-
-    // The chunk is full: copy it and move on, switching the bank every 64 KB.
-    void flush_full()
+    // Copies the first `count` bytes of the chunk to the window position.
+    void copy(const uint8_t* chunk, uint32_t count)
     {
-        copy(chunk_size);
+        // Every image starts at bank 0, also when an earlier image of the
+        // file left the window elsewhere.
+        if (!started_ && display_.banked && display_.bank != 0)
+            set_window_position(display_, 0);
+        started_ = true;
+        far_copy_in(display_.window, position_, chunk, count);
+    }
+
+    // A full chunk was copied: the next position, 16 KB on, wrapping at
+    // 64 KB; banked, the next bank after every fourth chunk.
+    void advance()
+    {
         ++chunks_since_start_;
         position_ = static_cast<uint16_t>(chunks_since_start_ * chunk_size);
         if (display_.banked && ++chunks_in_step_ >= chunks_per_step) {
@@ -219,103 +228,28 @@ public:
             position_ = 0;
             chunks_since_start_ = 0;
         }
-        fill = 0;
-    }
-
-    // Decoding ended, whichever way: the pixels decoded so far are shown, and
-    // nothing past them.
-    void flush_partial()
-    {
-        if (fill > 0)
-            copy(fill);
-        fill = 0;
     }
 
 private:
-    void copy(uint32_t count)
-    {
-        // Every image starts at bank 0, also when an earlier image of the
-        // file left the window elsewhere.
-        if (!started_ && display_.banked && display_.bank != 0)
-            set_window_position(display_, 0);
-        started_ = true;
-        far_copy_in(display_.window, position_, chunk_, count);
-    }
-
     Display& display_;
-    uint8_t* chunk_;
-    uint16_t position_ = 0;  // offset in the window, wrapping at 64 KB
+    uint16_t position_ = 0;  // offset in the window
     uint16_t chunks_since_start_ = 0;
     uint16_t chunks_in_step_ = 0;
     uint16_t bank_ = 0;
     bool started_ = false;
 };
 
-// Codes from the image's data sub-blocks, least significant bit first. A
-// sub-block is fetched only when a code needs a bit beyond the bytes at hand,
-// so the file position at any end is the one a byte-at-a-time reader reaches.
-class CodeReader {
-public:
-    CodeReader(GifFile& file, FarPtr buffer, std::span<uint8_t> bytes)
-        : file_(file), buffer_(buffer), bytes_(bytes.data()), next_(bytes_), end_(bytes_)
-    {
-    }
-
-    // The next code of `size` bits, or -1 when the sub-blocks end first (a
-    // terminator, the end of the file or a short sub-block).
-    int read(int size)
-    {
-        if (count_ < static_cast<unsigned>(size)) {
-            refill();
-            while (count_ < static_cast<unsigned>(size)) {
-                if (!fetch())
-                    return -1;
-                refill();
-            }
-        }
-        const int code = static_cast<int>(bits_ & code_masks[static_cast<size_t>(size)]);
-        bits_ >>= size;
-        count_ -= static_cast<unsigned>(size);
-        return code;
-    }
-
-private:
-    void refill()
-    {
-        if (end_ - next_ >= 8) {
-            uint64_t word;
-            std::memcpy(&word, next_, sizeof word);
-            bits_ |= word << count_;
-            next_ += (63 - count_) >> 3;
-            count_ |= 56;
-            return;
-        }
-        while (count_ <= 56 && next_ < end_) {
-            bits_ |= static_cast<uint64_t>(*next_++) << count_;
-            count_ += 8;
-        }
-    }
-
-    bool fetch()
-    {
-        const int size = gif_read_byte(file_);
-        if (size < 1)
-            return false;
-        if (host_file_read(file_.handle(), buffer_, static_cast<uint32_t>(size)) < size)
-            return false;
-        next_ = bytes_;
-        end_ = bytes_ + size;
-        return true;
-    }
-
-    GifFile& file_;
-    FarPtr buffer_;
-    uint8_t* bytes_;
-    const uint8_t* next_;
-    const uint8_t* end_;
-    uint64_t bits_ = 0;
-    unsigned count_ = 0;
-};
+// Reads the next data sub-block into the block buffer: its size, or 0 when
+// the data end there (a terminator, the end of the file, a short sub-block).
+uint32_t fetch_sub_block(GifFile& file, FarPtr buffer)
+{
+    const int size = gif_read_byte(file);
+    if (size < 1)
+        return 0;
+    if (host_file_read(file.handle(), buffer, static_cast<uint32_t>(size)) < size)
+        return 0;
+    return static_cast<uint32_t>(size);
+}
 
 enum class ImageEnd : uint8_t { decoded, no_blocks };
 
@@ -332,10 +266,60 @@ void store16(uint8_t* table, int code, int value)
     std::memcpy(table + 2 * code, &v, sizeof v);
 }
 
+// For each code, the length of its string (high 16 bits) and where in the
+// chunk that string was last written (low 16 bits), so that it can be copied
+// from there instead of being walked through the tables; not_in_chunk once the
+// chunk has gone to the window.
+constexpr uint32_t not_in_chunk = 0xFFFF;
+using StringPlaces = std::array<uint32_t, table_entries>;
+
+constexpr uint32_t string_length(uint32_t place)
+{
+    return place >> 16;
+}
+constexpr uint32_t string_at(uint32_t place)
+{
+    return place & 0xFFFF;
+}
+constexpr uint32_t make_place(uint32_t length, uint32_t at)
+{
+    return (length << 16) | at;
+}
+
+// Writes the string of `code` back to front, ending just before `end`,
+// through the prefix and suffix tables; returns its first character.
+int walk_string(int code, int clear_code, const uint8_t* suffix, const uint8_t* prefix, uint8_t* end)
+{
+    uint8_t* p = end - 1;
+    while (code >= clear_code) {
+        *p-- = suffix[code];
+        code = load16(prefix, code);
+    }
+    *p = static_cast<uint8_t>(code);
+    return code;
+}
+
+// Copies a full chunk to the window; the strings written in it are no longer
+// there to copy from.
+void flush_chunk(Window& window, const uint8_t* chunk, StringPlaces& places, int first_entry, int next_free)
+{
+    window.copy(chunk, chunk_size);
+    window.advance();
+    for (int c = first_entry; c < next_free; ++c)
+        places[static_cast<size_t>(c)] |= not_in_chunk;
+}
+
 // Decodes one image's data sub-blocks from the current file position into the
 // window. Every way the data end (the end code, a terminator or the end of the
 // file before it, a short sub-block, a bad code) shows the pixels decoded up
 // to there and leaves the file where the decoder stopped reading.
+//
+// Sub-blocks are fetched only when a code needs a bit beyond the bytes at
+// hand, so the reads are those of a reader taking one byte at a time. A
+// string is copied from where it was last written in the chunk when it is
+// still there, and otherwise written back to front from the tables; one that
+// would run past the chunk is built on the decode stack and passed on piece by
+// piece.
 ImageEnd gif_decode_image(GifFile& file, int min_code_size, Display& display)
 {
     HostBlocks<5> blocks;
@@ -344,118 +328,156 @@ ImageEnd gif_decode_image(GifFile& file, int min_code_size, Display& display)
     if (min_code_size < lowest_min_code_size || min_code_size > highest_min_code_size)
         return ImageEnd::decoded;
 
-    ChunkWriter out(display, blocks.bytes(output_chunk));
-    CodeReader reader(file, blocks.pointer(block_buffer), blocks.bytes(block_buffer));
+    Window window(display);
+    uint8_t* const chunk = blocks.bytes(output_chunk).data();
+    const FarPtr block_pointer = blocks.pointer(block_buffer);
+    const uint8_t* const block = blocks.bytes(block_buffer).data();
     uint8_t* const stack = blocks.bytes(decode_stack).data();
     uint8_t* const suffix = blocks.bytes(suffix_table).data();
     uint8_t* const prefix = blocks.bytes(prefix_table).data();
-    // The length of each code's string, so that a string is written back to
-    // front straight into the chunk when it fits there.
-    std::array<uint16_t, table_entries> length;
+    StringPlaces places;
 
     const int clear_code = 1 << min_code_size;
     const int end_code = clear_code + 1;
+    const int first_entry = clear_code + 2;
     for (int c = 0; c < clear_code; ++c)
-        length[static_cast<size_t>(c)] = 1;
-    int next_free = clear_code + 2;
-    int code_size = min_code_size + 1;
-    int code_limit = 1 << code_size;
+        places[static_cast<size_t>(c)] = make_place(1, not_in_chunk);
+    int next_free = first_entry;
+    int code_size = min_code_size + 1;  // the code limit is 2^code_size
     int old_code = no_code;
     int first_char = no_code;
-    uint8_t* const chunk = out.data();
+    uint32_t old_at = not_in_chunk;  // where the old code's string starts in the chunk
+
+    // The bit reader: bits not yet used, and the rest of the sub-block.
+    uint64_t bits = 0;
+    unsigned count = 0;
+    const uint8_t* next = block;
+    const uint8_t* end = block;
+    uint32_t fill = 0;
 
     for (;;) {
-        const int read = reader.read(code_size);
-        if (read < 0)
-            break;
-        if (read == end_code) {
+        if (count < static_cast<unsigned>(code_size)) {
+            for (;;) {
+                if (end - next >= 8) {
+                    uint64_t word;
+                    std::memcpy(&word, next, sizeof word);
+                    bits |= word << count;
+                    next += (63 - count) >> 3;
+                    count |= 56;
+                } else {
+                    while (count <= 56 && next < end) {
+                        bits |= static_cast<uint64_t>(*next++) << count;
+                        count += 8;
+                    }
+                }
+                if (count >= static_cast<unsigned>(code_size))
+                    break;
+                const uint32_t n = fetch_sub_block(file, block_pointer);
+                if (n == 0)
+                    goto data_ended;
+                next = block;
+                end = block + n;
+            }
+        }
+        const int code = static_cast<int>(bits & code_masks[static_cast<size_t>(code_size)]);
+        bits >>= code_size;
+        count -= static_cast<unsigned>(code_size);
+
+        if (code == end_code) {
             // The byte after the end code is normally the terminator; a
             // careless encoder's next sub-block is read here the same way.
             gif_read_byte(file);
             break;
         }
-        if (read > next_free)
+        if (code > next_free)
             break;
-        if (read == clear_code) {
-            next_free = clear_code + 2;
+        if (code == clear_code) {
+            next_free = first_entry;
             code_size = min_code_size + 1;
-            code_limit = 1 << code_size;
             old_code = no_code;
             first_char = no_code;
             continue;
         }
 
-        if (read < clear_code) {
+        uint32_t at = fill;  // where this code's string starts
+        if (code < clear_code) {
             // A literal: one pixel.
-            first_char = read;
-            chunk[out.fill++] = static_cast<uint8_t>(read);
-            if (out.fill == chunk_size)
-                out.flush_full();
+            first_char = code;
+            chunk[fill++] = static_cast<uint8_t>(code);
         } else {
-            int code = read;
-            uint32_t total = 0;  // bytes of the string
-            int last = -1;       // its last byte when it is not yet in the table
-            if (code == next_free) {
-                if (old_code == no_code)
-                    break;
-                last = first_char;
-                code = old_code;
-                total = 1;
-            }
-            total += length[static_cast<size_t>(code)];
-            if (out.fill + total <= chunk_size) {
-                uint8_t* p = chunk + out.fill + total - 1;
-                if (last >= 0)
-                    *p-- = static_cast<uint8_t>(last);
-                while (code >= clear_code) {
-                    *p-- = suffix[code];
-                    code = load16(prefix, code);
+            // The string of a code in the table, or (the code not yet in
+            // it) the old code's string and its own first character again.
+            const bool repeat = code == next_free;
+            if (repeat && old_code == no_code)
+                break;
+            const uint32_t place = places[static_cast<size_t>(repeat ? old_code : code)];
+            const uint32_t copied = string_length(place);
+            const uint32_t length = copied + (repeat ? 1 : 0);
+            const uint32_t source = repeat ? old_at : string_at(place);
+            if (fill + length <= chunk_size) {
+                uint8_t* const dst = chunk + fill;
+                if (source != not_in_chunk) {
+                    if (copied <= 16 && fill + 16 <= chunk_size) {
+                        uint8_t run[16];
+                        std::memcpy(run, chunk + source, sizeof run);
+                        std::memcpy(dst, run, sizeof run);
+                    } else {
+                        std::memcpy(dst, chunk + source, copied);
+                    }
+                } else {
+                    walk_string(repeat ? old_code : code, clear_code, suffix, prefix, dst + copied);
                 }
-                *p = static_cast<uint8_t>(code);
-                first_char = code;
-                out.fill += total;
-                if (out.fill == chunk_size)
-                    out.flush_full();
+                if (repeat)
+                    dst[copied] = static_cast<uint8_t>(first_char);
+                else
+                    first_char = dst[0];
+                fill += length;
+                if (!repeat)
+                    places[static_cast<size_t>(code)] = make_place(length, at);
             } else {
-                // The string runs past the chunk: build it on the decode
-                // stack, then pass it on piece by piece.
-                assert(total <= decode_stack_size);
-                uint8_t* p = stack + total - 1;
-                if (last >= 0)
-                    *p-- = static_cast<uint8_t>(last);
-                while (code >= clear_code) {
-                    *p-- = suffix[code];
-                    code = load16(prefix, code);
-                }
-                *p = static_cast<uint8_t>(code);
-                first_char = code;
+                // Past the chunk's end: built on the decode stack first.
+                assert(length <= decode_stack_size);
+                if (repeat)
+                    stack[copied] = static_cast<uint8_t>(first_char);
+                first_char = walk_string(repeat ? old_code : code, clear_code, suffix, prefix, stack + copied);
                 const uint8_t* from = stack;
-                while (total > 0) {
-                    const uint32_t n = std::min(total, chunk_size - out.fill);
-                    std::memcpy(chunk + out.fill, from, n);
-                    out.fill += n;
+                for (uint32_t left = length; left > 0;) {
+                    const uint32_t n = std::min(left, chunk_size - fill);
+                    std::memcpy(chunk + fill, from, n);
+                    fill += n;
                     from += n;
-                    total -= n;
-                    if (out.fill == chunk_size)
-                        out.flush_full();
+                    left -= n;
+                    if (fill == chunk_size) {
+                        flush_chunk(window, chunk, places, first_entry, next_free);
+                        fill = 0;
+                        at = old_at = not_in_chunk;
+                    }
                 }
             }
+        }
+        if (fill == chunk_size) {
+            flush_chunk(window, chunk, places, first_entry, next_free);
+            fill = 0;
+            at = old_at = not_in_chunk;
         }
 
         if (next_free < table_entries && old_code != no_code) {
+            // The old string and this one's first character: written side
+            // by side where the old string starts.
             store16(prefix, next_free, old_code);
             suffix[next_free] = static_cast<uint8_t>(first_char);
-            length[static_cast<size_t>(next_free)] =
-                static_cast<uint16_t>(length[static_cast<size_t>(old_code)] + 1);
+            places[static_cast<size_t>(next_free)] =
+                make_place(string_length(places[static_cast<size_t>(old_code)]) + 1, old_at);
             ++next_free;
-            if (next_free >= code_limit && code_size < max_code_size) {
+            if (next_free >= (1 << code_size) && code_size < max_code_size)
                 ++code_size;
-                code_limit = 1 << code_size;
-            }
         }
-        old_code = read;
+        old_code = code;
+        old_at = at;
     }
-    out.flush_partial();
+data_ended:
+    if (fill > 0)
+        window.copy(chunk, fill);
     return ImageEnd::decoded;
 }
 

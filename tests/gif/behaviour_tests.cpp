@@ -296,6 +296,7 @@ class DataEnds : public ::testing::TestWithParam<EndCase> {};
 TEST_P(DataEnds, ShowExactlyTheDecodedPixels)
 {
     const EndCase& c = GetParam();
+    write_seed(std::string("end_") + c.name, c.file);
     for (Screen screen : {Screen::mode13, Screen::vbe101}) {
         SCOPED_TRACE(screen_name(screen));
         GifMachine m;

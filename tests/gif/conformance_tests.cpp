@@ -222,6 +222,7 @@ TEST_P(Conformance, ScreenAndDacMatchGiflib)
 {
     const Fixture& f = GetParam();
     const Bytes file = f.make();
+    write_seed(f.name, file);
     const OracleResult oracle = giflib_decode(file);
     ASSERT_TRUE(oracle.ok) << "giflib error " << oracle.error;
 

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -50,6 +51,19 @@ public:
 private:
     fs::path path_;
 };
+
+// With DOSGFX_WRITE_SEEDS set, the tests' small fixtures are written to
+// fuzz/gif/seeds/ as the fuzz target's seed corpus.
+inline void write_seed(const std::string& name, const std::vector<uint8_t>& bytes)
+{
+    const char* wanted = std::getenv("DOSGFX_WRITE_SEEDS");
+    if (wanted == nullptr || *wanted == '\0' || bytes.size() > 16384)
+        return;
+    const fs::path folder = fs::path(DOSGFX_SOURCE_DIR) / "fuzz" / "gif" / "seeds";
+    fs::create_directories(folder);
+    std::ofstream out(folder / (name + ".gif"), std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
 
 struct BiosCall {
     pc::Regs in;

@@ -1,0 +1,273 @@
+// Pixels per second of GIFSHOWVES end to end (the file through the host's
+// file services, LZW, the 16 KB chunk copied through the banked VBE window)
+// against two decoders working from memory: giflib's DGifSlurp and
+// stb_image's GIF loader. All three decode the same files in the same run:
+// the 640x480 and 1920x1080 pictures of the shared corpus's bench-gif folder
+// where it exists (photographic ones made here otherwise) and harley.gif.
+// The ratios to giflib are printed at the end.
+#include <benchmark/benchmark.h>
+#include <gif_lib.h>
+#include <unistd.h>
+
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_GIF
+#include <stb/stb_image.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "graphics/graphics.h"
+#include "host/host.h"
+#include "host/host_api.h"
+#include "host/value.h"
+#include "pc/machine.h"
+#include "pc/regs.h"
+#include "tests/gif/gif_builder.h"
+#include "tests/gif/pictures.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Picture {
+    std::string label;
+    fs::path path;
+    std::vector<uint8_t> bytes;
+    long pixels = 0;
+};
+
+std::vector<uint8_t> read_all(const fs::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+// A photographic picture made here: smooth shapes with grain, dithered to
+// 256 colours the way a photo's GIF is.
+std::vector<uint8_t> make_photo(int w, int h, uint32_t seed)
+{
+    giftest::GifBuilder g;
+    g.header(static_cast<uint16_t>(w), static_cast<uint16_t>(h), giftest::ramp_colours(8));
+    g.picture(static_cast<uint16_t>(w), static_cast<uint16_t>(h), giftest::photo(w, h, seed));
+    g.trailer();
+    return g.bytes();
+}
+
+const fs::path& scratch()
+{
+    static const fs::path dir = [] {
+        fs::path d = fs::temp_directory_path() / ("dosgfx-bench-gif-" + std::to_string(::getpid()));
+        fs::create_directories(d);
+        return d;
+    }();
+    return dir;
+}
+
+std::vector<Picture> pictures()
+{
+    std::vector<Picture> list;
+    const fs::path bench = fs::path(DOSGFX_CORPUS_DIR) / "bench-gif";
+    if (fs::is_directory(bench)) {
+        for (const auto& e : fs::directory_iterator(bench))
+            if (e.path().extension() == ".gif")
+                list.push_back({e.path().stem().string(), e.path(), {}, 0});
+    } else {
+        std::fprintf(stderr, "bench_gif: no corpus at %s; using photographic pictures made here\n",
+                     bench.c_str());
+        for (auto [w, h] : {std::pair{640, 480}, std::pair{1920, 1080}}) {
+            Picture p;
+            p.label = "made-photo-" + std::to_string(w) + "x" + std::to_string(h);
+            p.path = scratch() / (p.label + ".gif");
+            const auto bytes = make_photo(w, h, 3);
+            std::ofstream(p.path, std::ios::binary)
+                .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+            list.push_back(p);
+        }
+    }
+    list.push_back({"harley", fs::path(DOSGFX_SOURCE_DIR) / "assets" / "harley.gif", {}, 0});
+    std::sort(list.begin(), list.end(), [](const Picture& a, const Picture& b) { return a.label < b.label; });
+    for (auto& p : list) {
+        p.bytes = read_all(p.path);
+        if (p.bytes.size() >= 10)
+            p.pixels = static_cast<long>(p.bytes[6] | (p.bytes[7] << 8)) * static_cast<long>(p.bytes[8] | (p.bytes[9] << 8));
+    }
+    return list;
+}
+
+struct MemoryReader {
+    const std::vector<uint8_t>* bytes;
+    size_t at = 0;
+};
+
+int read_memory(GifFileType* gif, GifByteType* dst, int n)
+{
+    auto* r = static_cast<MemoryReader*>(gif->UserData);
+    const size_t k = std::min(static_cast<size_t>(n), r->bytes->size() - r->at);
+    std::memcpy(dst, r->bytes->data() + r->at, k);
+    r->at += k;
+    return static_cast<int>(k);
+}
+
+void set_rate(benchmark::State& state, const Picture& p)
+{
+    state.counters["px/s"] =
+        benchmark::Counter(static_cast<double>(p.pixels) * static_cast<double>(state.iterations()),
+                           benchmark::Counter::kIsRate);
+}
+
+void bm_gifshowves(benchmark::State& state, const Picture* p)
+{
+    pc::Machine machine;
+    dosgfx::HostConfig config;
+    config.drive_c = p->path.parent_path();
+    dosgfx::Host host(machine, config);
+    dosgfx::register_library(host);
+    host.call("VINITVIDEO", {host.call("VIDEOMODE", {})});
+    pc::Regs r;
+    r.ax = 0x4F02;
+    r.bx = 0x0105;
+    machine.interrupt(0x10, r);
+    const std::vector<dosgfx::Value> args = {dosgfx::Value::string(p->path.filename().string())};
+    for (auto _ : state) {
+        const dosgfx::Value v = host.call("GIFSHOWVES", args);
+        if (!v.is_logical() || !v.as_logical()) {
+            state.SkipWithError("GIFSHOWVES failed");
+            break;
+        }
+    }
+    set_rate(state, *p);
+}
+
+// The host's part alone: the file read as the viewer reads it (header and
+// colour table, then each size byte and sub-block by itself) with no
+// decoding. What GIFSHOWVES cannot go below while the host serves each read
+// from the file.
+void bm_host_reads(benchmark::State& state, const Picture* p)
+{
+    pc::Machine machine;
+    dosgfx::HostConfig config;
+    config.drive_c = p->path.parent_path();
+    dosgfx::Host host(machine, config);
+    const dosgfx::BlockHandle h = dosgfx::host_block_alloc(1024, 0);
+    const dosgfx::FarPtr buffer = dosgfx::host_block_lock(h);
+    const std::string name = p->path.filename().string();
+    for (auto _ : state) {
+        const int file = dosgfx::host_file_open(name.c_str(), dosgfx::file_read_deny_none);
+        dosgfx::host_file_read(file, buffer, 13 + 768);
+        for (;;) {
+            if (dosgfx::host_file_read(file, buffer, 1) < 1)
+                break;
+            const uint8_t size = dosgfx::far_read8(buffer, 0);
+            if (size > 0 && dosgfx::host_file_read(file, buffer, size) < size)
+                break;
+        }
+        dosgfx::host_file_close(file);
+    }
+    dosgfx::host_block_unlock(h);
+    dosgfx::host_block_free(h);
+    set_rate(state, *p);
+}
+
+void bm_giflib(benchmark::State& state, const Picture* p)
+{
+    for (auto _ : state) {
+        MemoryReader reader{&p->bytes};
+        int error = 0;
+        GifFileType* gif = DGifOpen(&reader, read_memory, &error);
+        if (gif == nullptr || DGifSlurp(gif) != GIF_OK) {
+            state.SkipWithError("giflib failed");
+            break;
+        }
+        benchmark::DoNotOptimize(gif->SavedImages[0].RasterBits);
+        DGifCloseFile(gif, &error);
+    }
+    set_rate(state, *p);
+}
+
+void bm_stb(benchmark::State& state, const Picture* p)
+{
+    for (auto _ : state) {
+        int w = 0, h = 0, comp = 0;
+        stbi_uc* pixels =
+            stbi_load_from_memory(p->bytes.data(), static_cast<int>(p->bytes.size()), &w, &h, &comp, 0);
+        if (pixels == nullptr) {
+            state.SkipWithError("stb_image failed");
+            break;
+        }
+        benchmark::DoNotOptimize(pixels);
+        stbi_image_free(pixels);
+    }
+    set_rate(state, *p);
+}
+
+// Prints as usual and keeps each run's rate, for the ratios at the end.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const auto& run : runs) {
+            if (run.error_occurred || run.run_type != Run::RT_Iteration)
+                continue;
+            auto it = run.counters.find("px/s");
+            if (it != run.counters.end())
+                rates_[run.benchmark_name()] = it->second.value;
+        }
+    }
+    void print_ratios(const std::vector<Picture>& list) const
+    {
+        std::printf("\n%-26s %12s %12s %12s %10s %10s %12s %15s\n", "picture", "GIFSHOWVES", "giflib", "stb_image",
+                    "vs giflib", "vs stb", "host reads", "rest vs giflib");
+        for (const auto& p : list) {
+            const double ours = rate("GIFSHOWVES/" + p.label);
+            const double giflib = rate("giflib_DGifSlurp/" + p.label);
+            const double stb = rate("stb_image/" + p.label);
+            const double reads = rate("host_reads_only/" + p.label);
+            // The share of GIFSHOWVES's time spent in the host's reads.
+            const double share = reads > 0 && ours > 0 ? ours / reads : 0.0;
+            // The rest: decoding and the window, the host's reads taken out.
+            const double rest = share > 0 && share < 1 ? 1.0 / (1.0 / ours - 1.0 / reads) : 0.0;
+            std::printf("%-26s %10.1f M %10.1f M %10.1f M %9.2fx %9.2fx %10.0f %% %14.2fx\n", p.label.c_str(),
+                        ours / 1e6, giflib / 1e6, stb / 1e6, giflib > 0 ? ours / giflib : 0.0,
+                        stb > 0 ? ours / stb : 0.0, 100 * share, giflib > 0 ? rest / giflib : 0.0);
+        }
+    }
+
+private:
+    double rate(const std::string& name) const
+    {
+        auto it = rates_.find(name);
+        return it == rates_.end() ? 0.0 : it->second;
+    }
+    std::map<std::string, double> rates_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    static const std::vector<Picture> list = pictures();
+    for (const auto& p : list) {
+        benchmark::RegisterBenchmark(("GIFSHOWVES/" + p.label).c_str(), bm_gifshowves, &p)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("host_reads_only/" + p.label).c_str(), bm_host_reads, &p)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("giflib_DGifSlurp/" + p.label).c_str(), bm_giflib, &p)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("stb_image/" + p.label).c_str(), bm_stb, &p)->Unit(benchmark::kMillisecond);
+    }
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.print_ratios(list);
+    benchmark::Shutdown();
+    std::error_code ignored;
+    fs::remove_all(scratch(), ignored);
+    return 0;
+}

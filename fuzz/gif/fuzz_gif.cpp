@@ -1,0 +1,196 @@
+// libFuzzer target: arbitrary bytes as the file GIFSHOW and GIFSHOWVES show.
+//
+// One PC and host live for the whole run; each input is written as a file on
+// a temporary drive C: and shown twice, in mode 13h through the single window
+// and in VBE mode 101h with the window moving. After each showing:
+//   - the result, video memory, the DAC and every window move are what the
+//     reference model of the viewer's rules says (tests/gif);
+//   - memory the viewer has no business in is unchanged: the vector table,
+//     conventional memory outside the host's working area, and (mode 13h)
+//     video memory past the 64 KB the window reaches;
+//   - every block, file and pointer taken is given back, and interrupts are
+//     enabled again.
+// Any difference stops the run.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <vector>
+
+#include "graphics/graphics.h"
+#include "host/host.h"
+#include "host/value.h"
+#include "pc/machine.h"
+#include "pc/memory.h"
+#include "pc/regs.h"
+#include "pc/vga/dac.h"
+#include "pc/vga/vga.h"
+#include "pc/vga/vga_memory.h"
+#include "tests/gif/reference_model.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Conventional memory the viewer's blocks can lie in: the host's arena from
+// 1000:0000. Its blocks (about 34 KB) are taken first fit from the bottom, so
+// everything from 3000:0000 up must stay as it was.
+constexpr uint32_t vector_table_end = 0x400;
+constexpr uint32_t untouched_from = 0x30000;
+constexpr uint32_t untouched_to = 0xA0000;
+
+[[noreturn]] void finding(const char* what)
+{
+    std::fprintf(stderr, "fuzz_gif: %s\n", what);
+    std::abort();
+}
+
+struct World {
+    fs::path drive;
+    std::unique_ptr<pc::Machine> machine;
+    std::unique_ptr<dosgfx::Host> host;
+    dosgfx::Host::Usage baseline;
+    // Kept from run to run: 2 MB buffers made afresh each time cost more
+    // than the showing.
+    std::vector<uint8_t> before, modelled, low, high, low_after, high_after;
+
+    World()
+    {
+        drive = fs::temp_directory_path() / ("dosgfx-fuzz-gif-" + std::to_string(::getpid()));
+        fs::create_directories(drive);
+        machine = std::make_unique<pc::Machine>();
+        dosgfx::HostConfig config;
+        config.drive_c = drive;
+        host = std::make_unique<dosgfx::Host>(*machine, config);
+        dosgfx::register_library(*host);
+        host->call("VINITVIDEO", {host->call("VIDEOMODE", {})});
+        baseline = host->usage();
+        static fs::path folder;
+        folder = drive;
+        std::atexit([] {
+            std::error_code ignored;
+            fs::remove_all(folder, ignored);
+        });
+    }
+};
+
+// Made once and kept to the end of the process: the host must not outlive
+// the thread's record of current hosts, so it is never destroyed.
+World& world()
+{
+    static World* w = new World;
+    return *w;
+}
+
+std::vector<uint8_t> dac(pc::Machine& m)
+{
+    std::vector<uint8_t> rgb(768);
+    for (int i = 0; i < 256; ++i) {
+        const pc::Rgb666 c = m.vga().dac().entry(static_cast<uint8_t>(i));
+        rgb[3 * i] = c.r;
+        rgb[3 * i + 1] = c.g;
+        rgb[3 * i + 2] = c.b;
+    }
+    return rgb;
+}
+
+void show(World& w, const uint8_t* data, size_t size, bool banked)
+{
+    pc::Machine& m = *w.machine;
+    pc::Regs regs;
+    // The mode, keeping video memory (clearing 2 MB each time would cost
+    // more than the showing).
+    regs.ax = banked ? 0x4F02 : 0x0093;
+    regs.bx = banked ? 0x8101 : 0;
+    m.interrupt(0x10, regs);
+    // A pattern at the start of video memory, so that the bytes written can
+    // be told from what was there.
+    auto& vram = m.vga().vram();
+    const uint32_t screen = banked ? vram.size() : 0x10000;
+    for (uint32_t i = 0; i < 0x4000; ++i)
+        vram.set_linear(i, static_cast<uint8_t>(i * 13 + 5));
+    std::vector<uint8_t>& before = w.before;
+    before.assign(vram.data(), vram.data() + vram.size());
+    const auto dac_before = dac(m);
+    std::vector<uint8_t>& low = w.low;
+    std::vector<uint8_t>& high = w.high;
+    low.resize(vector_table_end);
+    high.resize(untouched_to - untouched_from);
+    m.memory().read_block(0, low.data(), low.size());
+    m.memory().read_block(untouched_from, high.data(), high.size());
+
+    // Window moves, as the BIOS saw them.
+    std::vector<uint16_t> banks;
+    auto original = std::make_shared<pc::InterruptTable>(m.interrupts());
+    m.interrupts().set(0x10, [&banks, original, &m](pc::Regs& r) {
+        if (r.ax == 0x4F05) {
+            banks.push_back(r.dx);
+            if (m.interrupt_flag())
+                finding("window moved with interrupts enabled");
+        }
+        original->dispatch(0x10, r);
+    });
+    dosgfx::Value result;
+    try {
+        result = w.host->call(banked ? "GIFSHOWVES" : "GIFSHOW", {dosgfx::Value::string("F.GIF")});
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "fuzz_gif: the host raised: %s\n", e.what());
+        finding("a host error escaped the viewer");
+    }
+    m.interrupts() = *original;
+
+    if (!result.is_logical())
+        finding("the result is not a logical");
+    if (!m.interrupt_flag())
+        finding("interrupts left disabled");
+    const auto u = w.host->usage();
+    if (u.movable_blocks != 0 || u.open_files != 0 || u.fixed_blocks != w.baseline.fixed_blocks ||
+        u.bytes != w.baseline.bytes || u.real_pointers != w.baseline.real_pointers)
+        finding("a block, a file or a pointer was not given back");
+
+    std::vector<uint8_t>& low_after = w.low_after;
+    std::vector<uint8_t>& high_after = w.high_after;
+    low_after.resize(low.size());
+    high_after.resize(high.size());
+    m.memory().read_block(0, low_after.data(), low_after.size());
+    m.memory().read_block(untouched_from, high_after.data(), high_after.size());
+    if (low_after != low)
+        finding("the interrupt vector table changed");
+    if (high_after != high)
+        finding("conventional memory outside the host's working area changed");
+
+    // The reference model on the same bytes.
+    std::vector<uint8_t>& modelled = w.modelled;
+    modelled.assign(before.begin(), before.begin() + screen);
+    const giftest::ModelResult model =
+        giftest::ReferenceViewer({data, size}, {banked, vram.size()}, modelled).run();
+    if (model.result != result.as_logical())
+        finding("the result differs from the model");
+    if (std::memcmp(vram.data(), modelled.data(), screen) != 0)
+        finding("video memory differs from the model");
+    if (std::memcmp(vram.data() + screen, before.data() + screen, vram.size() - screen) != 0)
+        finding("video memory past the window changed");
+    if (dac(m) != (model.dac_loaded ? model.dac : dac_before))
+        finding("the DAC differs from the model");
+    if (banks != model.banks)
+        finding("the window moves differ from the model");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    World& w = world();
+    {
+        std::ofstream out(w.drive / "F.GIF", std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    }
+    show(w, data, size, false);
+    show(w, data, size, true);
+    return 0;
+}
