@@ -152,6 +152,7 @@ bool VideoBios::State::set_mode(const VideoModeParams& p, bool keep_memory)
     }
 
     mode = &p;
+    logical_pitch = 0;
     set_bda8(bda::video_mode, p.bios_number);
     set_bda16(bda::columns, p.columns());
     set_bda16(bda::page_size, p.page_size);

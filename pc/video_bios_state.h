@@ -48,6 +48,8 @@ struct VideoBios::State {
 
     // The mode the BIOS set last (null before boot).
     const VideoModeParams* mode = nullptr;
+    // Bytes per scan line set with VBE 4F06h since that mode set (0: the mode's own).
+    uint32_t logical_pitch = 0;
 
     uint8_t bda8(uint16_t offset) { return memory.read8(bda::base + offset); }
     uint16_t bda16(uint16_t offset) { return memory.read16(bda::base + offset); }
@@ -102,7 +104,7 @@ struct VideoBios::State {
     bool set_mode(const VideoModeParams& params, bool keep_memory);
     void load_palette(PaletteKind kind);
     // Bytes per scan line of the current graphics mode.
-    uint32_t pitch() const { return mode ? mode->pitch : 0; }
+    uint32_t pitch() const { return logical_pitch != 0 ? logical_pitch : mode ? mode->pitch : 0; }
 
     // The VESA functions (AH = 4Fh).
     void vbe_service(Regs& regs);

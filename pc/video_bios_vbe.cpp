@@ -13,11 +13,20 @@
 //   4F03h  current mode in BX: the VBE number, or the VGA mode number
 //   4F05h  window control: BH 00h set / 01h get, BL window (A only), DX bank
 //          in 64 KB units
+//   4F06h  logical scan line length (extended modes): BL 00h set CX pixels,
+//          02h set CX bytes, 01h get, 03h get the maximum; BX bytes, CX
+//          pixels, DX scan lines that fit in video memory. Lengths are kept
+//          in steps of 8 bytes, the unit of the CRTC offset register
 //   4F07h  display start: BL 00h/80h set (80h at the next vertical retrace),
 //          01h get; CX first pixel, DX first line; 256-colour modes only
 //   4F08h  DAC width: not supported (AL = 00h), the DAC has 6 bits
+//   4F09h  palette data: BL 00h/80h set, 01h get; CX entries from DX, ES:DI
+//          a table of blue, green, red, pad (6 bits each; a get leaves the
+//          pad bytes alone)
+#include <algorithm>
 #include <array>
 #include <cstring>
+#include <vector>
 
 #include "pc/video_bios_state.h"
 #include "pc/vga/crtc.h"
@@ -169,6 +178,45 @@ void window_control(VideoBios::State& s, Regs& r)
     }
 }
 
+void report_line_length(VideoBios::State& s, Regs& r, uint32_t bytes)
+{
+    r.bx = static_cast<uint16_t>(bytes);
+    r.cx = static_cast<uint16_t>(bytes);  // one byte a pixel
+    r.dx = static_cast<uint16_t>(std::min<uint32_t>(s.vga.vram().size() / bytes, 0xFFFF));
+    r.ax = vbe_ok;
+}
+
+void line_length(VideoBios::State& s, Regs& r)
+{
+    // The offset register counts 8-byte steps in the packed modes.
+    constexpr uint32_t step = 8;
+    constexpr uint32_t longest = 255 * step;
+    const VideoModeParams* m = s.mode;
+    if (m == nullptr || m->kind != ModeKind::packed256) {
+        r.ax = vbe_failed;
+        return;
+    }
+    switch (r.bl()) {
+    case 0x00:
+    case 0x02: {
+        uint32_t bytes = (static_cast<uint32_t>(r.cx) + step - 1) / step * step;
+        if (r.cx < m->width || bytes > longest) {
+            r.ax = vbe_failed;
+            return;
+        }
+        s.logical_pitch = bytes;
+        s.crtc_w(Crtc::offset, static_cast<uint8_t>(bytes / step));
+        report_line_length(s, r, bytes);
+        return;
+    }
+    case 0x01: report_line_length(s, r, s.pitch()); return;
+    case 0x03:
+        report_line_length(s, r, longest);
+        return;
+    default: r.ax = vbe_failed; return;
+    }
+}
+
 void display_start(VideoBios::State& s, Regs& r)
 {
     const VideoModeParams* m = s.mode;
@@ -222,6 +270,40 @@ void display_start(VideoBios::State& s, Regs& r)
     }
 }
 
+void palette_data(VideoBios::State& s, Regs& r)
+{
+    if (r.bl() != 0x00 && r.bl() != 0x01 && r.bl() != 0x80) {
+        r.ax = vbe_failed;
+        return;
+    }
+    if (static_cast<uint32_t>(r.dx) + r.cx > 256) {
+        r.ax = vbe_failed;
+        return;
+    }
+    std::vector<uint8_t> table(static_cast<size_t>(r.cx) * 4);
+    s.read_far(r.es, r.di, table.data(), table.size());
+    if (r.bl() == 0x01) {
+        s.io.out8(0x3C7, static_cast<uint8_t>(r.dx));
+        for (size_t i = 0; i < table.size(); i += 4) {
+            uint8_t red = s.io.in8(0x3C9);
+            uint8_t green = s.io.in8(0x3C9);
+            uint8_t blue = s.io.in8(0x3C9);
+            table[i] = blue;
+            table[i + 1] = green;
+            table[i + 2] = red;
+        }
+        s.write_far(r.es, r.di, table.data(), table.size());
+    } else {
+        s.io.out8(0x3C8, static_cast<uint8_t>(r.dx));
+        for (size_t i = 0; i < table.size(); i += 4) {
+            s.io.out8(0x3C9, table[i + 2]);
+            s.io.out8(0x3C9, table[i + 1]);
+            s.io.out8(0x3C9, table[i]);
+        }
+    }
+    r.ax = vbe_ok;
+}
+
 }  // namespace
 
 void VideoBios::State::vbe_service(Regs& r)
@@ -232,8 +314,10 @@ void VideoBios::State::vbe_service(Regs& r)
     case 0x02: vbe_set_mode(*this, r); break;
     case 0x03: current_mode(*this, r); break;
     case 0x05: window_control(*this, r); break;
+    case 0x06: line_length(*this, r); break;
     case 0x07: display_start(*this, r); break;
     case 0x08: r.set_al(0x00); break;  // DAC width cannot be changed
+    case 0x09: palette_data(*this, r); break;
     default: break;
     }
 }

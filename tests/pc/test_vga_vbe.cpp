@@ -235,6 +235,54 @@ TEST(Vbe, DisplayStartSetAndGet)
     EXPECT_EQ(vbe(pc, 0x4F07, 0x0000, 0, 1).ax, 0x014F);
 }
 
+TEST(Vbe, LogicalLineLength)
+{
+    VgaParts pc;
+    ASSERT_EQ(vbe(pc, 0x4F02, 0x0101).ax, 0x004F);
+    pc::Regs get = vbe(pc, 0x4F06, 0x0001);
+    EXPECT_EQ(get.ax, 0x004F);
+    EXPECT_EQ(get.bx, 640);
+    EXPECT_EQ(get.cx, 640);
+    EXPECT_EQ(get.dx, 0x0CCC) << "2 MB / 640";
+    // 1000 pixels become 1000 bytes (a multiple of 8); the display, pixel
+    // reads and the display start follow.
+    pc::Regs set = vbe(pc, 0x4F06, 0x0000, 1000);
+    EXPECT_EQ(set.ax, 0x004F);
+    EXPECT_EQ(set.bx, 1000);
+    EXPECT_EQ(pc.vga.crtc().reg(0x13), 125);
+    pc.vga.vram().set_linear(3 * 1000 + 7, 0x42);
+    EXPECT_EQ(pc.int10(0x0D00, 0, 7, 3).al(), 0x42);
+    EXPECT_EQ(vbe(pc, 0x4F07, 0x0000, 0, 3).ax, 0x004F);
+    EXPECT_EQ(pc.vga.crtc().start_address(), 3u * 1000 / 4);
+    EXPECT_EQ(vbe(pc, 0x4F06, 0x0002, 1001).bx, 1008);
+    EXPECT_EQ(vbe(pc, 0x4F06, 0x0003).bx, 2040);
+    // Shorter than the screen, longer than the register holds, or not an
+    // extended mode: failure, nothing changed.
+    EXPECT_EQ(vbe(pc, 0x4F06, 0x0000, 639).ax, 0x014F);
+    EXPECT_EQ(vbe(pc, 0x4F06, 0x0000, 2041).ax, 0x014F);
+    EXPECT_EQ(vbe(pc, 0x4F06, 0x0001).bx, 1008);
+    // A new mode set starts from the mode's own length.
+    ASSERT_EQ(vbe(pc, 0x4F02, 0x0101).ax, 0x004F);
+    EXPECT_EQ(vbe(pc, 0x4F06, 0x0001).bx, 640);
+    pc.set_mode(0x13);
+    EXPECT_EQ(vbe(pc, 0x4F06, 0x0001).ax, 0x014F);
+}
+
+TEST(Vbe, PaletteDataInBlueGreenRedOrder)
+{
+    VgaParts pc;
+    const uint8_t entry[8] = {0x01, 0x02, 0x43, 0x77, 0x3F, 0x20, 0x10, 0x99};  // B G R pad, twice
+    pc.memory.write_block(buffer, entry, sizeof entry);
+    EXPECT_EQ(vbe(pc, 0x4F09, 0x0000, 2, 0x10).ax, 0x004F);
+    EXPECT_EQ(pc.vga.dac().entry(0x10), (pc::Rgb666{0x03, 0x02, 0x01})) << "stored in 6 bits";
+    EXPECT_EQ(pc.vga.dac().entry(0x11), (pc::Rgb666{0x10, 0x20, 0x3F}));
+    poison_buffer(pc);
+    EXPECT_EQ(vbe(pc, 0x4F09, 0x0001, 1, 0x10).ax, 0x004F);
+    EXPECT_EQ(bytes_written(pc), 3u) << "the pad byte is left alone";
+    EXPECT_EQ(pc.memory.read8(buffer + 2), 0x03);
+    EXPECT_EQ(vbe(pc, 0x4F09, 0x0000, 2, 0xFF).ax, 0x014F) << "past entry FFh";
+}
+
 TEST(Vbe, DacWidthIsNotSupported)
 {
     VgaParts pc;
