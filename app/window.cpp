@@ -54,6 +54,33 @@ constexpr NamedKey named_keys[] = {
     {SDLK_INSERT, "Ins"}, {SDLK_DELETE, "Del"},
 };
 
+// The display and sound libraries under SDL write their own complaints to
+// stderr when a machine has no display or sound device; while one of these
+// lives, they go nowhere, and dosgfx says what matters in a line of its own.
+class QuietStderr {
+public:
+    QuietStderr() : saved_(dup(2)), null_(::open("/dev/null", O_WRONLY))
+    {
+        if (saved_ >= 0 && null_ >= 0)
+            dup2(null_, 2);
+    }
+    ~QuietStderr()
+    {
+        if (saved_ >= 0 && null_ >= 0)
+            dup2(saved_, 2);
+        if (saved_ >= 0)
+            ::close(saved_);
+        if (null_ >= 0)
+            ::close(null_);
+    }
+    QuietStderr(const QuietStderr&) = delete;
+    QuietStderr& operator=(const QuietStderr&) = delete;
+
+private:
+    int saved_;
+    int null_;
+};
+
 class SdlWindow final : public Window {
 public:
     explicit SdlWindow(pc::Machine& machine) : machine_(machine) {}
@@ -78,8 +105,21 @@ public:
 
     bool create(const std::string& title, int scale, std::string* error)
     {
-        if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        int init = 0;
+        {
+            QuietStderr quiet;
+            init = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        }
+        if (init != 0) {
             *error = SDL_GetError();
+            return false;
+        }
+        // SDL falls back to drivers that show nothing (offscreen, dummy) when
+        // no display answers; those are no window unless asked for by name.
+        const char* driver = SDL_GetCurrentVideoDriver();
+        if (!driver_wanted(driver, "SDL_VIDEODRIVER")) {
+            *error = std::string("no display to open a window on (SDL offers only its '") + (driver ? driver : "") +
+                     "' video driver)";
             return false;
         }
         if (scale <= 0)
@@ -161,6 +201,21 @@ public:
     }
 
 private:
+    // Whether an SDL driver is a real device: not one of the stand-ins SDL
+    // picks when nothing else works, unless the user named it in `variable`.
+    static bool driver_wanted(const char* driver, const char* variable)
+    {
+        if (!driver)
+            return false;
+        const char* asked = std::getenv(variable);
+        if (asked && *asked)
+            return true;
+        for (const char* stand_in : {"offscreen", "dummy", "disk", "evdev"})
+            if (std::strcmp(driver, stand_in) == 0)
+                return false;
+        return true;
+    }
+
     static int fitting_scale()
     {
         SDL_DisplayMode mode;
@@ -279,19 +334,11 @@ private:
     void open_audio()
     {
         audio_tried_ = true;
-        // The sound libraries under SDL write their own complaints to stderr
-        // when a machine has no sound device; one line of ours says it.
-        int saved_stderr = dup(2);
-        int null_fd = ::open("/dev/null", O_WRONLY);
-        if (saved_stderr >= 0 && null_fd >= 0)
-            dup2(null_fd, 2);
-        bool ok = open_audio_device();
-        if (saved_stderr >= 0 && null_fd >= 0)
-            dup2(saved_stderr, 2);
-        if (saved_stderr >= 0)
-            ::close(saved_stderr);
-        if (null_fd >= 0)
-            ::close(null_fd);
+        bool ok = false;
+        {
+            QuietStderr quiet;
+            ok = open_audio_device();
+        }
         if (!ok)
             std::fprintf(stderr, "dosgfx: no sound device; tones stay silent\n");
     }
@@ -308,6 +355,8 @@ private:
         want.callback = &SdlWindow::audio_callback;
         want.userdata = this;
         SDL_AudioSpec have{};
+        if (!driver_wanted(SDL_GetCurrentAudioDriver(), "SDL_AUDIODRIVER"))
+            return false;
         audio_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
         if (!audio_)
             return false;
