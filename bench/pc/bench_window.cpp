@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "pc/clock.h"
+#include "pc/display.h"
 #include "pc/io_bus.h"
 #include "pc/memory.h"
 #include "pc/regs.h"
@@ -99,6 +100,31 @@ void window_write(benchmark::State& state, uint16_t vbe_mode)
 void BM_WindowWrite16K_Mode13h(benchmark::State& state) { window_write(state, 0); }
 void BM_WindowWrite16K_Vbe101h(benchmark::State& state) { window_write(state, 0x101); }
 
+// One rendered frame, as a window front end makes one per display refresh.
+void render(benchmark::State& state, uint16_t mode)
+{
+    Card c(0);
+    pc::Regs r;
+    if (mode >= 0x100) {
+        r.ax = 0x4F02;
+        r.bx = mode;
+    } else {
+        r.ax = mode;
+    }
+    c.bios.service(r);
+    for (auto _ : state) {
+        pc::Image image = pc::render_display(c.vga, c.clock.now());
+        benchmark::DoNotOptimize(image.rgb.data());
+    }
+}
+
+void BM_RenderText03h(benchmark::State& state) { render(state, 0x03); }
+void BM_RenderMode12h(benchmark::State& state) { render(state, 0x12); }
+void BM_RenderVbe101h(benchmark::State& state) { render(state, 0x101); }
+BENCHMARK(BM_RenderText03h)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderMode12h)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderVbe101h)->Unit(benchmark::kMillisecond);
+
 BENCHMARK(BM_Memcpy16K);
 BENCHMARK(BM_WindowWrite16K_Mode13h);
 BENCHMARK(BM_WindowWrite16K_Vbe101h);
@@ -111,7 +137,8 @@ public:
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
             std::string name = run.benchmark_name();
-            if (name.find("_stddev") != std::string::npos || name.find("_cv") != std::string::npos)
+            if (name.find("_stddev") != std::string::npos || name.find("_cv") != std::string::npos ||
+                name.find("Render") != std::string::npos)
                 continue;
             double per_iteration = run.GetAdjustedRealTime();
             if (name.find("Memcpy") != std::string::npos)
