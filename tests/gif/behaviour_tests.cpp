@@ -525,3 +525,32 @@ TEST(GifFailures, NoMemoryForTheWorkingBlocks)
 
 }  // namespace
 }  // namespace giftest
+
+namespace giftest {
+namespace {
+
+// Before the segment table is built there is no window to draw through:
+// false, and nothing done.
+TEST(GifFailures, NoSegmentTableYet)
+{
+    TempFolder drive;
+    pc::Machine machine;
+    dosgfx::HostConfig config;
+    config.drive_c = drive.path();
+    dosgfx::Host host(machine, config);
+    dosgfx::register_library(host);
+    GifBuilder g;
+    g.header(8, 8, ramp_colours(8)).picture(8, 8, std::vector<uint8_t>(64, 1)).trailer();
+    std::ofstream(drive.path() / "A.GIF", std::ios::binary)
+        .write(reinterpret_cast<const char*>(g.bytes().data()), static_cast<std::streamsize>(g.size()));
+    for (const char* fn : {"GIFSHOW", "GIFSHOWVES"}) {
+        const Value v = host.call(fn, {Value::string("A.GIF")});
+        ASSERT_TRUE(v.is_logical());
+        EXPECT_FALSE(v.as_logical()) << fn;
+    }
+    EXPECT_EQ(host.usage().movable_blocks, 0u);
+    EXPECT_EQ(host.usage().open_files, 0u);
+}
+
+}  // namespace
+}  // namespace giftest
