@@ -1,5 +1,5 @@
-// A VGA card and its video BIOS on the bare core parts: no PIT, keyboard or
-// host. Interrupt 10h is called directly on the BIOS, and the card is watched
+// A VGA card and its video BIOS on bare memory, clock and I/O bus: no PIT,
+// keyboard or host. Interrupt 10h is called directly on the BIOS, and the card is watched
 // through its units without port cycles.
 #pragma once
 
@@ -8,7 +8,9 @@
 #include <cstdint>
 #include <string>
 
-#include "core_fixture.h"
+#include "pc/clock.h"
+#include "pc/io_bus.h"
+#include "pc/memory.h"
 #include "pc/font.h"
 #include "pc/machine.h"
 #include "pc/regs.h"
@@ -26,7 +28,11 @@ namespace pc_test {
 
 inline constexpr const char* console_fonts = "/usr/share/consolefonts";
 
-struct VgaParts : CoreParts {
+struct VgaParts {
+    pc::Memory memory;
+    pc::Clock clock;
+    pc::IoBus io{clock};
+
     explicit VgaParts(pc::Adapter adapter = pc::Adapter::svga)
         : vga(memory, io, clock, adapter, console_fonts), bios(memory, io, clock, vga)
     {
@@ -51,8 +57,8 @@ struct VgaParts : CoreParts {
     void set_mode(uint8_t mode) { int10(mode); }
     uint16_t bios_mode() { return static_cast<uint8_t>(int10(0x0F00).ax); }
 
-    uint8_t bda8(uint16_t offset) { return pc_test::bda8(memory, offset); }
-    uint16_t bda16(uint16_t offset) { return pc_test::bda16(memory, offset); }
+    uint8_t bda8(uint16_t offset) { return memory.read8(0x400u + offset); }
+    uint16_t bda16(uint16_t offset) { return memory.read16(0x400u + offset); }
     uint32_t vector(uint8_t number)
     {
         return (static_cast<uint32_t>(memory.read16(number * 4u + 2)) << 16) | memory.read16(number * 4u);
