@@ -6,6 +6,7 @@
 #include <string>
 
 #include "host/host.h"
+#include "case_names.h"
 #include "host/interpreter.h"
 
 namespace dosgfx {
@@ -59,6 +60,11 @@ struct NumberCase {
     int decimals;  // checked for doubles only
 };
 
+void PrintTo(const NumberCase& c, std::ostream* os)
+{
+    testing_names::print_source(c.expr, os);
+}
+
 class Arithmetic : public testing::TestWithParam<NumberCase> {};
 
 TEST_P(Arithmetic, ValueAndDisplayKind)
@@ -94,12 +100,18 @@ INSTANTIATE_TEST_SUITE_P(Numbers, Arithmetic, testing::Values(
     NumberCase{"2.0 * 3", 6, false, 1},
     NumberCase{"3.0 / 1.5", 2, false, 2},
     NumberCase{"-1.25", -1.25, false, 2},
-    NumberCase{"4503599627370496 * 4", 18014398509481984.0, false, 0}));  // past 2^53: a double
+    NumberCase{"4503599627370496 * 4", 18014398509481984.0, false, 0}),  // past 2^53: a double
+    DOSGFX_CASE_NAMES(expr));
 
 struct LogicalCase {
     const char* expr;
     bool expected;
 };
+
+void PrintTo(const LogicalCase& c, std::ostream* os)
+{
+    testing_names::print_source(c.expr, os);
+}
 
 class Logic : public testing::TestWithParam<LogicalCase> {};
 
@@ -124,7 +136,8 @@ INSTANTIATE_TEST_SUITE_P(Comparisons, Logic, testing::Values(
     LogicalCase{"\"abc\" > \"ab\"", false}, LogicalCase{"\"abc\" >= \"ab\"", true},
     LogicalCase{".T. == .T.", true}, LogicalCase{".F. < .T.", true}, LogicalCase{".T. != .F.", true},
     LogicalCase{"NIL == NIL", true}, LogicalCase{"1 == NIL", false}, LogicalCase{"NIL != \"\"", true},
-    LogicalCase{"\"\" = NIL", false}));
+    LogicalCase{"\"\" = NIL", false}),
+    DOSGFX_CASE_NAMES(expr));
 
 INSTANTIATE_TEST_SUITE_P(Operators, Logic, testing::Values(
     LogicalCase{".T. .AND. .F.", false}, LogicalCase{".T. .AND. .T.", true},
@@ -134,7 +147,8 @@ INSTANTIATE_TEST_SUITE_P(Operators, Logic, testing::Values(
     LogicalCase{".F. .AND. .T. .OR. .T.", true}, LogicalCase{".T. .OR. .T. .AND. .F.", true},
     LogicalCase{"1 < 2 .AND. \"a\" == \"a\"", true},
     LogicalCase{".F. .AND. BOOM()", false},  // short-circuit: BOOM never runs
-    LogicalCase{".T. .OR. BOOM()", true}));
+    LogicalCase{".T. .OR. BOOM()", true}),
+    DOSGFX_CASE_NAMES(expr));
 
 TEST(Interpreter, StringOperators)
 {
@@ -237,6 +251,11 @@ struct RunErrorCase {
     const char* message;
 };
 
+void PrintTo(const RunErrorCase& c, std::ostream* os)
+{
+    testing_names::print_source(c.source, os);
+}
+
 class RunFailsAt : public testing::TestWithParam<RunErrorCase> {};
 
 TEST_P(RunFailsAt, PositionAndMessage)
@@ -276,7 +295,8 @@ INSTANTIATE_TEST_SUITE_P(Faults, RunFailsAt, testing::Values(
     RunErrorCase{"a := {1}\n? a[2]", 2, 4, "array index 2 out of range 1..1"},
     RunErrorCase{"a := {1}\n? a[0]", 2, 4, "array index 0 out of range 1..1"},
     RunErrorCase{"a := 5\n? a[1]", 2, 4, "subscript of a numeric value"},
-    RunErrorCase{"a := {1}\n? a['1']", 2, 4, "array index is character, not numeric"}));
+    RunErrorCase{"a := {1}\n? a['1']", 2, 4, "array index is character, not numeric"}),
+    DOSGFX_CASE_NAMES(source));
 
 TEST(Interpreter, RunawayGrowthIsAFaultNotACrash)
 {

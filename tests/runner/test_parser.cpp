@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "case_names.h"
 #include "host/interpreter.h"
 
 namespace dosgfx {
@@ -13,6 +14,11 @@ struct ParseCase {
     const char* source;
     const char* tree;
 };
+
+void PrintTo(const ParseCase& c, std::ostream* os)
+{
+    testing_names::print_source(c.source, os);
+}
 
 class ParsesTo : public testing::TestWithParam<ParseCase> {};
 
@@ -49,7 +55,8 @@ INSTANTIATE_TEST_SUITE_P(Statements, ParsesTo, testing::Values(
     ParseCase{"\n\n  \n? 1\r\n", "(QOUT 1)"},
     ParseCase{"? 1 // note\n? 2 && more ? 3", "(QOUT 1)\n(QOUT 2)"},
     ParseCase{"* a comment line\n  * indented too\n? 2 * 3", "(QOUT (* 2 3))"},
-    ParseCase{"? \"// not && a comment\"", "(QOUT \"// not && a comment\")"}));
+    ParseCase{"? \"// not && a comment\"", "(QOUT \"// not && a comment\")"}),
+    DOSGFX_CASE_NAMES(source));
 
 INSTANTIATE_TEST_SUITE_P(Literals, ParsesTo, testing::Values(
     ParseCase{"? 12, 1.5, .25, 0x101, 0XfF, 007", "(QOUT 12 1.5 0.25 257 255 7)"},
@@ -57,7 +64,8 @@ INSTANTIATE_TEST_SUITE_P(Literals, ParsesTo, testing::Values(
     ParseCase{"? \"a'b\", 'a\"b', \"\"", "(QOUT \"a'b\" \"a\"b\" \"\")"},
     ParseCase{"? .T., .f., .Y., .n., NIL, nil", "(QOUT .T. .F. .T. .F. NIL NIL)"},
     ParseCase{"? {}, {1, {2, 3}}, {1, , 2}, {,}", "(QOUT {} {1 {2 3}} {1 _ 2} {_ _})"},
-    ParseCase{"? a[2], a[1][2], f()[1]", "(QOUT ([] A 2) ([] ([] A 1) 2) ([] (F) 1))"}));
+    ParseCase{"? a[2], a[1][2], f()[1]", "(QOUT ([] A 2) ([] ([] A 1) 2) ([] (F) 1))"}),
+    DOSGFX_CASE_NAMES(source));
 
 INSTANTIATE_TEST_SUITE_P(Precedence, ParsesTo, testing::Values(
     ParseCase{"? 1 + 2 * 3", "(QOUT (+ 1 (* 2 3)))"},
@@ -74,7 +82,8 @@ INSTANTIATE_TEST_SUITE_P(Precedence, ParsesTo, testing::Values(
     ParseCase{"? !a .and. !b", "(QOUT (.AND. (not A) (not B)))"},
     ParseCase{"? .not. .not. a", "(QOUT (not (not A)))"},
     ParseCase{"? a.AND.b.OR.c", "(QOUT (.OR. (.AND. A B) C))"},
-    ParseCase{"? 1 < 2 == .T.", "(QOUT (== (< 1 2) .T.))"}));
+    ParseCase{"? 1 < 2 == .T.", "(QOUT (== (< 1 2) .T.))"}),
+    DOSGFX_CASE_NAMES(source));
 
 // A doubled quote is no escape in the host language: 'it''s' is two strings
 // in a row, a fault.
@@ -89,6 +98,11 @@ struct ErrorCase {
     int column;
     const char* message;  // a part of the message
 };
+
+void PrintTo(const ErrorCase& c, std::ostream* os)
+{
+    testing_names::print_source(c.source, os);
+}
 
 class FailsAt : public testing::TestWithParam<ErrorCase> {};
 
@@ -135,7 +149,8 @@ INSTANTIATE_TEST_SUITE_P(Faults, FailsAt, testing::Values(
     ErrorCase{"? 1; ? (", 1, 9, "expected a value"},
     ErrorCase{"x := 1 2", 1, 8, "unexpected number 2"},
     ErrorCase{"? .NOT.", 1, 8, "expected a value"},
-    ErrorCase{"? - ", 1, 5, "expected a value"}));
+    ErrorCase{"? - ", 1, 5, "expected a value"}),
+    DOSGFX_CASE_NAMES(source));
 
 TEST(Parser, DeepNestingIsRefusedNotOverflowed)
 {
