@@ -446,8 +446,11 @@ void VideoBios::service(Regs& r)
     switch (r.ah()) {
     case 0x00: {
         const VideoModeParams* p = find_bios_mode(r.al() & 0x7F, s.vga.has_extensions());
-        if (p != nullptr)
-            s.set_mode(*p, (r.al() & 0x80) != 0);
+        if (p != nullptr && s.set_mode(*p, (r.al() & 0x80) != 0)) {
+            // 00h and 02h share their timing with 01h and 03h, but the BIOS
+            // records the number that was asked for.
+            s.set_bda8(bda::video_mode, static_cast<uint8_t>(r.al() & 0x7F));
+        }
         break;
     }
     case 0x01:
