@@ -112,32 +112,11 @@ void MemoryManager::unlock(uint32_t handle)
         --block.locks;
 }
 
-bool MemoryManager::is_locked(uint32_t handle) const
-{
-    auto it = movable_.find(handle);
-    return it != movable_.end() && blocks_.at(it->second).locks > 0;
-}
-
 void MemoryManager::free_movable(uint32_t handle)
 {
     movable_block(handle, "free");
     blocks_.erase(movable_.at(handle));
     movable_.erase(handle);
-}
-
-bool MemoryManager::find(uint32_t linear, Found* found) const
-{
-    uint32_t para = linear / paragraph;
-    auto it = blocks_.upper_bound(para);
-    if (it == blocks_.begin())
-        return false;
-    --it;
-    const Block& block = it->second;
-    uint32_t start = it->first * paragraph;
-    if (linear - start >= block.paragraphs * paragraph)
-        return false;
-    *found = Found{start, block.size, block.kind};
-    return true;
 }
 
 size_t MemoryManager::compact()

@@ -52,15 +52,6 @@ public:
     Locked lock(uint32_t handle);
     void unlock(uint32_t handle);
     void free_movable(uint32_t handle);
-    bool is_locked(uint32_t handle) const;
-
-    // The block containing `linear`, if any: its start and requested size.
-    struct Found {
-        uint32_t linear = 0;
-        uint32_t size = 0;
-        BlockKind kind = BlockKind::fixed;
-    };
-    bool find(uint32_t linear, Found* found) const;
 
     struct Stats {
         size_t fixed_blocks = 0;
