@@ -167,19 +167,26 @@ public:
     void linger() override
     {
         sounding_.store(false);
+        // The program's frames stop; virtual time goes on in step with the
+        // wall clock, so the cursor keeps blinking.
+        if (frame_event_) {
+            machine_.clock().cancel(frame_event_);
+            frame_event_ = 0;
+        }
         if (const char* shot = std::getenv("DOSGFX_WINDOW_SHOT"); shot && *shot)
             save_png(shot);
         while (!closed_) {
-            draw();
-            SDL_RenderPresent(renderer_);
             SDL_Event event;
-            if (SDL_WaitEventTimeout(&event, 100)) {
+            while (SDL_PollEvent(&event)) {
                 if (event.type == SDL_QUIT ||
                     (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE))
                     closed_ = true;
                 else if (event.type == SDL_KEYDOWN)
                     return;
             }
+            machine_.clock().advance(frame_cycles);
+            draw();
+            SDL_RenderPresent(renderer_);
         }
     }
 

@@ -5,6 +5,10 @@
 // ends the run: the next frame throws StopRun (host/interpreter.h).
 //
 // Without SDL2 in the build, open() always fails with a message.
+//
+// For a look at the window on a machine without a screen (under Xvfb, say):
+// with DOSGFX_WINDOW_SHOT=FILE.png in the environment, linger() first writes
+// what the window shows to that file.
 #pragma once
 
 #include <memory>
