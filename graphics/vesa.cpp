@@ -50,6 +50,11 @@ uint16_t vbe_get_info(FarPtr block)
     const uint32_t address = real_address_of(block);
     if (address == 0)
         return 0;
+    // The block holds whatever the memory held before. Should that begin with
+    // a "VBE2" request signature, a VBE 2.0 BIOS would answer with its 512-byte
+    // form and write past the 256 bytes we have, so the signature is cleared:
+    // the BIOS always sees no request and gives the 256-byte form.
+    far_fill(block, info_signature, 0, 4);
     RealRegs regs;
     regs.es = static_cast<uint16_t>(address >> 16);
     regs.di = static_cast<uint16_t>(address);

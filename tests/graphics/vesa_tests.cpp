@@ -180,6 +180,24 @@ TEST(VesaInfo, NoConventionalBlockMeansNoAnswer)
     EXPECT_EQ(f.call("ISVESA"), Value::logical(true));
 }
 
+TEST(VesaInfo, LeftoverRequestSignatureNeverBringsTheLongForm)
+{
+    // Memory that once held a "VBE2" request must not make the BIOS write its
+    // 512-byte form into the 256-byte block.
+    LibraryFixture f;
+    const FarPtr probe = low_memory_alloc(256);
+    const uint32_t base = far_linear(probe);
+    low_memory_free(probe);
+    f.machine().memory().write_block(base, "VBE2", 4);
+    f.machine().memory().fill(base + 256, 0xAA, 256);
+    InterruptLog log(f.machine(), {0x10});
+    EXPECT_EQ(f.call("ISVESA"), Value::logical(true));
+    ASSERT_EQ(log.calls().size(), 1u);
+    ASSERT_EQ(pc::linear(log.calls()[0].in.es, log.calls()[0].in.di), base) << "the same block is reused";
+    for (uint32_t i = 256; i < 512; ++i)
+        ASSERT_EQ(f.machine().memory().read8(base + i), 0xAA) << "byte " << i << " past the block";
+}
+
 TEST(VesaInfo, BlockWithoutARealAddressIsNotHandedOver)
 {
     LibraryFixture f;
