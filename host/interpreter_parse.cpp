@@ -685,6 +685,12 @@ std::string ScriptError::format(std::string_view file) const
 
 Program parse_program(std::string_view source)
 {
+    // A byte-order mark that an editor put in front is no part of the
+    // program; a DOS end-of-file mark (Ctrl-Z) ends it.
+    if (source.starts_with("\xEF\xBB\xBF"))
+        source.remove_prefix(3);
+    if (size_t eof = source.find('\x1A'); eof != std::string_view::npos)
+        source = source.substr(0, eof);
     return Parser(Lexer(source).run()).program();
 }
 

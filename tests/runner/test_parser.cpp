@@ -55,7 +55,9 @@ INSTANTIATE_TEST_SUITE_P(Statements, ParsesTo, testing::Values(
     ParseCase{"\n\n  \n? 1\r\n", "(QOUT 1)"},
     ParseCase{"? 1 // note\n? 2 && more ? 3", "(QOUT 1)\n(QOUT 2)"},
     ParseCase{"* a comment line\n  * indented too\n? 2 * 3", "(QOUT (* 2 3))"},
-    ParseCase{"? \"// not && a comment\"", "(QOUT \"// not && a comment\")"}),
+    ParseCase{"? \"// not && a comment\"", "(QOUT \"// not && a comment\")"},
+    ParseCase{"\xEF\xBB\xBF? 1", "(QOUT 1)"},             // a byte-order mark in front
+    ParseCase{"? 1\r\n\x1A\x01garbage", "(QOUT 1)"}),     // Ctrl-Z ends a DOS text file
     DOSGFX_CASE_NAMES(source));
 
 INSTANTIATE_TEST_SUITE_P(Literals, ParsesTo, testing::Values(
