@@ -86,6 +86,11 @@ Machine::Machine(const MachineConfig& config) : config_(config)
     vga_ = std::make_unique<Vga>(memory_, io_, clock_, config_.adapter, config_.font_dir);
     install_video_bios(*this);
 
+    // Setting the boot mode took virtual time; the program starts at tick 0
+    // with counter 0 at the start of a period.
+    pit_->reset();
+    boot_bios_data_area();
+
     // Booting takes no wall time; from here on the clock may be paced.
     clock_.set_paced(config_.paced);
 }

@@ -223,8 +223,10 @@ uint64_t Pit::next_rising_edge(const Counter& in, uint64_t after)
     return edge_after(c.next_start, c.next_reload);
 }
 
-uint8_t Pit::status_of(const Counter& c, uint64_t now)
+uint8_t Pit::status_of(const Counter& in, uint64_t now)
 {
+    Counter c = in;
+    settle(c, now);
     State s = state_at(c, now);
     bool null_count = !c.loaded || c.switch_pending || (triggered_mode(c.mode) && !c.triggered);
     return static_cast<uint8_t>((s.out ? status_out : 0) | (null_count ? status_null_count : 0) | c.control);

@@ -265,7 +265,7 @@ std::string TerminalKeySource::description() const
 {
     if (tty_)
         return "the terminal";
-    return fd_ == 0 ? "standard input" : "the input file";
+    return fd_ == 0 ? "standard input" : "the key input";
 }
 
 void TerminalKeySource::read_available()
@@ -293,8 +293,6 @@ void TerminalKeySource::read_available()
             break;
         }
         unparsed_.append(buffer, static_cast<size_t>(n));
-        if (regular_file_ && n < static_cast<ssize_t>(sizeof buffer))
-            break;  // the rest of a file is read on the next call
     }
     // A keypress on a terminal arrives whole, so what is there is all of it;
     // a pipe may cut a sequence, which then waits for its end.

@@ -1,0 +1,157 @@
+// The I/O bus: handlers per port, open-bus reads, word access as two byte
+// accesses, the cost of each access, the ordered trace and side-effect-free
+// peeks.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "core_fixture.h"
+
+namespace {
+
+using pc::IoAccess;
+using pc::IoDir;
+using pc::IoWidth;
+
+// A one-register device that remembers every access it saw.
+struct Latch {
+    uint8_t value = 0;
+    std::vector<std::pair<uint16_t, int>> seen;  // port, value written or -1 for a read
+    void install(pc::IoBus& io, uint16_t port)
+    {
+        io.install(
+            port,
+            [this](uint16_t p) {
+                seen.push_back({p, -1});
+                return value;
+            },
+            [this](uint16_t p, uint8_t v) {
+                seen.push_back({p, v});
+                value = v;
+            });
+    }
+};
+
+TEST(IoBus, UnmappedPortsReadFfAndSwallowWrites)
+{
+    pc_test::CoreParts parts;
+    parts.io.out8(0x1234, 0x55);
+    EXPECT_EQ(parts.io.in8(0x1234), 0xFF);
+    EXPECT_EQ(parts.io.in16(0x1234), 0xFFFF);
+    EXPECT_EQ(parts.io.peek8(0x1234), 0xFF);
+}
+
+TEST(IoBus, EveryAccessCostsItsCyclesWordsIncluded)
+{
+    pc_test::CoreParts parts;
+    parts.io.in8(0x40);
+    parts.io.out8(0x43, 0);
+    parts.io.in16(0x3C4);
+    parts.io.out16(0x3C4, 0x0F02);
+    EXPECT_EQ(parts.clock.now(), 4 * pc::port_access_cycles);
+    parts.io.peek8(0x40);
+    EXPECT_EQ(parts.clock.now(), 4 * pc::port_access_cycles) << "a peek takes no time";
+}
+
+TEST(IoBus, WordAccessIsLowByteAtPortThenHighByteAtPortPlusOne)
+{
+    pc_test::CoreParts parts;
+    Latch index, data;
+    index.install(parts.io, 0x3C4);
+    data.install(parts.io, 0x3C5);
+    parts.io.out16(0x3C4, 0x0F02);
+    EXPECT_EQ(index.value, 0x02);
+    EXPECT_EQ(data.value, 0x0F);
+    ASSERT_EQ(index.seen.size(), 1u);
+    ASSERT_EQ(data.seen.size(), 1u);
+
+    index.value = 0x34;
+    data.value = 0x12;
+    EXPECT_EQ(parts.io.in16(0x3C4), 0x1234);
+    // A word access at FFFFh wraps to port 0 for its high byte.
+    Latch zero;
+    zero.install(parts.io, 0x0000);
+    parts.io.out16(0xFFFF, 0xAB00);
+    EXPECT_EQ(zero.value, 0xAB);
+}
+
+TEST(IoBus, TraceRecordsEveryAccessInOrderWithTime)
+{
+    pc_test::CoreParts parts;
+    Latch dac;
+    dac.install(parts.io, 0x3C9);
+    parts.io.set_tracing(true);
+    parts.io.out8(0x3C8, 0x10);  // nothing there: traced all the same
+    parts.io.out8(0x3C9, 0x3F);
+    parts.io.in8(0x3C9);
+    parts.io.out16(0x3C4, 0x0102);
+    parts.io.in8(0x3DA);
+    const std::vector<IoAccess> expected = {
+        {0x3C8, 0x10, IoDir::out, IoWidth::byte, 1}, {0x3C9, 0x3F, IoDir::out, IoWidth::byte, 2},
+        {0x3C9, 0x3F, IoDir::in, IoWidth::byte, 3},  {0x3C4, 0x0102, IoDir::out, IoWidth::word, 4},
+        {0x3DA, 0xFF, IoDir::in, IoWidth::byte, 5},
+    };
+    EXPECT_EQ(parts.io.trace(), expected);
+
+    parts.io.clear_trace();
+    parts.io.set_tracing(false);
+    parts.io.in8(0x3C9);
+    EXPECT_TRUE(parts.io.trace().empty());
+    EXPECT_EQ(dac.seen.size(), 3u) << "tracing does not change what the device sees";
+}
+
+TEST(IoBus, InstallReplacesUninstallRemovesRangeCoversEveryPort)
+{
+    pc_test::CoreParts parts;
+    Latch first, second;
+    first.install(parts.io, 0x60);
+    second.install(parts.io, 0x60);
+    parts.io.out8(0x60, 7);
+    EXPECT_TRUE(first.seen.empty());
+    EXPECT_EQ(second.value, 7);
+    parts.io.uninstall(0x60);
+    EXPECT_EQ(parts.io.in8(0x60), 0xFF);
+    parts.io.uninstall(0x61);  // nothing there: harmless
+
+    std::vector<uint16_t> hits;
+    parts.io.install_range(
+        0x3C0, 0x3CF, [&hits](uint16_t port) { hits.push_back(port); return uint8_t{0}; }, nullptr);
+    for (uint16_t port = 0x3BF; port <= 0x3D0; ++port)
+        parts.io.in8(port);
+    ASSERT_EQ(hits.size(), 16u);
+    EXPECT_EQ(hits.front(), 0x3C0);
+    EXPECT_EQ(hits.back(), 0x3CF);
+}
+
+TEST(IoBus, PeekAsksThePeekHandlerOnlyAndRecordsNothing)
+{
+    pc_test::CoreParts parts;
+    int reads = 0;
+    parts.io.install(0x3DA, [&reads](uint16_t) { ++reads; return uint8_t{0x09}; }, nullptr);
+    parts.io.set_tracing(true);
+    EXPECT_EQ(parts.io.peek8(0x3DA), 0xFF) << "no peek handler: no read either";
+    parts.io.install_peek(0x3DA, [](uint16_t) { return uint8_t{0x08}; });
+    EXPECT_EQ(parts.io.peek8(0x3DA), 0x08);
+    EXPECT_EQ(reads, 0);
+    EXPECT_TRUE(parts.io.trace().empty());
+    EXPECT_EQ(parts.io.in8(0x3DA), 0x09) << "the peek handler leaves the read handler in place";
+}
+
+TEST(IoBus, HandlerMayInstallOtherPortsWhileItRuns)
+{
+    // A device that moves its registers when one is written (the VGA's CRTC
+    // between 3B4h and 3D4h does this); many installs force the handler
+    // table to grow under the running handler.
+    pc_test::CoreParts parts;
+    int moved = 0;
+    parts.io.install(0x3C2, nullptr, [&parts, &moved](uint16_t, uint8_t value) {
+        for (uint16_t port = 0x100; port < 0x300; ++port)
+            parts.io.install(port, [value](uint16_t) { return value; }, nullptr);
+        ++moved;  // touches the handler's captures after the installs
+    });
+    parts.io.out8(0x3C2, 0x67);
+    EXPECT_EQ(moved, 1);
+    EXPECT_EQ(parts.io.in8(0x2FF), 0x67);
+}
+
+}  // namespace

@@ -1,0 +1,144 @@
+// Key scripts: names, texts and waits to key words on a timeline, and every
+// kind of mistake reported with its item, column and text.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "pc/keyboard.h"
+
+namespace {
+
+using pc::KeyScript;
+using pc::ScriptedKey;
+
+uint64_t s(double seconds)
+{
+    return pc::seconds_to_cycles(seconds);
+}
+
+TEST(KeyScript, ParsesNamesTextsAndWaitsOntoOneTimeline)
+{
+    struct Case {
+        std::string spec;
+        std::vector<ScriptedKey> keys;
+    };
+    const std::vector<Case> cases = {
+        {"", {}},
+        {"   ", {}},
+        {"Enter", {{0, 0x1C0D}}},
+        {"wait:2,Enter,\"abc\",wait:61,Space",
+         {{s(2), 0x1C0D}, {s(2), 0x1E61}, {s(2), 0x3062}, {s(2), 0x2E63}, {s(2) + s(61), 0x3920}}},
+        {"Esc,Tab,Backspace", {{0, 0x011B}, {0, 0x0F09}, {0, 0x0E08}}},
+        {"F1,F2,F10,F11,F12", {{0, 0x3B00}, {0, 0x3C00}, {0, 0x4400}, {0, 0x8500}, {0, 0x8600}}},
+        {"Up,Down,Left,Right", {{0, 0x48E0}, {0, 0x50E0}, {0, 0x4BE0}, {0, 0x4DE0}}},
+        {"Home,End,PgUp,PgDn,Ins,Del", {{0, 0x47E0}, {0, 0x4FE0}, {0, 0x49E0}, {0, 0x51E0}, {0, 0x52E0}, {0, 0x53E0}}},
+        {"enter,ESC,pgdn,f5", {{0, 0x1C0D}, {0, 0x011B}, {0, 0x51E0}, {0, 0x3F00}}},  // any case
+        {"a,A,z,7,0", {{0, 0x1E61}, {0, 0x1E41}, {0, 0x2C7A}, {0, 0x0837}, {0, 0x0B30}}},
+        {"\"A b!\"", {{0, 0x1E41}, {0, 0x3920}, {0, 0x3062}, {0, 0x0221}}},
+        {"\"a,b\"", {{0, 0x1E61}, {0, 0x332C}, {0, 0x3062}}},  // a comma inside a text
+        {"\"\\\"\\\\\\n\\t\"", {{0, 0x2822}, {0, 0x2B5C}, {0, 0x1C0D}, {0, 0x0F09}}},
+        {" Enter , wait:0.5 , Tab ", {{0, 0x1C0D}, {s(0.5), 0x0F09}}},
+        {"wait:1,wait:1.25,x", {{s(1) + s(1.25), 0x2D78}}},
+        {"wait:.5,y,WAIT:3.,n", {{s(0.5), 0x1579}, {s(0.5) + s(3), 0x316E}}},
+        {"\"\"", {}},  // an empty text types nothing
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.spec);
+        EXPECT_EQ(KeyScript::parse(c.spec).keys(), c.keys);
+    }
+}
+
+TEST(KeyScript, MistakesNameTheItemItsColumnAndWhatIsWrong)
+{
+    struct Case {
+        std::string spec;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"Enter,Foo", "key script item 2 at column 7 (Foo): unknown key name"},
+        {"ab", "key script item 1 at column 1 (ab): unknown key name"},
+        {"Enter,,Esc", "key script item 2 at column 7 (): empty item"},
+        {"Enter,", "key script item 2 at column 7 (): empty item"},
+        {",Enter", "key script item 1 at column 1 (): empty item"},
+        {"wait:", "key script item 1 at column 1 (wait:): wait needs a number of seconds"},
+        {"wait:-1", "wait needs a number of seconds"},
+        {"wait:1e3", "wait needs a number of seconds"},
+        {"wait:1.2.3", "wait needs a number of seconds"},
+        {"wait: 2", "wait needs a number of seconds"},
+        {"wait:99999999999", "wait is too long"},
+        {"Enter, \"abc", "key script item 2 at column 8 (\"abc): text without its closing quote"},
+        {"\"ab\"c", "something follows the closing quote"},
+        {"\"a\\qb\"", "unknown escape in text"},
+        {"\"caf\xC3\xA9\"", "(\"caf\\xC3\\xA9\"): text holds a character no key types"},
+        {"\"\x01\"", "text holds a character no key types"},
+        {"!", "unknown key name"},
+        {"F13", "unknown key name"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.spec);
+        std::string error;
+        EXPECT_FALSE(KeyScript::try_parse(c.spec, &error));
+        EXPECT_NE(error.find(c.message), std::string::npos) << error;
+        try {
+            KeyScript::parse(c.spec);
+            ADD_FAILURE() << "parsed";
+        } catch (const pc::KeyScriptError& e) {
+            EXPECT_EQ(e.what(), error);
+        }
+    }
+}
+
+TEST(KeyScript, DeliversFromItsStartTimeAndKeepsWhatIsRefused)
+{
+    KeyScript script = KeyScript::parse("a,b,wait:1,c");
+    script.start(1000);
+    EXPECT_EQ(script.next_key_time(), 1000u);
+    std::vector<uint16_t> got;
+    int room = 1;
+    auto store = [&](uint16_t key) {
+        if (room == 0)
+            return false;
+        --room;
+        got.push_back(key);
+        return true;
+    };
+    script.deliver(999, store);
+    EXPECT_TRUE(got.empty()) << "nothing before the start";
+    script.deliver(1000, store);
+    EXPECT_EQ(got, (std::vector<uint16_t>{0x1E61})) << "b refused: the buffer is full";
+    EXPECT_EQ(script.remaining(), 2u);
+    room = 5;
+    script.deliver(1000, store);
+    EXPECT_EQ(got.size(), 2u) << "c is not due yet";
+    EXPECT_EQ(script.next_key_time(), 1000 + s(1));
+    script.deliver(1000 + s(1), store);
+    EXPECT_EQ(got.back(), 0x2E63);
+    EXPECT_FALSE(script.can_ever_deliver());
+    EXPECT_EQ(script.next_key_time(), pc::no_key_time);
+}
+
+TEST(KeyNames, LettersDigitsAndCharactersOfTheUsLayout)
+{
+    struct Case {
+        char c;
+        uint16_t key;
+    };
+    const Case cases[] = {
+        {'a', 0x1E61}, {'A', 0x1E41}, {'1', 0x0231}, {'!', 0x0221}, {'@', 0x0340}, {' ', 0x3920},
+        {'-', 0x0C2D}, {'_', 0x0C5F}, {'=', 0x0D3D}, {'+', 0x0D2B}, {'[', 0x1A5B}, {'{', 0x1A7B},
+        {';', 0x273B}, {':', 0x273A}, {'\'', 0x2827}, {'"', 0x2822}, {'`', 0x2960}, {'~', 0x297E},
+        {'\\', 0x2B5C}, {'|', 0x2B7C}, {',', 0x332C}, {'<', 0x333C}, {'.', 0x342E}, {'/', 0x352F},
+        {'?', 0x353F}, {'\r', 0x1C0D}, {'\n', 0x1C0D}, {'\t', 0x0F09}, {'\x1B', 0x011B}, {'\x01', 0x1E01},
+        {'\x1A', 0x2C1A}, {'\x08', 0x0E08}, {'\x7F', 0x0E08},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(pc::key_for_char(c.c), c.key) << int(c.c);
+    EXPECT_FALSE(pc::key_for_char('\0'));
+    EXPECT_FALSE(pc::key_for_char('\xE9'));
+    EXPECT_EQ(pc::key_for_name("Q"), 0x1051);
+    EXPECT_FALSE(pc::key_for_name("!")) << "single names are letters and digits; others go in a text";
+    EXPECT_FALSE(pc::key_for_name(""));
+}
+
+}  // namespace
