@@ -52,6 +52,7 @@ INSTANTIATE_TEST_SUITE_P(Statements, ParsesTo, testing::Values(
     ParseCase{"f(g(h(1), 2), k())", "(F (G (H 1) 2) (K))"},
     ParseCase{"? 1\n? 2", "(QOUT 1)\n(QOUT 2)"},
     ParseCase{"? 1; ? 2;; ? 3", "(QOUT 1)\n(QOUT 2)\n(QOUT 3)"},
+    ParseCase{"? \"a;b\"; ? 'c//d'", "(QOUT \"a;b\")\n(QOUT \"c//d\")"},
     ParseCase{"\n\n  \n? 1\r\n", "(QOUT 1)"},
     ParseCase{"? 1 // note\n? 2 && more ? 3", "(QOUT 1)\n(QOUT 2)"},
     ParseCase{"* a comment line\n  * indented too\n? 2 * 3", "(QOUT (* 2 3))"},
