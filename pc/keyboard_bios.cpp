@@ -1,4 +1,6 @@
 // Interrupt 16h: the keyboard BIOS on the ring buffer of pc/keyboard.h.
+#include <algorithm>
+
 #include "pc/keyboard.h"
 #include "pc/memory.h"
 
@@ -69,14 +71,25 @@ std::optional<uint16_t> Keyboard::check_key(bool enhanced, bool remove)
 uint16_t Keyboard::wait_key(bool enhanced)
 {
     // Poll by poll, as the BIOS loops with interrupts on: the clock runs, the
-    // timer ticks and scripted keys arrive at their times.
+    // timer ticks and scripted keys arrive at their times. Between two clock
+    // events a poll can only find what the one before found, so when no live
+    // source can send a key in the meantime, the polls up to the next event
+    // are taken in one step: the same polls at the same times, without the
+    // loop (a scripted wait of minutes costs a few thousand steps).
     for (;;) {
         pump();
         if (auto key = check_key(enhanced, true))
             return *key;
         if (!can_ever_deliver())
             throw_no_input();
-        clock_.advance(key_poll_cycles);
+        uint64_t polls = 1;
+        if (!has_live_source()) {
+            uint64_t next = std::min(clock_.next_event_time(), next_key_time());
+            uint64_t now = clock_.now();
+            if (next != UINT64_MAX && next > now)
+                polls = std::max<uint64_t>(1, (next - now) / key_poll_cycles);
+        }
+        clock_.advance(polls * key_poll_cycles);
     }
 }
 

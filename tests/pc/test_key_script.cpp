@@ -2,6 +2,7 @@
 // kind of mistake reported with its item, column and text.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -139,6 +140,32 @@ TEST(KeyNames, LettersDigitsAndCharactersOfTheUsLayout)
     EXPECT_EQ(pc::key_for_name("Q"), 0x1051);
     EXPECT_FALSE(pc::key_for_name("!")) << "single names are letters and digits; others go in a text";
     EXPECT_FALSE(pc::key_for_name(""));
+}
+
+// Scripts glued from pieces that trip parsers (quotes, escapes, commas,
+// waits, bytes past ASCII): each either parses or says which item is wrong;
+// run under the sanitizers this also shows no read past the text.
+TEST(KeyScript, ArbitraryTextEitherParsesOrNamesTheItem)
+{
+    const std::vector<std::string> pieces = {
+        ",", "\"", "\\", "\\\"", "wait:", "wait:1", "wait:.", "0.25", "9999999999", "Enter", "F1", "f12",
+        "a", "Z", "9", " ", "\t", "\x01", "\xFF", "\x7F", "\n", "\\n", "PgDn", "x,", ",,", "\"abc\"", "wait:2,",
+    };
+    std::mt19937 random(20240612);
+    for (int round = 0; round < 20000; ++round) {
+        std::string spec;
+        int count = static_cast<int>(random() % 8);
+        for (int i = 0; i < count; ++i)
+            spec += pieces[random() % pieces.size()];
+        std::string error;
+        auto script = KeyScript::try_parse(spec, &error);
+        if (script) {
+            for (const auto& key : script->keys())
+                ASSERT_NE(key.key, 0) << testing::PrintToString(spec);
+        } else {
+            ASSERT_EQ(error.rfind("key script item ", 0), 0u) << testing::PrintToString(spec) << " -> " << error;
+        }
+    }
 }
 
 }  // namespace

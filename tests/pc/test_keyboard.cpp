@@ -6,8 +6,10 @@
 
 #include <initializer_list>
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core_fixture.h"
 #include "pc/keyboard.h"
@@ -181,17 +183,46 @@ TEST_F(KeyboardTest, EveryCallCostsAKeyPoll)
     EXPECT_EQ(parts.clock.now() - before, 3 * pc::key_poll_cycles);
 }
 
-TEST_F(KeyboardTest, WaitEndsWhenTheScriptedKeyArrives)
+// The wait polls every key_poll_cycles from the call on; it returns at the
+// first poll at or after the key's time.
+uint64_t first_poll_at_or_after(uint64_t first_poll, uint64_t due)
+{
+    uint64_t polls = (due - first_poll + pc::key_poll_cycles - 1) / pc::key_poll_cycles;
+    return first_poll + polls * pc::key_poll_cycles;
+}
+
+TEST_F(KeyboardTest, WaitEndsAtTheFirstPollAfterTheScriptedKeyArrives)
 {
     script("wait:2,Enter,wait:0.5,Esc");
+    uint64_t called = parts.clock.now();
     Regs first = call(0x0000);
     EXPECT_EQ(first.ax, pc::key::enter);
-    const uint64_t two_seconds = pc::seconds_to_cycles(2.0);
-    EXPECT_GE(parts.clock.now(), two_seconds);
-    EXPECT_LT(parts.clock.now(), two_seconds + 2 * pc::key_poll_cycles) << "taken at the first poll after its time";
+    EXPECT_EQ(parts.clock.now(), first_poll_at_or_after(called + pc::key_poll_cycles, pc::seconds_to_cycles(2.0)));
+    called = parts.clock.now();
     EXPECT_EQ(call(0x1000).ax, pc::key::esc);
-    EXPECT_GE(parts.clock.now(), pc::seconds_to_cycles(2.5));
-    EXPECT_LT(parts.clock.now(), pc::seconds_to_cycles(2.5) + 2 * pc::key_poll_cycles);
+    EXPECT_EQ(parts.clock.now(), first_poll_at_or_after(called + pc::key_poll_cycles, pc::seconds_to_cycles(2.5)));
+}
+
+TEST_F(KeyboardTest, LongScriptedWaitPollsAtTheSameTimesAsShortOnes)
+{
+    // Other clock events (here a tick-like one every 65536 cycles) fire at
+    // their times while the wait runs, whatever the length of the wait.
+    std::vector<uint64_t> seen;
+    std::function<void(uint64_t)> periodic = [&](uint64_t when) {
+        seen.push_back(parts.clock.now());
+        parts.clock.schedule(when + 65536, [&, when] { periodic(when + 65536); });
+    };
+    parts.clock.schedule(65536, [&] { periodic(65536); });
+    script("wait:3600,Enter");
+    uint64_t called = parts.clock.now();
+    EXPECT_EQ(call(0x0000).ax, pc::key::enter);
+    EXPECT_EQ(parts.clock.now(), first_poll_at_or_after(called + pc::key_poll_cycles, pc::seconds_to_cycles(3600)));
+    ASSERT_EQ(seen.size(), pc::seconds_to_cycles(3600) / 65536);
+    for (size_t i = 0; i < seen.size(); ++i) {
+        // Each event fired in the poll that reached its time.
+        uint64_t when = 65536 * (i + 1);
+        ASSERT_EQ(seen[i], first_poll_at_or_after(called + pc::key_poll_cycles, when)) << i;
+    }
 }
 
 TEST_F(KeyboardTest, ScriptedKeysArriveAtTheirTimesWithoutPolling)

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,25 @@ TEST(TerminalKeys, ASequenceCutOffByAPipeWaitsForItsEnd)
         auto [keys, used] = TerminalKeySource::decode(partial, false);
         EXPECT_EQ(keys, (std::vector<uint16_t>{0x1E61}));
         EXPECT_EQ(used, 1u);
+    }
+}
+
+TEST(TerminalKeys, ArbitraryBytesDecodeToRealKeysAndAreAllUsed)
+{
+    const std::string alphabet = "\x1B[O~;0123456789ABCDHFPQRS\r\n\x7F\x80\xFF" "az ";
+    std::mt19937 random(7);
+    for (int round = 0; round < 20000; ++round) {
+        std::string bytes;
+        int count = static_cast<int>(random() % 12);
+        for (int i = 0; i < count; ++i)
+            bytes += alphabet[random() % alphabet.size()];
+        auto [keys, used] = TerminalKeySource::decode(bytes, true);
+        ASSERT_EQ(used, bytes.size()) << testing::PrintToString(bytes);
+        for (uint16_t key : keys)
+            ASSERT_NE(key, 0) << testing::PrintToString(bytes);
+        auto [partial_keys, partial_used] = TerminalKeySource::decode(bytes, false);
+        ASSERT_LE(partial_used, bytes.size());
+        ASSERT_LE(partial_keys.size(), keys.size() + 1);
     }
 }
 
