@@ -60,6 +60,11 @@ public:
     // unchanged. Costs bios_call_cycles of virtual time.
     void interrupt(uint8_t vector, Regs& regs);
 
+    // Each rising edge of PIT counter 0 runs vector 08h's service: the BIOS
+    // tick handler (0040:006Ch, midnight flag), which then runs whatever
+    // service a program put on vector 1Ch. The keyboard BIOS (16h) enables
+    // interrupts while it works and gives the flag back as it was.
+    //
     // The CPU's interrupt flag (CLI/STI). While it is clear, the timer tick is
     // held back and delivered when it is set again; the PIT keeps counting.
     // As with the interrupt controller's request latch, ticks that come while

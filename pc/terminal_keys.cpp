@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 
 #include "pc/keyboard.h"
 
@@ -33,6 +34,13 @@ extern "C" void restore_terminal_and_reraise(int signal_number)
     std::raise(signal_number);
 }
 
+void restore_terminal_at_exit()
+{
+    if (terminal_changed != 0)
+        tcsetattr(saved_terminal.fd, TCSANOW, &saved_terminal.settings);
+    terminal_changed = 0;
+}
+
 bool enter_key_mode(int fd)
 {
     if (terminal_changed != 0)
@@ -49,6 +57,9 @@ bool enter_key_mode(int fd)
     if (tcsetattr(fd, TCSANOW, &settings) != 0)
         return false;
     terminal_changed = 1;
+    // Also when the program ends through exit() with the source still alive.
+    static const bool at_exit_registered = std::atexit(restore_terminal_at_exit) == 0;
+    (void)at_exit_registered;
     struct sigaction action {};
     action.sa_handler = restore_terminal_and_reraise;
     sigemptyset(&action.sa_mask);
