@@ -87,6 +87,11 @@ void Clock::fire_due()
         Event event = std::move(events_.front());
         events_.erase(events_.begin());
         update_attention();
+        // Paced, an event inside a long jump (a tone, a scripted wait) waits
+        // for its own moment of wall time, so a window keeps drawing frames
+        // and reading keys through the jump instead of before it.
+        if (paced_)
+            pace_to(event.when);
         event.callback();
     }
     update_attention();
@@ -103,9 +108,16 @@ void Clock::set_paced(bool paced)
 
 void Clock::pace()
 {
+    pace_to(now_);
+}
+
+void Clock::pace_to(uint64_t virtual_time)
+{
     // Sleep only when virtual time is more than 2 ms ahead of wall time, so the
     // cost of pacing stays small against the work between calls.
-    int64_t virtual_ns = static_cast<int64_t>(static_cast<double>(now_ - virtual_origin_) * 1e9 / pit_input_hz);
+    if (virtual_time < virtual_origin_)
+        return;
+    int64_t virtual_ns = static_cast<int64_t>(static_cast<double>(virtual_time - virtual_origin_) * 1e9 / pit_input_hz);
     int64_t wall_ns = wall_now_ns() - wall_origin_ns_;
     int64_t ahead = virtual_ns - wall_ns;
     if (ahead > 2'000'000)
@@ -114,7 +126,7 @@ void Clock::pace()
         // Far behind (the machine was stopped, or a debugger held it): resync
         // rather than race to catch up.
         wall_origin_ns_ = wall_now_ns();
-        virtual_origin_ = now_;
+        virtual_origin_ = virtual_time;
     }
 }
 

@@ -77,6 +77,7 @@ private:
     void catch_up();
     void fire_due();
     void pace();
+    void pace_to(uint64_t virtual_time);
     void update_attention();
 
     uint64_t now_ = 0;

@@ -113,6 +113,27 @@ TEST(Clock, PacedModeKeepsVirtualTimeBehindWallTime)
     EXPECT_FALSE(clock.paced());
 }
 
+// Paced, one long jump of virtual time still fires each event at its own
+// moment of wall time, not all of them at the start of the jump.
+TEST(Clock, PacedJumpFiresEachEventNoEarlierThanItsWallTime)
+{
+    Clock clock;
+    clock.set_paced(true);
+    auto started = std::chrono::steady_clock::now();
+    std::vector<long> fired_ms;
+    for (double at : {0.05, 0.10})
+        clock.schedule(pc::seconds_to_cycles(at), [&] {
+            fired_ms.push_back(static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                     std::chrono::steady_clock::now() - started)
+                                                     .count()));
+        });
+    clock.advance(pc::seconds_to_cycles(0.12));
+    ASSERT_EQ(fired_ms.size(), 2u);
+    EXPECT_GE(fired_ms[0], 45);
+    EXPECT_GE(fired_ms[1], 95);
+    clock.set_paced(false);
+}
+
 // One scripted session on the timer, speaker and keyboard: a key wait, a
 // tone, and the fine clock's port sequence. Run twice, it gives the same
 // trace, tones and times to the cycle.
