@@ -136,25 +136,21 @@ private:
 };
 
 // The file being shown: its handle, closed on every way out, and a small
-// buffer in conventional memory for the bytes of the block structure
-// (introducers, labels, size bytes, image descriptors), which the host reads
-// only into memory of the PC.
+// local buffer for the bytes of the block structure (introducers, labels,
+// size bytes, image descriptors).
 class GifFile {
 public:
     static constexpr uint32_t buffer_size = 16;
 
-    GifFile() : buffer_(low_memory_alloc(buffer_size)) {}
+    GifFile() = default;
     GifFile(const GifFile&) = delete;
     GifFile& operator=(const GifFile&) = delete;
     ~GifFile()
     {
         if (handle_ != -1)
             host_file_close(handle_);
-        if (buffer_)
-            low_memory_free(buffer_);
     }
 
-    bool has_buffer() const { return static_cast<bool>(buffer_); }
     bool open(FarPtr name)
     {
         handle_ = name ? host_file_open(name, file_read_deny_none) : -1;
@@ -163,12 +159,12 @@ public:
     int handle() const { return handle_; }
 
     // Reads up to buffer_size bytes of structure; returns the count read.
-    int32_t read_structure(uint32_t count) { return host_file_read(handle_, buffer_, count); }
-    uint8_t structure(uint32_t i) const { return far_read8(buffer_, i); }
+    int32_t read_structure(uint32_t count) { return host_file_read(handle_, buffer_.data(), count); }
+    uint8_t structure(uint32_t i) const { return buffer_[i]; }
 
 private:
     int handle_ = -1;
-    FarPtr buffer_;
+    std::array<uint8_t, buffer_size> buffer_{};
 };
 
 // The next byte of the file, or -1 when the read delivers none.
@@ -533,8 +529,6 @@ bool gif_show_file(FarPtr name, bool banked)
     if (!palette_block.take({palette_size}))
         return false;
     GifFile file;
-    if (!file.has_buffer())
-        return false;
     if (banked)
         reselect_vbe_mode();
     if (!file.open(name))

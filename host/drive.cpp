@@ -156,19 +156,17 @@ int Drive::open(std::string_view dos_name, int mode)
     int handle = first_handle;
     while (files_.count(handle) != 0)
         ++handle;  // the lowest free handle, as DOS gives them
-    files_.emplace(handle, fd);
+    OpenFile file;
+    file.fd = fd;
+    files_.emplace(handle, std::move(file));
     return handle;
 }
 
-size_t Drive::read(int handle, void* dst, size_t count)
+size_t Drive::read_fd(int fd, uint8_t* dst, size_t count)
 {
-    auto it = files_.find(handle);
-    if (it == files_.end())
-        return 0;
-    auto* out = static_cast<uint8_t*>(dst);
     size_t done = 0;
     while (done < count) {
-        ssize_t n = ::read(it->second, out + done, count - done);
+        ssize_t n = ::read(fd, dst + done, count - done);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -178,22 +176,58 @@ size_t Drive::read(int handle, void* dst, size_t count)
     return done;
 }
 
+size_t Drive::read(int handle, void* dst, size_t count)
+{
+    auto it = files_.find(handle);
+    if (it == files_.end())
+        return 0;
+    OpenFile& file = it->second;
+    auto* out = static_cast<uint8_t*>(dst);
+    size_t done = 0;
+    while (done < count) {
+        size_t buffered = file.buffer.size() - file.buffer_pos;
+        if (buffered > 0) {
+            size_t take = std::min(buffered, count - done);
+            std::copy_n(file.buffer.data() + file.buffer_pos, take, out + done);
+            file.buffer_pos += take;
+            done += take;
+            continue;
+        }
+        // The buffer is used up: the descriptor stands at its end.
+        file.buffer_start = file.position();
+        file.buffer_pos = 0;
+        file.buffer.clear();
+        if (count - done >= read_ahead_bytes) {
+            // A large read goes straight to the caller.
+            size_t got = read_fd(file.fd, out + done, count - done);
+            file.buffer_start += static_cast<int64_t>(got);
+            done += got;
+            break;
+        }
+        file.buffer.resize(read_ahead_bytes);
+        file.buffer.resize(read_fd(file.fd, file.buffer.data(), read_ahead_bytes));
+        if (file.buffer.empty())
+            break;  // end of the file, or an error
+    }
+    return done;
+}
+
 int32_t Drive::seek(int handle, int32_t offset, int origin)
 {
     auto it = files_.find(handle);
     if (it == files_.end())
         return -1;
-    int fd = it->second;
+    OpenFile& file = it->second;
     int64_t base = 0;
     switch (origin) {
     case 0:
         break;
     case 1:
-        base = ::lseek(fd, 0, SEEK_CUR);
+        base = file.position();
         break;
     case 2: {
         struct stat st {};
-        base = ::fstat(fd, &st) == 0 ? static_cast<int64_t>(st.st_size) : -1;
+        base = ::fstat(file.fd, &st) == 0 ? static_cast<int64_t>(st.st_size) : -1;
         break;
     }
     default:
@@ -204,8 +238,17 @@ int32_t Drive::seek(int handle, int32_t offset, int origin)
     int64_t target = base + offset;
     if (target < 0 || target > std::numeric_limits<int32_t>::max())
         return -1;  // the position stays where it was
-    if (::lseek(fd, static_cast<off_t>(target), SEEK_SET) < 0)
+    const int64_t buffer_end = file.buffer_start + static_cast<int64_t>(file.buffer.size());
+    if (target >= file.buffer_start && target <= buffer_end) {
+        // Inside what was read ahead: no need to ask the system.
+        file.buffer_pos = static_cast<size_t>(target - file.buffer_start);
+        return static_cast<int32_t>(target);
+    }
+    if (::lseek(file.fd, static_cast<off_t>(target), SEEK_SET) < 0)
         return -1;
+    file.buffer.clear();
+    file.buffer_start = target;
+    file.buffer_pos = 0;
     return static_cast<int32_t>(target);
 }
 
@@ -214,15 +257,15 @@ bool Drive::close(int handle)
     auto it = files_.find(handle);
     if (it == files_.end())
         return false;
-    ::close(it->second);
+    ::close(it->second.fd);
     files_.erase(it);
     return true;
 }
 
 void Drive::close_all()
 {
-    for (auto& [handle, fd] : files_)
-        ::close(fd);
+    for (auto& [handle, file] : files_)
+        ::close(file.fd);
     files_.clear();
 }
 

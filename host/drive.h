@@ -11,6 +11,7 @@
 #include <optional>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 namespace dosgfx {
 
@@ -47,9 +48,23 @@ public:
     static constexpr int first_handle = 5;
     static constexpr size_t max_open_files = 250;
 
+    // Bytes a file reads ahead, as DOS keeps sector buffers: a walk through a
+    // file in small reads and short forward seeks costs one system call per
+    // buffer, not one per read.
+    static constexpr size_t read_ahead_bytes = 0x8000;
+
 private:
+    struct OpenFile {
+        int fd = -1;
+        std::vector<uint8_t> buffer;  // bytes read ahead, from buffer_start on
+        int64_t buffer_start = 0;     // file position of buffer[0]
+        size_t buffer_pos = 0;        // the file position is buffer_start + buffer_pos
+        int64_t position() const { return buffer_start + static_cast<int64_t>(buffer_pos); }
+    };
+    static size_t read_fd(int fd, uint8_t* dst, size_t count);
+
     std::filesystem::path folder_;  // absolute
-    std::unordered_map<int, int> files_;  // handle -> POSIX descriptor
+    std::unordered_map<int, OpenFile> files_;  // handle -> open file
 };
 
 }  // namespace dosgfx

@@ -7,6 +7,8 @@
 
 #include "host/host_api.h"
 #include "host/host_impl.h"
+#include "pc/machine.h"
+#include "pc/memory.h"
 
 namespace dosgfx {
 
@@ -40,7 +42,13 @@ int32_t host_file_read(int handle, FarPtr buffer, uint32_t count)
     count = std::min<uint32_t>(count, std::numeric_limits<int32_t>::max());
     // The whole request must fit behind the pointer before anything is read:
     // a read never writes past a buffer.
-    impl.address_space->resolve(buffer, 0, count);
+    const uint32_t linear = impl.address_space->resolve(buffer, 0, count);
+    if (pc::Memory::is_conventional(linear, count)) {
+        // Conventional memory takes the bytes directly.
+        auto bytes = impl.machine.memory().plain_span(linear, count);
+        return static_cast<int32_t>(impl.drive.read(handle, bytes.data(), count));
+    }
+    // Anything else (video memory) goes through the adapter, a chunk at a time.
     std::vector<uint8_t> chunk(std::min<size_t>(count, read_chunk));
     uint32_t done = 0;
     while (done < count) {
@@ -52,6 +60,14 @@ int32_t host_file_read(int handle, FarPtr buffer, uint32_t count)
             break;
     }
     return static_cast<int32_t>(done);
+}
+
+int32_t host_file_read(int handle, void* buffer, uint32_t count)
+{
+    if (buffer == nullptr || count == 0)
+        return 0;
+    count = std::min<uint32_t>(count, std::numeric_limits<int32_t>::max());
+    return static_cast<int32_t>(current_impl().drive.read(handle, buffer, count));
 }
 
 int32_t host_file_seek(int handle, int32_t offset, int origin)

@@ -62,6 +62,8 @@ inline constexpr int file_read_deny_none = 0x40;
 int host_file_open(FarPtr name, int mode);        // handle, -1 on failure
 int host_file_open(const char* name, int mode);
 int32_t host_file_read(int handle, FarPtr buffer, uint32_t count);  // short at end
+// The same into the caller's own memory (a local buffer of the library).
+int32_t host_file_read(int handle, void* buffer, uint32_t count);
 int32_t host_file_seek(int handle, int32_t offset, int origin);     // -1 on failure
 void host_file_close(int handle);
 

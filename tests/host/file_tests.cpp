@@ -2,10 +2,13 @@
 // short reads, seeks, and names that try to leave the folder.
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
 
+#include "host/drive.h"
 #include "host_fixture.h"
 
 namespace hosttest {
@@ -212,6 +215,52 @@ TEST_F(FileTest, Seeks)
     EXPECT_EQ(host_file_seek(77, 0, 0), -1);
     host_file_close(h);
     host_fixed_free(byte);
+}
+
+// The drive reads ahead; whatever mix of small and large reads and seeks a
+// program makes, it must see the file's bytes at the position it asked for.
+TEST_F(FileTest, ReadsAndSeeksAcrossTheReadAheadAgreeWithTheFile)
+{
+    const size_t size = Drive::read_ahead_bytes * 3 + 1234;
+    std::string bytes(size, '\0');
+    std::mt19937 random(7);
+    for (char& b : bytes)
+        b = static_cast<char>(random());
+    write_file(drive / "big.bin", bytes);
+    int h = host_file_open("BIG.BIN", 0x40);
+    ASSERT_GE(h, 5);
+    FarPtr block = host_fixed_alloc(0xF000);
+    std::vector<uint8_t> local(Drive::read_ahead_bytes + 100);
+    int64_t position = 0;
+    for (int step = 0; step < 3000; ++step) {
+        SCOPED_TRACE(testing::Message() << "step " << step << " at " << position);
+        const auto what = static_cast<unsigned>(random() % 4);
+        if (what == 0) {
+            const int origin = static_cast<int>(random() % 3);
+            const int64_t base = origin == 0 ? 0 : origin == 1 ? position : static_cast<int64_t>(size);
+            const auto offset = static_cast<int32_t>(static_cast<int64_t>(random() % (size + 200)) - base);
+            const int32_t got = host_file_seek(h, offset, origin);
+            ASSERT_EQ(got, base + offset);
+            position = got;
+            continue;
+        }
+        // Mostly small reads, as a walk through a file's structure makes;
+        // now and then one larger than the read-ahead.
+        const uint32_t want = what == 3 ? static_cast<uint32_t>(local.size()) : static_cast<uint32_t>(1 + random() % 300);
+        const auto expected = static_cast<int32_t>(std::clamp<int64_t>(static_cast<int64_t>(size) - position, 0, want));
+        if (what == 1 && want <= 0xF000) {
+            ASSERT_EQ(host_file_read(h, block, want), expected);
+            for (int32_t i = 0; i < expected; ++i)
+                ASSERT_EQ(far_read8(block, static_cast<uint32_t>(i)), static_cast<uint8_t>(bytes[position + i]));
+        } else {
+            ASSERT_EQ(host_file_read(h, local.data(), want), expected);
+            ASSERT_EQ(0, std::memcmp(local.data(), bytes.data() + position, static_cast<size_t>(expected)));
+        }
+        position += expected;
+        ASSERT_EQ(host_file_seek(h, 0, 1), position);
+    }
+    host_file_close(h);
+    host_fixed_free(block);
 }
 
 TEST_F(FileTest, NamesFromFarMemory)
