@@ -1,5 +1,7 @@
 #include "app/session.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <exception>
 
@@ -79,8 +81,13 @@ Session::Session(const Options& options, SessionSetup setup)
 
     if (script)
         machine_->keyboard().add_source(script);
-    else if (!window_ && pc::TerminalKeySource::usable(0))
+    else if (!window_ && pc::TerminalKeySource::usable(0)) {
         machine_->keyboard().add_source(std::make_shared<pc::TerminalKeySource>(0));
+        // A person at the terminal types in wall time: keep virtual time in
+        // step, so a time-out or an idle minute lasts what it says.
+        if (::isatty(0) != 0)
+            machine_->clock().set_paced(true);
+    }
 
 #if DOSGFX_HAVE_LIBRARY
     register_library(*host_);
