@@ -1,6 +1,7 @@
 #include "pc/keyboard.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <array>
 #include <cctype>
 #include <cmath>
@@ -116,7 +117,9 @@ std::optional<double> parse_seconds(std::string_view text)
     }
     if (!digits)
         return std::nullopt;
-    return std::stod(std::string(text));
+    // strtod, not stod: a number past what a double holds comes back as
+    // infinity (refused as too long by the caller) instead of throwing.
+    return std::strtod(std::string(text).c_str(), nullptr);
 }
 
 uint64_t saturating_add(uint64_t a, uint64_t b)

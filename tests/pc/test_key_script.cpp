@@ -68,6 +68,8 @@ TEST(KeyScript, MistakesNameTheItemItsColumnAndWhatIsWrong)
         {"wait:1.2.3", "wait needs a number of seconds"},
         {"wait: 2", "wait needs a number of seconds"},
         {"wait:99999999999", "wait is too long"},
+        // More digits than a double holds (found by fuzzing: it used to throw).
+        {"wait:" + std::string(400, '4'), "wait is too long"},
         {"Enter, \"abc", "key script item 2 at column 8 (\"abc): text without its closing quote"},
         {"\"ab\"c", "something follows the closing quote"},
         {"\"a\\qb\"", "unknown escape in text"},
