@@ -166,7 +166,7 @@ std::optional<uint16_t> key_for_char(char c)
 
 // Key script -------------------------------------------------------------------
 
-std::optional<KeyScript> KeyScript::try_parse(std::string_view spec, std::string* error)
+std::optional<KeyScript> KeyScript::try_parse(std::string_view script_text, std::string* error)
 {
     std::vector<ScriptedKey> keys;
     uint64_t offset = 0;
@@ -181,22 +181,22 @@ std::optional<KeyScript> KeyScript::try_parse(std::string_view spec, std::string
     };
 
     size_t skipped = 0;
-    if (trim(spec, &skipped).empty())
+    if (trim(script_text, &skipped).empty())
         return KeyScript{};
 
-    while (pos <= spec.size()) {
+    while (pos <= script_text.size()) {
         ++item_number;
         // Find the end of this item: the next comma outside quotes.
         size_t end = pos;
         bool quoted = false;
-        while (end < spec.size() && (quoted || spec[end] != ',')) {
-            if (spec[end] == '"')
+        while (end < script_text.size() && (quoted || script_text[end] != ',')) {
+            if (script_text[end] == '"')
                 quoted = !quoted;
-            else if (quoted && spec[end] == '\\' && end + 1 < spec.size())
+            else if (quoted && script_text[end] == '\\' && end + 1 < script_text.size())
                 ++end;
             ++end;
         }
-        std::string_view raw = spec.substr(pos, end - pos);
+        std::string_view raw = script_text.substr(pos, end - pos);
         std::string_view item = trim(raw, &skipped);
         const size_t column = pos + skipped;
 
@@ -256,17 +256,17 @@ std::optional<KeyScript> KeyScript::try_parse(std::string_view spec, std::string
             return fail(column, item, "unknown key name (use " + std::string(key_names_help) + ")");
         }
 
-        if (end >= spec.size())
+        if (end >= script_text.size())
             break;
         pos = end + 1;
     }
     return KeyScript(std::move(keys));
 }
 
-KeyScript KeyScript::parse(std::string_view spec)
+KeyScript KeyScript::parse(std::string_view script_text)
 {
     std::string error;
-    auto script = try_parse(spec, &error);
+    auto script = try_parse(script_text, &error);
     if (!script)
         throw KeyScriptError(error);
     return std::move(*script);

@@ -125,9 +125,9 @@ public:
     explicit KeyScript(std::vector<ScriptedKey> keys) : keys_(std::move(keys)) {}
 
     // Throws KeyScriptError with the item's number, column and text.
-    static KeyScript parse(std::string_view spec);
+    static KeyScript parse(std::string_view script_text);
     // The same without exceptions: nullopt and the message in *error.
-    static std::optional<KeyScript> try_parse(std::string_view spec, std::string* error);
+    static std::optional<KeyScript> try_parse(std::string_view script_text, std::string* error);
 
     const std::vector<ScriptedKey>& keys() const { return keys_; }
     size_t remaining() const { return keys_.size() - next_; }

@@ -136,12 +136,12 @@ std::vector<Fixture> fixtures()
     add("no_global_table", Screen::mode13, [] {
         GifBuilder g;
         g.header(60, 40);
-        ImageSpec spec;
-        spec.width = 60;
-        spec.height = 40;
-        spec.local_colours = ramp_colours(8);
-        spec.data = lzw_encode(photo(60, 40, 15));
-        g.image(spec);
+        ImageSpec desc;
+        desc.width = 60;
+        desc.height = 40;
+        desc.local_colours = ramp_colours(8);
+        desc.data = lzw_encode(photo(60, 40, 15));
+        g.image(desc);
         g.trailer();
         return g.bytes();
     });
@@ -149,15 +149,15 @@ std::vector<Fixture> fixtures()
         GifBuilder g;
         g.header(640, 100, ramp_colours(8));
         for (int i = 0; i < 3; ++i) {
-            ImageSpec spec;
-            spec.width = 640;
-            spec.height = 100;
-            spec.local_colours = ramp_colours(i + 3);
+            ImageSpec desc;
+            desc.width = 640;
+            desc.height = 100;
+            desc.local_colours = ramp_colours(i + 3);
             LzwOptions o;
             o.min_code_size = i + 3;
-            spec.min_code_size = o.min_code_size;
-            spec.data = lzw_encode(photo(640, 100, 16 + static_cast<uint32_t>(i), i + 3), o);
-            g.image(spec);
+            desc.min_code_size = o.min_code_size;
+            desc.data = lzw_encode(photo(640, 100, 16 + static_cast<uint32_t>(i), i + 3), o);
+            g.image(desc);
         }
         g.trailer();
         return g.bytes();
@@ -178,12 +178,12 @@ std::vector<Fixture> fixtures()
     add("interlaced_flag", Screen::mode13, [] {
         GifBuilder g;
         g.header(64, 64, ramp_colours(8));
-        ImageSpec spec;
-        spec.width = 64;
-        spec.height = 64;
-        spec.interlaced = true;
-        spec.data = lzw_encode(photo(64, 64, 21));
-        g.image(spec);
+        ImageSpec desc;
+        desc.width = 64;
+        desc.height = 64;
+        desc.interlaced = true;
+        desc.data = lzw_encode(photo(64, 64, 21));
+        g.image(desc);
         g.trailer();
         return g.bytes();
     });

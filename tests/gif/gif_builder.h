@@ -214,20 +214,20 @@ public:
         return *this;
     }
 
-    GifBuilder& image(const ImageSpec& spec)
+    GifBuilder& image(const ImageSpec& desc)
     {
         bytes_.push_back(0x2C);
-        le16(spec.left);
-        le16(spec.top);
-        le16(spec.width);
-        le16(spec.height);
-        uint8_t flags = spec.interlaced ? 0x40 : 0;
-        if (!spec.local_colours.empty())
-            flags = static_cast<uint8_t>(flags | 0x80 | table_size_bits(spec.local_colours.size()));
+        le16(desc.left);
+        le16(desc.top);
+        le16(desc.width);
+        le16(desc.height);
+        uint8_t flags = desc.interlaced ? 0x40 : 0;
+        if (!desc.local_colours.empty())
+            flags = static_cast<uint8_t>(flags | 0x80 | table_size_bits(desc.local_colours.size()));
         bytes_.push_back(flags);
-        bytes_.insert(bytes_.end(), spec.local_colours.begin(), spec.local_colours.end());
-        bytes_.push_back(static_cast<uint8_t>(spec.min_code_size));
-        const Bytes blocks = sub_blocks(spec.data, spec.block_size, spec.terminator);
+        bytes_.insert(bytes_.end(), desc.local_colours.begin(), desc.local_colours.end());
+        bytes_.push_back(static_cast<uint8_t>(desc.min_code_size));
+        const Bytes blocks = sub_blocks(desc.data, desc.block_size, desc.terminator);
         bytes_.insert(bytes_.end(), blocks.begin(), blocks.end());
         return *this;
     }
@@ -236,13 +236,13 @@ public:
     GifBuilder& picture(uint16_t width, uint16_t height, std::span<const uint8_t> pixels, LzwOptions options = {},
                         size_t block_size = 255)
     {
-        ImageSpec spec;
-        spec.width = width;
-        spec.height = height;
-        spec.min_code_size = options.min_code_size;
-        spec.data = lzw_encode(pixels, options);
-        spec.block_size = block_size;
-        return image(spec);
+        ImageSpec desc;
+        desc.width = width;
+        desc.height = height;
+        desc.min_code_size = options.min_code_size;
+        desc.data = lzw_encode(pixels, options);
+        desc.block_size = block_size;
+        return image(desc);
     }
 
     GifBuilder& extension(uint8_t label, const std::vector<Bytes>& blocks)

@@ -21,7 +21,7 @@ uint64_t s(double seconds)
 TEST(KeyScript, ParsesNamesTextsAndWaitsOntoOneTimeline)
 {
     struct Case {
-        std::string spec;
+        std::string input;
         std::vector<ScriptedKey> keys;
     };
     const std::vector<Case> cases = {
@@ -45,15 +45,15 @@ TEST(KeyScript, ParsesNamesTextsAndWaitsOntoOneTimeline)
         {"\"\"", {}},  // an empty text types nothing
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.spec);
-        EXPECT_EQ(KeyScript::parse(c.spec).keys(), c.keys);
+        SCOPED_TRACE(c.input);
+        EXPECT_EQ(KeyScript::parse(c.input).keys(), c.keys);
     }
 }
 
 TEST(KeyScript, MistakesNameTheItemItsColumnAndWhatIsWrong)
 {
     struct Case {
-        std::string spec;
+        std::string input;
         std::string message;
     };
     const std::vector<Case> cases = {
@@ -79,12 +79,12 @@ TEST(KeyScript, MistakesNameTheItemItsColumnAndWhatIsWrong)
         {"F13", "unknown key name"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.spec);
+        SCOPED_TRACE(c.input);
         std::string error;
-        EXPECT_FALSE(KeyScript::try_parse(c.spec, &error));
+        EXPECT_FALSE(KeyScript::try_parse(c.input, &error));
         EXPECT_NE(error.find(c.message), std::string::npos) << error;
         try {
-            KeyScript::parse(c.spec);
+            KeyScript::parse(c.input);
             ADD_FAILURE() << "parsed";
         } catch (const pc::KeyScriptError& e) {
             EXPECT_EQ(e.what(), error);
@@ -155,17 +155,17 @@ TEST(KeyScript, ArbitraryTextEitherParsesOrNamesTheItem)
     };
     std::mt19937 random(20240612);
     for (int round = 0; round < 20000; ++round) {
-        std::string spec;
+        std::string input;
         int count = static_cast<int>(random() % 8);
         for (int i = 0; i < count; ++i)
-            spec += pieces[random() % pieces.size()];
+            input += pieces[random() % pieces.size()];
         std::string error;
-        auto script = KeyScript::try_parse(spec, &error);
+        auto script = KeyScript::try_parse(input, &error);
         if (script) {
             for (const auto& key : script->keys())
-                ASSERT_NE(key.key, 0) << testing::PrintToString(spec);
+                ASSERT_NE(key.key, 0) << testing::PrintToString(input);
         } else {
-            ASSERT_EQ(error.rfind("key script item ", 0), 0u) << testing::PrintToString(spec) << " -> " << error;
+            ASSERT_EQ(error.rfind("key script item ", 0), 0u) << testing::PrintToString(input) << " -> " << error;
         }
     }
 }

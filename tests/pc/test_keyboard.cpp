@@ -31,7 +31,7 @@ protected:
         keyboard.service(regs);
         return regs;
     }
-    void script(const char* spec) { keyboard.add_source(std::make_shared<pc::KeyScript>(pc::KeyScript::parse(spec))); }
+    void script(const char* text) { keyboard.add_source(std::make_shared<pc::KeyScript>(pc::KeyScript::parse(text))); }
 
     pc_test::CoreParts parts;
     Keyboard keyboard{parts.memory, parts.clock};
