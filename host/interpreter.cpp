@@ -49,25 +49,6 @@ const char* kind_name(const Value& v)
     return "unknown";
 }
 
-const char* op_text(BinaryOp op)
-{
-    switch (op) {
-    case BinaryOp::add: return "+";
-    case BinaryOp::subtract: return "-";
-    case BinaryOp::multiply: return "*";
-    case BinaryOp::divide: return "/";
-    case BinaryOp::exact_equal: return "==";
-    case BinaryOp::equal: return "=";
-    case BinaryOp::not_equal: return "!=";
-    case BinaryOp::less: return "<";
-    case BinaryOp::less_equal: return "<=";
-    case BinaryOp::greater: return ">";
-    case BinaryOp::greater_equal: return ">=";
-    case BinaryOp::logical_and: return ".AND.";
-    case BinaryOp::logical_or: return ".OR.";
-    }
-    return "?";
-}
 
 [[noreturn]] void mismatch(const Expr& e, const Value& a, const Value& b)
 {

@@ -74,6 +74,9 @@ enum class BinaryOp : uint8_t {
     logical_and, logical_or,
 };
 
+// How the operator is written in a program.
+const char* op_text(BinaryOp op);
+
 enum class UnaryOp : uint8_t { negate, plus, logical_not };
 
 struct Expr;

@@ -638,25 +638,6 @@ private:
     int depth_ = 0;
 };
 
-const char* op_text(BinaryOp op)
-{
-    switch (op) {
-    case BinaryOp::add: return "+";
-    case BinaryOp::subtract: return "-";
-    case BinaryOp::multiply: return "*";
-    case BinaryOp::divide: return "/";
-    case BinaryOp::exact_equal: return "==";
-    case BinaryOp::equal: return "=";
-    case BinaryOp::not_equal: return "!=";
-    case BinaryOp::less: return "<";
-    case BinaryOp::less_equal: return "<=";
-    case BinaryOp::greater: return ">";
-    case BinaryOp::greater_equal: return ">=";
-    case BinaryOp::logical_and: return ".AND.";
-    case BinaryOp::logical_or: return ".OR.";
-    }
-    return "?";
-}
 
 std::string number_text(const Number& n)
 {
@@ -677,6 +658,26 @@ void append_list(std::string& out, const std::vector<ExprPtr>& list)
 }
 
 }  // namespace
+
+const char* op_text(BinaryOp op)
+{
+    switch (op) {
+    case BinaryOp::add: return "+";
+    case BinaryOp::subtract: return "-";
+    case BinaryOp::multiply: return "*";
+    case BinaryOp::divide: return "/";
+    case BinaryOp::exact_equal: return "==";
+    case BinaryOp::equal: return "=";
+    case BinaryOp::not_equal: return "!=";
+    case BinaryOp::less: return "<";
+    case BinaryOp::less_equal: return "<=";
+    case BinaryOp::greater: return ">";
+    case BinaryOp::greater_equal: return ">=";
+    case BinaryOp::logical_and: return ".AND.";
+    case BinaryOp::logical_or: return ".OR.";
+    }
+    return "?";
+}
 
 std::string ScriptError::format(std::string_view file) const
 {
