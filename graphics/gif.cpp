@@ -7,6 +7,7 @@
 #include <cstring>
 #include <span>
 
+#include "graphics/palette.h"
 #include "graphics/video.h"
 #include "host/cpu.h"
 #include "host/far_ptr.h"
@@ -42,10 +43,6 @@ constexpr uint32_t colour_table_bytes(uint8_t flags)
 {
     return 3u << ((flags & colour_table_size) + 1);
 }
-
-// The DAC: 256 registers of three 6-bit components.
-constexpr uint32_t dac_registers = 256;
-constexpr uint32_t palette_size = 3 * dac_registers;
 
 // LZW as GIF uses it: variable-width codes of up to 12 bits, packed least
 // significant bit first, a table of 4096 strings.
@@ -484,7 +481,7 @@ void load_dac(FarPtr palette)
     CpuRegs regs;
     regs.ax = fn_set_dac_block;
     regs.bx = 0;
-    regs.cx = dac_registers;
+    regs.cx = palette_registers;
     regs.es = static_cast<uint16_t>(address >> 16);
     regs.dx = static_cast<uint16_t>(address);
     cpu_interrupt(video_bios, regs);
@@ -526,7 +523,7 @@ bool gif_show_file(FarPtr name, bool banked)
         return false;  // no segment table: nowhere to draw
 
     HostBlocks<1> palette_block;
-    if (!palette_block.take({palette_size}))
+    if (!palette_block.take({palette_bytes}))
         return false;
     GifFile file;
     if (banked)
@@ -547,7 +544,7 @@ bool gif_show_file(FarPtr name, bool banked)
             return false;
         for (uint32_t i = 0; i < table; ++i)
             colours[i] = static_cast<uint8_t>(colours[i] >> 2);  // 8-bit to the DAC's 6 bits
-        std::memset(colours.data() + table, 0, palette_size - table);
+        std::memset(colours.data() + table, 0, palette_bytes - table);
         load_dac(palette);
     }
     // Without a global colour table the DAC keeps what it holds.
