@@ -10,7 +10,9 @@ namespace dosgfx {
 // Host-callable: GIFSHOWVES(file) shows the file in the current VBE 256-colour
 // mode, moving window A every 64 KB; GIFSHOW(file) shows it in the single
 // 64 KB window of mode 13h. Both return a logical: false when the file cannot
-// be opened or read as far as its structure demands, true otherwise.
+// be opened or read as far as its structure demands, when the segment table
+// has not been built, or when the host has no room for the working blocks;
+// true otherwise.
 void GIFSHOWVES();
 void GIFSHOW();
 
