@@ -97,6 +97,7 @@ struct Expr {
     };
     Kind kind = Kind::nil;
     SourcePos pos;  // of the token that names the node (operator, name, literal)
+    int height = 1;  // nodes on the longest path down from here, this one included
     bool logical = false;
     Number number;
     std::string text;  // string bytes, or the name as written

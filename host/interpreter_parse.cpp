@@ -1,4 +1,5 @@
 // Lexer and parser of the statement interpreter (see interpreter.h).
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -14,6 +15,11 @@ namespace {
 // Deeper nesting than this (parentheses, calls, arrays, unary operators) is
 // refused instead of running the parser's stack out.
 constexpr int max_nesting = 200;
+
+// A tree taller than this is refused: running it (and taking it apart)
+// recurses once a level, and a long chain like 1+1+...+1 grows the tree by
+// one level an operator without nesting anything.
+constexpr int max_height = 1000;
 
 enum class Tok : uint8_t {
     end,         // end of the source
@@ -451,7 +457,20 @@ private:
         e->text = op.text;
         e->operands.push_back(std::move(left));
         e->operands.push_back(std::move(right));
+        measure(*e, op);
         return e;
+    }
+
+    // Sets the height of a node from its operands; refuses one too tall.
+    static void measure(Expr& e, const Token& at)
+    {
+        int below = 0;
+        for (const ExprPtr& operand : e.operands)
+            if (operand)
+                below = std::max(below, operand->height);
+        e.height = below + 1;
+        if (e.height > max_height)
+            fail(at, "expression too long: more than " + std::to_string(max_height) + " operations deep");
     }
 
     ExprPtr expression()
@@ -489,6 +508,7 @@ private:
             e->unary_op = UnaryOp::logical_not;
             e->text = op.text;
             e->operands.push_back(not_expr());
+            measure(*e, op);
             return e;
         }
         return relational();
@@ -549,6 +569,7 @@ private:
             e->unary_op = t.kind == Tok::minus ? UnaryOp::negate : UnaryOp::plus;
             e->text = t.text;
             e->operands.push_back(unary());
+            measure(*e, t);
             return e;
         }
         return postfix();
@@ -563,6 +584,7 @@ private:
             index->operands.push_back(std::move(e));
             index->operands.push_back(expression());
             expect(Tok::rbracket, "']'");
+            measure(*index, t);
             e = std::move(index);
         }
         return e;
@@ -608,6 +630,7 @@ private:
             e->text = t.text;
             e->operands = list(Tok::rparen, ")");
             ++i_;  // ')'
+            measure(*e, t);
             return e;
         }
         case Tok::lparen: {
@@ -623,6 +646,7 @@ private:
             ExprPtr e = node(Expr::Kind::array, t.pos);
             e->operands = list(Tok::rbrace, "}");
             ++i_;  // '}'
+            measure(*e, t);
             return e;
         }
         case Tok::end:

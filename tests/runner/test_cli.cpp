@@ -192,6 +192,9 @@ TEST_F(Cli, ErrorsGiveFileLineColumnAndExitOne)
         std::string program;
         std::string error;
     };
+    std::string long_sum = "? 1";
+    for (int i = 0; i < 50000; ++i)
+        long_sum += "+1";
     const Case cases[] = {
         {"? 1 +", "-e:1:6: expected a value, found end of input"},
         {"? 1\n? (2", "-e:2:5: expected ')', found end of input"},
@@ -202,6 +205,8 @@ TEST_F(Cli, ErrorsGiveFileLineColumnAndExitOne)
         // A host error: the parameter cannot be lent in conventional memory.
         {"s := REPLICATE('x', 60000)\ns := s + s + s + s + s + s + s + s + s + s + s\n? PAL8TO6(s)",
          "-e:3:3: PAL8TO6: memory exhausted (660001 bytes wanted)"},
+        // The 1000th '+' would make the tree deeper than the interpreter runs.
+        {long_sum, "-e:1:2002: expression too long: more than 1000 operations deep"},
     };
     for (const Case& c : cases) {
         Result r = run_dosgfx({"run", "--headless", "-e", c.program});

@@ -175,6 +175,32 @@ TEST(Parser, DeepNestingIsRefusedNotOverflowed)
     EXPECT_NO_THROW(parse_program("? " + std::string(50, '(') + "1" + std::string(50, ')')));
 }
 
+TEST(Parser, LongOperatorChainsAreRefusedNotOverflowed)
+{
+    // Each operator of a chain adds a level to the tree without any nesting;
+    // running or freeing a tree of 100,000 levels ran the stack out.
+    for (const char* op : {"+", "*", " .AND. ", " .OR. ", " == "}) {
+        std::string s = "? 1";
+        for (int i = 0; i < 100000; ++i)
+            s += std::string(op) + "1";
+        try {
+            parse_program(s);
+            FAIL() << "parsed a chain of " << op;
+        } catch (const ScriptError& e) {
+            EXPECT_NE(std::string(e.what()).find("expression too long"), std::string::npos) << e.what();
+        }
+    }
+    std::string subscripts = "? a";
+    for (int i = 0; i < 100000; ++i)
+        subscripts += "[1]";
+    EXPECT_THROW(parse_program(subscripts), ScriptError);
+    // A long but reasonable sum is fine.
+    std::string sum = "? 1";
+    for (int i = 0; i < 500; ++i)
+        sum += "+1";
+    EXPECT_NO_THROW(parse_program(sum));
+}
+
 TEST(Parser, ErrorFormatNamesFileLineAndColumn)
 {
     try {
