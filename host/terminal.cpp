@@ -1,6 +1,7 @@
 #include "host/terminal.h"
 
 #include <algorithm>
+#include <limits>
 #include <ostream>
 #include <vector>
 
@@ -237,6 +238,12 @@ void Terminal::restore(int top, int left, int bottom, int right, std::string_vie
 
 void Terminal::box(int top, int left, int bottom, int right, std::optional<std::string_view> frame, uint8_t attribute)
 {
+    // One step inside what an int holds, so that the edges' neighbours
+    // (top + 1, right - 1) below exist; that far off the screen nothing drawn
+    // changes.
+    constexpr int far_edge = std::numeric_limits<int>::max() - 1;
+    for (int* edge : {&top, &left, &bottom, &right})
+        *edge = std::clamp(*edge, -far_edge, far_edge);
     if (top > bottom)
         std::swap(top, bottom);
     if (left > right)

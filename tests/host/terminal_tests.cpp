@@ -1,6 +1,7 @@
 // The text terminal: rectangles saved and restored, boxes with frames and
 // the host's default, clipping at the edges, the console writer with its
 // control characters and scrolling, the echo of QOUT lines, the cursor.
+#include <limits>
 #include <sstream>
 
 #include "host/real_mode.h"
@@ -197,6 +198,19 @@ TEST_F(TerminalTest, BoxesAreClippedAtTheEdges)
     host_box(-30000, -30000, -20000, 30000, "123456789");
     host_box(100, 100, 30000, 30000, nullptr);
     EXPECT_EQ(screen_row(10, 0, 80), std::string(80, '.'));
+    // Edges at the ends of what an int holds (DISPBOX takes any number):
+    // nothing drawn, and the position beside the corner stays off the
+    // screen on the same side instead of wrapping round.
+    const int most = std::numeric_limits<int>::max();
+    const int least = std::numeric_limits<int>::min();
+    std::string before = host.call("SAVESCREEN", {}).as_string();
+    host.call("DISPBOX", {Value::integer(0), Value::integer(most), Value::integer(5), Value::integer(most)});
+    EXPECT_EQ(host.call("ROW", {}), Value::integer(1));
+    EXPECT_GT(host.call("COL", {}).as_double(), 79);
+    host.call("DISPBOX", {Value::integer(least), Value::integer(least), Value::integer(least), Value::integer(least)});
+    EXPECT_LT(host.call("ROW", {}).as_double(), 0);
+    EXPECT_LT(host.call("COL", {}).as_double(), 0);
+    EXPECT_EQ(host.call("SAVESCREEN", {}).as_string(), before);
 }
 
 TEST_F(TerminalTest, DispBoxTakesFrameNumbersAndColours)
