@@ -45,6 +45,8 @@ constexpr double cycles_per_tick = 65536.0;
 constexpr double max_tone_ticks = 65535.0;
 constexpr double max_tone_hz = 32767.0;
 
+constexpr double max_wait_cycles = 9223372036854775808.0;  // 2^63
+
 }  // namespace
 
 int host_key_code(uint16_t key_word)
@@ -142,7 +144,9 @@ int KeyWait::inkey(std::optional<double> seconds)
         auto key = poll();
         return key ? accept(*key) : 0;
     }
-    bool forever = *seconds == 0;
+    // A wait longer than the clock can count (2^63 cycles, some 245,000
+    // years) is a wait for ever.
+    bool forever = *seconds == 0 || *seconds * pc::pit_input_hz >= max_wait_cycles;
     uint64_t deadline = forever ? UINT64_MAX : clock.now() + pc::seconds_to_cycles(*seconds);
     pc::Keyboard& keyboard = machine_.keyboard();
     for (;;) {

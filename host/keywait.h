@@ -38,7 +38,8 @@ public:
     static void keyboard_module_routine();
 
     // INKEY: no argument polls once; 0 waits for ever; n > 0 waits up to n
-    // seconds of virtual time. Raises HostError when it would wait for ever
+    // seconds of virtual time (one longer than the clock counts waits for
+    // ever). Raises HostError when it would wait for ever
     // and no input can deliver a key.
     int inkey(std::optional<double> seconds);
     // The next key's code without taking it (NEXTKEY), 0 when none waits.

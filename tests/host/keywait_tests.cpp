@@ -241,6 +241,13 @@ TEST_F(KeyWaitTest, TimeOutsInVirtualTime)
     start = seconds_now();
     EXPECT_EQ(inkey(-3), 0);
     EXPECT_LT(seconds_now() - start, 0.001);
+    // A wait longer than the clock counts is a wait for ever, not one that
+    // has run out before it began.
+    type_keys("wait:3,x");
+    start = seconds_now();
+    EXPECT_EQ(inkey(1e20), 'x');
+    EXPECT_NEAR(seconds_now() - start, 3.0, 0.001);
+    EXPECT_THROW(inkey(1e300), HostError);  // and no key can come any more
 }
 
 TEST_F(KeyWaitTest, KeyboardStuffsTheBuffer)
