@@ -23,7 +23,7 @@ namespace {
 
 using Args = std::vector<Value>;
 
-// The longest string REPLICATE and SPACE make.
+// The longest string REPLICATE, SPACE and STR make.
 constexpr double max_string = 1 << 20;
 
 constexpr char double_frame[] = "\xC9\xCD\xBB\xBA\xBC\xCD\xC8\xBA";
@@ -240,6 +240,8 @@ void register_builtins(Host& host)
         std::optional<int> decimals = optional_int(args, 3, "STR");
         if (width && !decimals)
             decimals = 0;  // a width alone means no decimals
+        if (width && *width > max_string)
+            throw HostError("STR: the result would be too long");
         return Value::string(number_text(v->as_number(), width, decimals));
     });
     host.register_value_function("VAL", [](const Args& args) { return val(string_arg(args, 1, "VAL")); });

@@ -101,6 +101,7 @@ TEST_F(BuiltinTest, WrongArgumentsAreHostErrorsNamingTheFunction)
         {"LEN", {Value::integer(3)}},
         {"SUBSTR", {}},
         {"REPLICATE", {Value::string("x"), Value::integer(100000000)}},  // far too long
+        {"STR", {Value::integer(1), Value::integer(2000000000)}},        // a field far too wide
         {"SETPOS", {Value::integer(1)}},
         {"SCREENSHOT", {}},
     };
