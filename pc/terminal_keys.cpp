@@ -306,8 +306,10 @@ void TerminalKeySource::read_available()
         unparsed_.append(buffer, static_cast<size_t>(n));
     }
     // A keypress on a terminal arrives whole, so what is there is all of it;
-    // a pipe may cut a sequence, which then waits for its end.
-    auto [keys, used] = decode(unparsed_, tty_ || at_end_);
+    // a pipe may cut a sequence, which then waits for its end, unless it fills
+    // the whole read-ahead: then no end would ever be read, and it is taken
+    // as it stands.
+    auto [keys, used] = decode(unparsed_, tty_ || at_end_ || unparsed_.size() >= read_ahead);
     unparsed_.erase(0, used);
     pending_.insert(pending_.end(), keys.begin(), keys.end());
 }

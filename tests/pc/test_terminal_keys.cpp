@@ -161,6 +161,30 @@ TEST_F(PipeTest, ANeverEndingPipeIsReadOnlyALittleAtATime)
     EXPECT_TRUE(keyboard.can_ever_deliver());
 }
 
+TEST_F(PipeTest, AnEscapeSequenceLongerThanTheReadAheadDoesNotStallThePipe)
+{
+    // A sequence that never ends within what the source holds: it must not
+    // keep the source from reading on to the keys after it and the pipe's end.
+    source = std::make_shared<TerminalKeySource>(read_end);
+    keyboard.add_source(source);
+    write_text("\x1B[" + std::string(1000, '1') + "~z");
+    close_writer();
+    std::vector<uint16_t> keys;
+    for (int i = 0; i < 2000; ++i) {
+        pc::Regs regs;
+        regs.ax = 0x1000;
+        try {
+            keyboard.service(regs);
+        } catch (const pc::NoInputError&) {
+            break;
+        }
+        keys.push_back(regs.ax);
+    }
+    EXPECT_FALSE(keyboard.can_ever_deliver()) << "the pipe was read to its end";
+    ASSERT_FALSE(keys.empty());
+    EXPECT_EQ(keys.back(), 0x2C7A) << "the key after the sequence came through";
+}
+
 TEST(TerminalKeys, NotEverythingIsAKeyInput)
 {
     int null_fd = open("/dev/null", O_RDONLY);
