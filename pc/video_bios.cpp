@@ -95,7 +95,7 @@ void VideoBios::State::load_palette(PaletteKind kind)
     }
 }
 
-bool VideoBios::State::set_mode(const VideoModeParams& p, bool keep_memory)
+void VideoBios::State::set_mode(const VideoModeParams& p, bool keep_memory)
 {
     // Stop the sequencer while the clocks change.
     seq_w(0x00, 0x01);
@@ -168,6 +168,17 @@ bool VideoBios::State::set_mode(const VideoModeParams& p, bool keep_memory)
     set_bda16(bda::char_height, p.char_height);
     set_bda8(bda::video_control, static_cast<uint8_t>(0x60 | (keep_memory ? 0x80 : 0x00)));
     set_vector(memory, vector_font_graphics, video_rom::segment, font_offset_for(p.char_height));
+}
+
+bool VideoBios::State::set_bios_mode(uint8_t number, bool keep_memory)
+{
+    const VideoModeParams* p = find_bios_mode(number, vga.has_extensions());
+    if (p == nullptr)
+        return false;
+    set_mode(*p, keep_memory);
+    // 00h and 02h share their timing with 01h and 03h, but the BIOS records
+    // the number that was asked for.
+    set_bda8(bda::video_mode, number);
     return true;
 }
 
@@ -203,7 +214,7 @@ void VideoBios::boot()
     s.set_bda8(bda::switches, 0xF9);
     s.set_bda8(bda::vga_flags, 0x51);
     s.set_bda8(bda::dcc_index, 0x0B);
-    s.set_mode(*find_bios_mode(0x03, false), false);
+    s.set_bios_mode(0x03, false);
 }
 
 namespace {
@@ -444,15 +455,7 @@ void VideoBios::service(Regs& r)
 {
     State& s = *state_;
     switch (r.ah()) {
-    case 0x00: {
-        const VideoModeParams* p = find_bios_mode(r.al() & 0x7F, s.vga.has_extensions());
-        if (p != nullptr && s.set_mode(*p, (r.al() & 0x80) != 0)) {
-            // 00h and 02h share their timing with 01h and 03h, but the BIOS
-            // records the number that was asked for.
-            s.set_bda8(bda::video_mode, static_cast<uint8_t>(r.al() & 0x7F));
-        }
-        break;
-    }
+    case 0x00: s.set_bios_mode(static_cast<uint8_t>(r.al() & 0x7F), (r.al() & 0x80) != 0); break;
     case 0x01:
         if (s.mode != nullptr && s.mode->is_text())
             set_cursor_shape(s, r.cx);

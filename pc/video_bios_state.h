@@ -101,7 +101,10 @@ struct VideoBios::State {
     void read_far(uint16_t segment, uint16_t offset, uint8_t* dst, size_t count);
     void write_far(uint16_t segment, uint16_t offset, const uint8_t* src, size_t count);
 
-    bool set_mode(const VideoModeParams& params, bool keep_memory);
+    void set_mode(const VideoModeParams& params, bool keep_memory);
+    // A mode by its AH=00h number (bit 7 removed), recorded in the data area
+    // as asked for; false, changing nothing, when the adapter has no such mode.
+    bool set_bios_mode(uint8_t number, bool keep_memory);
     void load_palette(PaletteKind kind);
     // Bytes per scan line of the current graphics mode.
     uint32_t pitch() const { return logical_pitch != 0 ? logical_pitch : mode ? mode->pitch : 0; }

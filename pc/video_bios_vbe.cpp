@@ -134,12 +134,16 @@ void vbe_set_mode(VideoBios::State& s, Regs& r)
         return;
     }
     uint16_t number = r.bx & 0x3FFF;
-    const VideoModeParams* m = nullptr;
-    if (number < 0x100)
-        m = find_bios_mode(static_cast<uint8_t>(number), true);
-    else
-        m = find_vbe_mode(number);
-    if (m == nullptr || (number < 0x100 && m->vbe_number != 0)) {
+    if (number < 0x100) {
+        // A VGA mode, set as AH=00h sets it; the adapter's own numbers of the
+        // extended modes are not VBE numbers.
+        const VideoModeParams* m = find_bios_mode(static_cast<uint8_t>(number), true);
+        bool ok = m != nullptr && m->vbe_number == 0 && s.set_bios_mode(static_cast<uint8_t>(number), keep);
+        r.ax = ok ? vbe_ok : vbe_failed;
+        return;
+    }
+    const VideoModeParams* m = find_vbe_mode(number);
+    if (m == nullptr) {
         r.ax = vbe_failed;
         return;
     }

@@ -187,6 +187,12 @@ TEST(Vbe, SetModeAndCurrentMode)
     EXPECT_EQ(pc.int10(0x0F00).ax, 0x2813);
     EXPECT_EQ(vbe(pc, 0x4F02, 0x0003).ax, 0x004F);
     EXPECT_EQ(pc.int10(0x0F00).ax, 0x5003);
+    // 00h and 02h are recorded as asked for, as AH=00h records them.
+    EXPECT_EQ(vbe(pc, 0x4F02, 0x0002).ax, 0x004F);
+    EXPECT_EQ(pc.int10(0x0F00).ax, 0x5002);
+    EXPECT_EQ(vbe(pc, 0x4F03).bx, 0x0002);
+    EXPECT_EQ(vbe(pc, 0x4F02, 0x0000).ax, 0x004F);
+    EXPECT_EQ(pc.int10(0x0F00).ax, 0x2800);
 }
 
 TEST(Vbe, WindowControl)
