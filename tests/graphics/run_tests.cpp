@@ -25,7 +25,7 @@ RunResult run(const std::string& statements, const std::string& options = "")
 {
     const std::string command =
         // A wait that never ends fails the test instead of hanging it.
-        "timeout 120 " + std::string(DOSGFX_BINARY) + " run --headless " + options + " -e " + quoted(statements) + " 2>&1";
+        "timeout 120 " + std::string(DOSGFX_BINARY) + " run --headless " + options + " -e " + quoted(statements) + " </dev/null 2>&1";
     RunResult r;
     FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr)
