@@ -13,7 +13,13 @@ namespace {
 
 using namespace dosgfx;
 
-class TerminalTest : public HostTest {
+// The echo stream, in a base ahead of HostTest: the host ends its last echo
+// line as it is destroyed, so the stream must outlive it.
+struct EchoStream {
+    std::ostringstream echo;
+};
+
+class TerminalTest : protected EchoStream, public HostTest {
 protected:
     TerminalTest() : HostTest(echo_config(&echo)) {}
     static HostConfig echo_config(std::ostringstream* out)
@@ -30,7 +36,6 @@ protected:
                 machine.memory().write16(0xB8000 + 2u * (r * 80u + c),
                                          static_cast<uint16_t>(('A' + (r + c) % 26) | ((r % 16) << 8)));
     }
-    std::ostringstream echo;
 };
 
 TEST_F(TerminalTest, ScreenSizeFollowsTheVideoMode)
