@@ -37,16 +37,9 @@ std::string upper(std::string_view s)
     return out;
 }
 
-const char* kind_name(const Value& v)
+std::string kind_name(const Value& v)
 {
-    switch (v.type()) {
-    case Value::Type::nil: return "NIL";
-    case Value::Type::character: return "character";
-    case Value::Type::numeric: return "numeric";
-    case Value::Type::logical: return "logical";
-    case Value::Type::array: return "array";
-    }
-    return "unknown";
+    return std::string(type_name(v.type()));
 }
 
 
