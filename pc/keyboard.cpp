@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <array>
 #include <cctype>
-#include <cmath>
 
 #include "pc/memory.h"
 
