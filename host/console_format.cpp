@@ -1,5 +1,7 @@
 #include "host/console_format.h"
 
+#include "host/date.h"
+
 #include <cmath>
 #include <cstdio>
 
@@ -81,6 +83,10 @@ std::string console_text(const Value& value)
         return value.as_logical() ? ".T." : ".F.";
     case Value::Type::array:
         return "{...}";
+    case Value::Type::date:
+        return date_text(value.as_date());
+    case Value::Type::block:
+        return "{||...}";
     }
     return "";
 }

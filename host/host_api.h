@@ -22,6 +22,8 @@ inline constexpr int character = 0x0400;
 inline constexpr int numeric = 0x0002;
 inline constexpr int logical = 0x0080;
 inline constexpr int array = 0x8000;
+inline constexpr int date = 0x0020;
+inline constexpr int block = 0x1000;
 }  // namespace param_type
 
 // Parameters and results ------------------------------------------------------

@@ -134,6 +134,11 @@ Value compare(const Expr& e, const Value& a, const Value& b)
         if (op == BinaryOp::exact_equal)
             return Value::logical(&a.as_array() == &b.as_array());
         mismatch(e, a, b);
+    case Value::Type::date:
+        c = a.as_date() < b.as_date() ? -1 : a.as_date() > b.as_date() ? 1 : 0;
+        break;
+    case Value::Type::block:
+        mismatch(e, a, b);
     case Value::Type::nil:
         c = 0;
         break;

@@ -50,6 +50,10 @@ int host_param_type(int n)
         return param_type::logical;
     case Value::Type::array:
         return param_type::array;
+    case Value::Type::date:
+        return param_type::date;
+    case Value::Type::block:
+        return param_type::block;
     }
     return param_type::nil;
 }

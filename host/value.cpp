@@ -43,6 +43,10 @@ bool Value::operator==(const Value& other) const
                 return false;
         return true;
     }
+    case Type::date:
+        return as_date() == other.as_date();
+    case Type::block:
+        return as_block() == other.as_block();
     }
     return false;
 }
@@ -60,6 +64,10 @@ std::string_view type_name(Value::Type type)
         return "logical";
     case Value::Type::array:
         return "array";
+    case Value::Type::date:
+        return "date";
+    case Value::Type::block:
+        return "block";
     }
     return "unknown";
 }

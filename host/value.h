@@ -1,5 +1,5 @@
 // Values of the host language: NIL, character (bytes, zeros allowed),
-// numeric (integer or double), logical and array.
+// numeric (integer or double), logical, array, date and code block.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +14,12 @@ namespace dosgfx {
 class Value;
 using Array = std::vector<Value>;
 
+// A code block's compiled form belongs to the language; the host only holds
+// it and hands it back to the language to evaluate (the host's EVAL).
+struct CodeBlock {
+    virtual ~CodeBlock() = default;
+};
+
 // A number remembers whether it was made as an integer, as the host's
 // console prints integers and doubles differently.
 struct Number {
@@ -25,7 +31,7 @@ struct Number {
 
 class Value {
 public:
-    enum class Type : uint8_t { nil, character, numeric, logical, array };
+    enum class Type : uint8_t { nil, character, numeric, logical, array, date, block };
 
     Value() = default;
     static Value nil() { return Value(); }
@@ -34,6 +40,9 @@ public:
     static Value number(double d, int decimals = -1);
     static Value logical(bool b) { Value v; v.data_ = b; return v; }
     static Value array(Array elements) { Value v; v.data_ = std::make_shared<Array>(std::move(elements)); return v; }
+    // A date as its Julian day number; 0 is the empty date.
+    static Value date(int32_t julian_day) { Value v; v.data_ = Date{julian_day}; return v; }
+    static Value block(std::shared_ptr<const CodeBlock> code) { Value v; v.data_ = std::move(code); return v; }
 
     Type type() const { return static_cast<Type>(data_.index()); }
     bool is_nil() const { return type() == Type::nil; }
@@ -41,6 +50,8 @@ public:
     bool is_number() const { return type() == Type::numeric; }
     bool is_logical() const { return type() == Type::logical; }
     bool is_array() const { return type() == Type::array; }
+    bool is_date() const { return type() == Type::date; }
+    bool is_block() const { return type() == Type::block; }
 
     const std::string& as_string() const { return std::get<std::string>(data_); }
     std::string& as_string() { return std::get<std::string>(data_); }
@@ -49,11 +60,18 @@ public:
     bool as_logical() const { return std::get<bool>(data_); }
     const Array& as_array() const { return *std::get<std::shared_ptr<Array>>(data_); }
     Array& as_array() { return *std::get<std::shared_ptr<Array>>(data_); }
+    int32_t as_date() const { return std::get<Date>(data_).julian_day; }
+    const std::shared_ptr<const CodeBlock>& as_block() const { return std::get<std::shared_ptr<const CodeBlock>>(data_); }
 
     bool operator==(const Value& other) const;
 
 private:
-    std::variant<std::monostate, std::string, Number, bool, std::shared_ptr<Array>> data_;
+    struct Date {
+        int32_t julian_day = 0;
+    };
+    std::variant<std::monostate, std::string, Number, bool, std::shared_ptr<Array>, Date,
+                 std::shared_ptr<const CodeBlock>>
+        data_;
 };
 
 std::string_view type_name(Value::Type type);

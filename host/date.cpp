@@ -1,0 +1,58 @@
+#include "host/date.h"
+
+#include <cstdio>
+
+namespace dosgfx {
+
+namespace {
+
+bool leap_year(int year)
+{
+    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
+
+int days_in_month(int year, int month)
+{
+    static constexpr int days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return month == 2 && leap_year(year) ? 29 : days[month - 1];
+}
+
+}  // namespace
+
+int32_t julian_day(int year, int month, int day)
+{
+    if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 || day > days_in_month(year, month))
+        return 0;
+    // Fliegel and Van Flandern's conversion, in integer arithmetic.
+    int a = (14 - month) / 12;
+    int y = year + 4800 - a;
+    int m = month + 12 * a - 3;
+    return day + (153 * m + 2) / 5 + 365 * y + y / 4 - y / 100 + y / 400 - 32045;
+}
+
+CivilDate civil_date(int32_t jd)
+{
+    int a = jd + 32044;
+    int b = (4 * a + 3) / 146097;
+    int c = a - 146097 * b / 4;
+    int d = (4 * c + 3) / 1461;
+    int e = c - 1461 * d / 4;
+    int m = (5 * e + 2) / 153;
+    CivilDate date;
+    date.day = e - (153 * m + 2) / 5 + 1;
+    date.month = m + 3 - 12 * (m / 10);
+    date.year = 100 * b + d - 4800 + m / 10;
+    return date;
+}
+
+std::string date_text(int32_t jd)
+{
+    if (jd <= 0)
+        return "  /  /  ";
+    CivilDate date = civil_date(jd);
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d/%02d/%02d", date.month, date.day, ((date.year % 100) + 100) % 100);
+    return text;
+}
+
+}  // namespace dosgfx
