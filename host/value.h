@@ -14,10 +14,14 @@ namespace dosgfx {
 class Value;
 using Array = std::vector<Value>;
 
-// A code block's compiled form belongs to the language; the host only holds
-// it and hands it back to the language to evaluate (the host's EVAL).
+// A code block's compiled form belongs to the language; the host holds it
+// and runs it through this interface (EVAL, AEVAL, ASORT, ...), knowing
+// nothing else of the language.
 struct CodeBlock {
     virtual ~CodeBlock() = default;
+    // Runs the block with `args` as its parameters and returns the value of
+    // its last expression; the language's errors pass through.
+    virtual Value eval(const std::vector<Value>& args) const = 0;
 };
 
 // A number remembers whether it was made as an integer, as the host's
