@@ -5,6 +5,7 @@
 #include "graphics/vesa.h"
 #include "graphics/video.h"
 #include "host/host.h"
+#include "util/utilities.h"
 
 namespace dosgfx {
 
@@ -54,6 +55,7 @@ void register_library(Host& host)
     reset_video_state();
     for (const auto& entry : library_functions)
         host.register_function(entry.name, entry.function);
+    register_utilities(host);
 }
 
 }  // namespace dosgfx
