@@ -5,6 +5,7 @@
 #include "graphics/vesa.h"
 #include "graphics/video.h"
 #include "host/host.h"
+#include "textscreen/boxes.h"
 #include "util/utilities.h"
 
 namespace dosgfx {
@@ -56,6 +57,7 @@ void register_library(Host& host)
     for (const auto& entry : library_functions)
         host.register_function(entry.name, entry.function);
     register_utilities(host);
+    register_boxes(host);
 }
 
 }  // namespace dosgfx
