@@ -522,5 +522,50 @@ TEST(BoxScreen12, LeavesSavedScreenDataAlone)
     EXPECT_EQ(after, expected);
 }
 
+// Boxes of every kind of corner, on and off the screen: no error, nothing
+// left allocated, the cursor shape and colour as before, and nothing written
+// past the screen's 4000 bytes of the text buffer.
+TEST(BoxProperties, AnyCornersKeepMemoryStateAndTheRestOfTheBuffer)
+{
+    BoxFixture f;
+    std::vector<uint8_t> beyond(0x8000 - 4000);
+    for (size_t i = 0; i < beyond.size(); ++i)
+        beyond[i] = static_cast<uint8_t>(i * 31 + 7);
+    f.machine().memory().write_block(text_buffer + 4000, beyond.data(), beyond.size());
+    const Host::Usage before = f.host().usage();
+    const ColorRecord colour = f.colour();
+    const uint16_t shape = f.cursor_shape();
+
+    uint32_t seed = 12345;
+    auto next = [&](int low, int high) {
+        seed = seed * 1103515245u + 12345u;
+        return low + static_cast<int>((seed >> 8) % static_cast<uint32_t>(high - low + 1));
+    };
+    const std::string titles[] = {"", "T", "A longer title of some width", std::string(120, 'x'), "\0x"s};
+    for (int i = 0; i < 400; ++i) {
+        const int top = next(-2, 30), left = next(-2, 90), bottom = next(-2, 30), right = next(-2, 90);
+        const std::string& title = titles[next(0, 4)];
+        const bool grow = next(0, 1) == 1;
+        SCOPED_TRACE(::testing::Message() << (grow ? "GROWBOX(" : "OTHERBOX(") << top << ", " << left << ", "
+                                          << bottom << ", " << right << ", " << title.size() << " characters)");
+        std::vector<Value> args = {num(top), num(left), num(bottom), num(right), str(title), nil(),
+                                   logical(next(0, 1) == 1), str("W+/R")};
+        if (grow)
+            args.push_back(logical(next(0, 1) == 1));
+        else {
+            args.push_back(num(next(0, 40)));
+            args.push_back(num(0));
+            args.push_back(num(0x5A));
+        }
+        ASSERT_NO_THROW(f.call(grow ? "GROWBOX" : "OTHERBOX", args));
+        ASSERT_EQ(f.host().usage(), before);
+        ASSERT_EQ(f.cursor_shape(), shape);
+        ASSERT_TRUE(same_record(f.colour(), colour));
+    }
+    std::vector<uint8_t> after(beyond.size());
+    f.machine().memory().read_block(text_buffer + 4000, after.data(), after.size());
+    EXPECT_EQ(after, beyond);
+}
+
 }  // namespace
 }  // namespace dosgfx::testing
