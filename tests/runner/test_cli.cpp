@@ -329,6 +329,37 @@ TEST_F(Cli, ScreenshotWritesThePicture)
     EXPECT_GT(lit_after, lit_before + 100);
 }
 
+TEST_F(Cli, ScreenshotNamesAFileOnDriveCAndNothingElse)
+{
+    // The drive is a folder below the test's own; beside it lies a file the
+    // program must not reach, and a folder of the drive holds a picture.
+    TempDir dir;
+    const fs::path drive = dir.path() / "drive";
+    fs::create_directories(drive / "pics");
+    const fs::path victim = dir.write("victim.txt", "keep me");
+    std::ofstream(drive / "Old.png") << "old";
+    fs::create_symlink(victim, drive / "link.png");
+    const std::string program = "? SCREENSHOT('" + victim.string() +
+                                "'), SCREENSHOT('..\\x.png'), SCREENSHOT('D:\\x.png'), SCREENSHOT('link.png')\n"
+                                "? SCREENSHOT('pics\\shot.png'), SCREENSHOT('OLD.PNG'), SCREENSHOT('c:\\top.png')\n"
+                                "? SCREENSHOT('nofolder\\x.png'), SCREENSHOT('pics')";
+    Result r = run_dosgfx({"run", "--drive", drive.string(), "-e", program}, dir.path());
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(lines_of(r.out), (std::vector<std::string>{".F. .F. .F. .F.", ".T. .T. .T.", ".F. .F."}));
+    std::ifstream in(victim);
+    std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(kept, "keep me");
+    EXPECT_FALSE(fs::exists(dir.path() / "x.png"));
+    EXPECT_FALSE(fs::exists(drive / "D:\\x.png"));
+    EXPECT_FALSE(fs::exists(dir.path() / "D:\\x.png"));
+    int w = 0, h = 0;
+    std::vector<uint8_t> rgb;
+    EXPECT_TRUE(read_png(drive / "pics" / "shot.png", &w, &h, &rgb));
+    EXPECT_TRUE(read_png(drive / "Old.png", &w, &h, &rgb)) << "the file there, whatever the case of its name";
+    EXPECT_TRUE(read_png(drive / "top.png", &w, &h, &rgb));
+    EXPECT_FALSE(fs::exists(drive / "OLD.PNG"));
+}
+
 TEST_F(Cli, StrToHexShowsBinaryResults)
 {
     Result r = run_dosgfx({"run", "-e", "? STRTOHEX(CHR(0) + 'A' + CHR(255))"});
