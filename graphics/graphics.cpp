@@ -56,4 +56,12 @@ void register_library(Host& host)
         host.register_function(entry.name, entry.function);
 }
 
+std::vector<std::string_view> library_function_names()
+{
+    std::vector<std::string_view> names;
+    for (const auto& entry : library_functions)
+        names.emplace_back(entry.name);
+    return names;
+}
+
 }  // namespace dosgfx

@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <png.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -426,7 +427,8 @@ TEST_F(Cli, UsageErrorsExitTwo)
         std::string message;
     };
     const Case cases[] = {
-        {{}, "no command given"},
+        {{"--headless"}, "no command given"},
+        {{"view", "x.gif", "--mode", "0x42"}, "--mode: 42h is not a mode the viewer shows"},
         {{"frobnicate"}, "unknown command 'frobnicate'"},
         {{"run"}, "run needs a FILE.prg or -e STATEMENTS"},
         {{"run", "-e", "? 1", "a.prg"}, "either a FILE.prg or -e"},
@@ -465,9 +467,113 @@ TEST_F(Cli, Help)
         EXPECT_TRUE(r.out.starts_with("usage: dosgfx")) << r.out;
         EXPECT_NE(r.out.find("--keys SCRIPT"), std::string::npos);
     }
-    Result r = run_dosgfx({"run", "--help"});
-    EXPECT_EQ(r.status, 0);
-    EXPECT_TRUE(r.out.starts_with("usage: dosgfx"));
+}
+
+TEST_F(Cli, EveryCommandHasItsOwnHelp)
+{
+    struct Case {
+        const char* command;
+        std::vector<std::string> mentions;  // what only this command's help says
+    };
+    const Case cases[] = {
+        {"run", {"usage: dosgfx run FILE.prg", "-e 'STATEMENTS'", "SCREENSHOT"}},
+        {"view", {"usage: dosgfx view FILE.gif", "--mode M", "--shot FILE.png", "FILE.png in the working folder"}},
+        {"demo", {"usage: dosgfx demo", "60"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        for (const char* flag : {"--help", "-h"}) {
+            Result r = run_dosgfx({c.command, flag});
+            EXPECT_EQ(r.status, 0) << r.err;
+            for (const auto& text : c.mentions)
+                EXPECT_NE(r.out.find(text), std::string::npos) << text << " in\n" << r.out;
+            EXPECT_NE(r.out.find("--drive DIR"), std::string::npos) << "the shared options too";
+        }
+    }
+    // One command's help is not another's.
+    EXPECT_NE(run_dosgfx({"run", "--help"}).out, run_dosgfx({"view", "--help"}).out);
+    EXPECT_EQ(run_dosgfx({"view", "--help"}).out.find("-e 'STATEMENTS'"), std::string::npos);
+}
+
+TEST_F(Cli, BareProgramListsTheLibrarysFunctions)
+{
+    Result r = run_dosgfx({});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(r.out.starts_with("usage: dosgfx")) << r.out;
+    for (const char* name : {"VIDEOMODE", "GIFSHOWVES", "VESAVER", "SETPALETTE", "FADEIN", "ISSCREEN12"})
+        EXPECT_NE(r.out.find(name), std::string::npos) << name;
+    // And every name listed is one a program can call.
+    const size_t list = r.out.find("Library functions");
+    ASSERT_NE(list, std::string::npos) << r.out;
+    std::vector<std::string> names;
+    std::string word;
+    for (char ch : r.out.substr(list + 17)) {
+        if ((ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') || ch == '_') {
+            word += ch;
+        } else {
+            if (word.size() > 2)
+                names.push_back(word);
+            word.clear();
+        }
+    }
+    ASSERT_GE(names.size(), 20u);
+    for (const auto& name : names) {
+        Result called = run_dosgfx({"run", "--adapter", "vga", "-e", "x := " + name + "()"});
+        EXPECT_EQ(called.err.find("unknown"), std::string::npos) << name << ": " << called.err;
+    }
+}
+
+TEST_F(Cli, ViewReportsWhatIsWrongWithTheFile)
+{
+    TempDir dir;
+    dir.write("notes.gif", "Just some text, longer than a header.");
+    fs::create_directory(dir.path() / "folder.gif");
+    ASSERT_EQ(::mkfifo((dir.path() / "pipe.gif").c_str(), 0600), 0);
+    struct Case {
+        const char* file;
+        std::vector<std::string> extra;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"missing.gif", {}, "missing.gif: no such file"},
+        {"folder.gif", {}, "folder.gif is a folder, not a picture"},
+        {"pipe.gif", {}, "pipe.gif is not a regular file"},
+        {"notes.gif", {}, "notes.gif is not a GIF picture"},
+        {"notes.gif", {"--mode", "101h"}, "notes.gif is not a GIF picture"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        std::vector<std::string> args = {"view", c.file, "--shot", "shot.png"};
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
+        Result r = run_dosgfx(args, dir.path());
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        // Refused before a mode was set or a screen shown.
+        EXPECT_EQ(r.out.find("screenshot"), std::string::npos) << r.out;
+        EXPECT_FALSE(fs::exists(dir.path() / "shot.png"));
+    }
+}
+
+TEST_F(Cli, ViewWarnsOfAPictureNarrowerThanMode13h)
+{
+    // An 8x2 picture: in mode 13h its lines do not line up with the screen's,
+    // as in a VESA mode of another width.
+    TempDir dir;
+    static const unsigned char gif[] = {
+        'G', 'I', 'F', '8', '9', 'a', 8, 0, 2, 0, 0x80, 0, 0,  // header, 8x2, global table of 2
+        0xFF, 0xFF, 0xFF, 0, 0, 0,                            // white, black
+        0x2C, 0, 0, 0, 0, 8, 0, 2, 0, 0,                      // image 8x2 at 0,0
+        2, 4, 0x84, 0x0F, 0x13, 0x0A, 0,                      // code size 2; clear, 0 x16 in runs, end
+        0x3B};
+    std::ofstream(dir.path() / "narrow.gif", std::ios::binary).write(reinterpret_cast<const char*>(gif), sizeof gif);
+    for (const std::vector<std::string>& extra : {std::vector<std::string>{}, std::vector<std::string>{"--mode", "13h"}}) {
+        std::vector<std::string> args = {"view", "narrow.gif", "--shot", "s.png"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        Result r = run_dosgfx(args, dir.path());
+        EXPECT_NE(r.err.find("8 pixels wide"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("mode 13h (320x200)"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("will not line up"), std::string::npos) << r.err;
+    }
 }
 
 TEST_F(Cli, OptionsMayComeBeforeTheCommandAndWithEquals)
