@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "pc/clock.h"
@@ -22,6 +23,7 @@ class Speaker;
 class Keyboard;
 class Vga;
 class InterruptTable;
+class RealTimeClock;
 
 enum class Adapter : uint8_t {
     svga,  // VGA with the VESA BIOS extension in its ROM
@@ -35,6 +37,9 @@ struct MachineConfig {
     std::string font_dir = "/usr/share/consolefonts";
     // Keep virtual time in step with wall time (for a window).
     bool paced = false;
+    // The real-time clock's time at power-on, in seconds since 1970-01-01
+    // (local civil time); the host's local time when not given.
+    std::optional<int64_t> rtc_start_seconds;
 };
 
 class Machine {
@@ -53,6 +58,7 @@ public:
     Keyboard& keyboard() { return *keyboard_; }
     Vga& vga() { return *vga_; }
     InterruptTable& interrupts() { return *interrupts_; }
+    RealTimeClock& rtc() { return *rtc_; }
 
     // Issues software interrupt `vector` with the given registers, as an INT
     // instruction would: the BIOS service installed for it runs and leaves its
@@ -94,6 +100,7 @@ private:
     std::unique_ptr<Speaker> speaker_;
     std::unique_ptr<Keyboard> keyboard_;
     std::unique_ptr<Vga> vga_;
+    std::unique_ptr<RealTimeClock> rtc_;
     bool interrupt_flag_ = true;
     bool irq0_held_ = false;
 };
