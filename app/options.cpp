@@ -55,7 +55,8 @@ constexpr char shared_options[] =
     "                         Up, Down, Left, Right, Home, End, PgUp, PgDn, Ins, Del,\n"
     "                         a letter or digit, \"text\", wait:SECONDS (virtual time),\n"
     "                         separated by commas, e.g. 'wait:2,Enter,\"abc\"'\n"
-    "  --adapter svga|vga     with the VESA BIOS extension (default) or a plain VGA\n"
+    "  --adapter svga|svga12|vga  the VESA BIOS extension 2.0 (default) or 1.2, or\n"
+    "                         a plain VGA without it\n"
     "  --headless             no window (the default when there is no display);\n"
     "                         console output and key waits go through the terminal\n"
     "  --window               a window even so\n"
@@ -217,8 +218,10 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& args)
                 o.adapter = pc::Adapter::svga;
             else if (a == "vga")
                 o.adapter = pc::Adapter::vga;
+            else if (a == "svga12")
+                o.adapter = pc::Adapter::svga12;
             else
-                throw UsageError("--adapter: '" + a + "' is neither svga nor vga");
+                throw UsageError("--adapter: '" + a + "' is not svga, svga12 or vga");
         } else if (name == "--scale") {
             std::string s = value();
             int n = 0;

@@ -376,6 +376,12 @@ TEST_F(Cli, AdapterChoiceDecidesTheVesaExtension)
     EXPECT_EQ(vga.status, 0) << vga.err;
     EXPECT_EQ(lines_of(svga.out), std::vector<std::string>{".T."});
     EXPECT_EQ(lines_of(vga.out), std::vector<std::string>{".F."});
+    // The older ROM answers with its own version, as such cards do.
+    Result versions = run_dosgfx({"run", "-e", "? VESAVER()"});
+    Result old_rom = run_dosgfx({"run", "--adapter", "svga12", "-e", "? ISVESA(), VESAVER()"});
+    EXPECT_EQ(lines_of(versions.out), std::vector<std::string>{"02.00"});
+    EXPECT_EQ(old_rom.status, 0) << old_rom.err;
+    EXPECT_EQ(lines_of(old_rom.out), std::vector<std::string>{".T. 01.02"});
 }
 
 TEST_F(Cli, DriveFolderIsDriveC)
@@ -436,7 +442,7 @@ TEST_F(Cli, UsageErrorsExitTwo)
         {{"run", "-e"}, "option -e needs a value"},
         {{"run", "--bogus", "-e", "?"}, "unknown option --bogus"},
         {{"run", "--drive", (dir.path() / "none").string(), "-e", "?"}, "is not a folder"},
-        {{"run", "--adapter", "xga", "-e", "?"}, "neither svga nor vga"},
+        {{"run", "--adapter", "xga", "-e", "?"}, "is not svga, svga12 or vga"},
         {{"run", "--scale", "0", "-e", "?"}, "--scale"},
         {{"run", "--scale", "2x", "-e", "?"}, "--scale"},
         {{"run", "--keys", "Enter,Bogus", "-e", "?"}, "--keys"},
