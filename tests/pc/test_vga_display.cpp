@@ -244,6 +244,22 @@ TEST(VgaDisplay, CgaAndTwoColourModesShowWhatThePixelServicesWrote)
     }
 }
 
+TEST(VgaDisplay, The200LineSixteenColourModesShowTheSixteenStandardColours)
+{
+    // Their palette registers hold CGA colour numbers (10h-17h for 8-15), and
+    // the DAC of the 200-line modes shows those as a CGA does.
+    for (uint8_t mode : {uint8_t{0x0D}, uint8_t{0x0E}}) {
+        SCOPED_TRACE(int(mode));
+        VgaParts pc;
+        pc.set_mode(mode);
+        for (uint16_t c = 0; c < 16; ++c)
+            pc.int10(static_cast<uint16_t>(0x0C00 | c), 0, static_cast<uint16_t>(c * 16), 5);
+        pc::Image image = pc::render_display(pc.vga, pc.clock.now());
+        for (int c = 0; c < 16; ++c)
+            EXPECT_EQ(image.pixel(c * 16, 5), standard_colours[static_cast<size_t>(c)]) << "colour " << c;
+    }
+}
+
 TEST(VgaDisplay, CgaModesKeepThePictureAtB800hInTwoHalves)
 {
     // A program writes the CGA layout itself: row 1 is the first row of the
