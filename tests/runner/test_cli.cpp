@@ -361,6 +361,28 @@ TEST_F(Cli, ScreenshotNamesAFileOnDriveCAndNothingElse)
     EXPECT_FALSE(fs::exists(drive / "OLD.PNG"));
 }
 
+TEST_F(Cli, ScreenshotsOfTheCgaAndTwoColourModes)
+{
+    // Each mode set by a program, read back, and on the screenshot at its size.
+    TempDir dir;
+    struct Case {
+        int mode;
+        int width, height;
+    };
+    for (const Case c : {Case{4, 320, 200}, Case{5, 320, 200}, Case{6, 640, 200}, Case{15, 640, 350}, Case{17, 640, 480}}) {
+        SCOPED_TRACE(c.mode);
+        const std::string program = "VIDEOMODE(" + std::to_string(c.mode) + ")\n? VIDEOMODE()\nSCREENSHOT('m.png')";
+        Result r = run_dosgfx({"run", "-e", program}, dir.path());
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(lines_of(r.out), std::vector<std::string>{std::to_string(c.mode)});
+        int w = 0, h = 0;
+        std::vector<uint8_t> rgb;
+        ASSERT_TRUE(read_png(dir.path() / "m.png", &w, &h, &rgb));
+        EXPECT_EQ(w, c.width);
+        EXPECT_EQ(h, c.height);
+    }
+}
+
 TEST_F(Cli, StrToHexShowsBinaryResults)
 {
     Result r = run_dosgfx({"run", "-e", "? STRTOHEX(CHR(0) + 'A' + CHR(255))"});
