@@ -4,7 +4,9 @@
 // selects it, calls GIFSHOW or GIFSHOWVES, waits for a key and sets the mode
 // it found again. Headless, the screen is written as a PNG first (--shot, by
 // default the picture's name with .png in the working folder) and the key
-// wait is skipped when no key can come.
+// wait is skipped when no key can come. A file that is missing, a folder, not
+// a regular file or not a GIF, and a --mode the viewer has not, are refused
+// before any mode is set.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
