@@ -27,7 +27,7 @@ struct Options {
     std::vector<std::string> positional;       // arguments after the command
     std::filesystem::path drive = ".";         // --drive DIR: the folder that is drive C:
     std::optional<std::string> keys;           // --keys SCRIPT
-    pc::Adapter adapter = pc::Adapter::svga;   // --adapter svga|vga
+    pc::Adapter adapter = pc::Adapter::svga;   // --adapter svga|svga12|vga
     bool dpmi = false;                         // --dpmi: the library under the DOS extender
     DisplayChoice display = DisplayChoice::automatic;
     int scale = 0;                             // --scale N; 0 picks one that fits

@@ -9,6 +9,7 @@
 
 #include "app/commands.h"
 #include "app/options.h"
+#include "graphics/graphics.h"
 
 namespace dosgfx {
 
@@ -39,8 +40,12 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "dosgfx: %s\nTry 'dosgfx --help'.\n", e.what());
         return 2;
     }
+    if (parsed.bare) {
+        std::fputs((usage_text() + "\n" + function_list_text(library_function_names())).c_str(), stdout);
+        return 0;
+    }
     if (parsed.help) {
-        std::fputs(usage_text().c_str(), stdout);
+        std::fputs(command_help_text(parsed.options.command).c_str(), stdout);
         return 0;
     }
     const Options& options = parsed.options;

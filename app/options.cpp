@@ -1,5 +1,6 @@
 #include "app/options.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <filesystem>
@@ -63,49 +64,118 @@ bool is_command(std::string_view word)
 
 }  // namespace
 
+namespace {
+
+constexpr char shared_options[] =
+    "Options of every command:\n"
+    "  --drive DIR            the folder that is drive C: (default: the working folder)\n"
+    "  --keys SCRIPT          scripted keys: Enter, Esc, Space, Tab, Backspace, F1..F12,\n"
+    "                         Up, Down, Left, Right, Home, End, PgUp, PgDn, Ins, Del,\n"
+    "                         a letter or digit, \"text\", wait:SECONDS (virtual time),\n"
+    "                         separated by commas, e.g. 'wait:2,Enter,\"abc\"'\n"
+    "  --adapter svga|svga12|vga  the VESA BIOS extension 2.0 (default) or 1.2, or\n"
+    "                         a plain VGA without it\n"
+    "  --headless             no window (the default when there is no display);\n"
+    "                         console output and key waits go through the terminal\n"
+    "  --window               a window even so\n"
+    "  --scale N              window size 640x480 times N\n"
+    "  --dpmi                 run the library in protected mode under the DOS\n"
+    "                         extender (its blocks above 1 MB, through descriptors)\n"
+    "  --time HH:MM:SS        the time of day the PC starts at (default: 08:00:00\n"
+    "                         headless, the real time of day in a window)\n"
+    "  -h, --help             help (after a command: that command's own)\n";
+
+constexpr char run_text[] =
+    "usage: dosgfx run FILE.prg [options]\n"
+    "       dosgfx run -e 'STATEMENTS' [options]\n"
+    "\n"
+    "Runs a host program: from a file, or the statements given with -e (lines, or\n"
+    "';' between them; several -e make several lines).\n"
+    "\n"
+    "A host program is one statement a line: ? a, b   ?? a   x := expr   f(1, , 3)\n"
+    "with numbers (12, 1.5, 0x101), \"strings\", .T. .F. NIL {arrays}, + - * /,\n"
+    "== = != <> < <= > >=, .AND. .OR. .NOT., and // && * comments. Any library or\n"
+    "host function can be called by name ('dosgfx' alone lists the library's);\n"
+    "SCREENSHOT(\"file.png\") saves the display as a PNG file on drive C:.\n"
+    "Errors are reported as FILE:LINE:COLUMN: message with exit status 1;\n"
+    "usage errors exit with 2.\n";
+
+constexpr char view_text[] =
+    "usage: dosgfx view FILE.gif [options]\n"
+    "\n"
+    "Shows a GIF picture as a host program would: in mode 13h when it is at most 320\n"
+    "pixels wide, else in the VESA mode as wide as the picture (100h 640x400, 101h\n"
+    "640x480, 103h 800x600, 105h 1024x768); waits for a key, then sets the mode it\n"
+    "found again. A picture whose width is not the mode's is shown with a warning.\n"
+    "\n"
+    "Options of view:\n"
+    "  --mode M               the mode: 13h, 100h, 101h, 103h or 105h (also as 0x101\n"
+    "                         or 257)\n"
+    "  --shot FILE.png        write a screenshot of the picture to FILE.png\n"
+    "\n"
+    "Headless, the screen is always written as a PNG: to the --shot file, or else to\n"
+    "FILE.png in the working folder (the picture's name with .png for .gif), and the\n"
+    "key wait is skipped when no key can come. In a window only --shot writes one.\n";
+
+constexpr char demo_text[] =
+    "usage: dosgfx demo [options]\n"
+    "\n"
+    "The demonstration: a GIF picture in 640x480 with 256 colours, a tone, a fade to\n"
+    "black and back to text mode; after 60 idle seconds the screen saver. In a window\n"
+    "when a display is there; headless, keys come from --keys and a PNG screenshot is\n"
+    "written at every key wait.\n";
+
+}  // namespace
+
 std::string usage_text()
 {
-    return "usage: dosgfx COMMAND [options]\n"
+    return std::string("usage: dosgfx COMMAND [options]\n"
+                       "\n"
+                       "Commands:\n"
+                       "  run FILE.prg           run a host program\n"
+                       "  run -e 'STATEMENTS'    run statements given here (lines or ';' between them)\n"
+                       "  view FILE.gif          show a GIF picture\n"
+                       "  demo                   the demonstration\n"
+                       "\n") +
+           shared_options +
            "\n"
-           "Commands:\n"
-           "  run FILE.prg           run a host program\n"
-           "  run -e 'STATEMENTS'    run statements given here (lines or ';' between them)\n"
-           "  view FILE.gif          show a GIF picture\n"
-           "  demo                   the demonstration\n"
-           "\n"
-           "Options of every command:\n"
-           "  --drive DIR            the folder that is drive C: (default: the working folder)\n"
-           "  --keys SCRIPT          scripted keys: Enter, Esc, Space, Tab, Backspace, F1..F12,\n"
-           "                         Up, Down, Left, Right, Home, End, PgUp, PgDn, Ins, Del,\n"
-           "                         a letter or digit, \"text\", wait:SECONDS (virtual time),\n"
-           "                         separated by commas, e.g. 'wait:2,Enter,\"abc\"'\n"
-           "  --adapter svga|vga     with the VESA BIOS extension (default) or a plain VGA\n"
-           "  --dpmi                 run the library in protected mode under the DOS\n"
-           "                         extender (its blocks above 1 MB, through descriptors)\n"
-           "  --headless             no window (the default when there is no display);\n"
-           "                         console output and key waits go through the terminal\n"
-           "  --window               a window even so\n"
-           "  --scale N              window size 640x480 times N\n"
-           "  --time HH:MM:SS        the time of day the PC starts at (default: 08:00:00\n"
-           "                         headless, the real time of day in a window)\n"
-           "  -h, --help             this text\n"
-           "\n"
-           "Options of view:\n"
-           "  --mode M               video mode (13h, 101h, 0x103, 261, ...)\n"
-           "  --shot FILE.png        write a screenshot of the picture\n"
-           "\n"
-           "A host program is one statement a line: ? a, b   ?? a   x := expr   f(1, , 3)\n"
-           "with numbers (12, 1.5, 0x101), \"strings\", .T. .F. NIL {arrays}, + - * /,\n"
-           "== = != <> < <= > >=, .AND. .OR. .NOT., and // && * comments. Any library or\n"
-           "host function can be called by name; SCREENSHOT(\"file.png\") saves the display.\n"
-           "Errors are reported as FILE:LINE:COLUMN: message with exit status 1;\n"
-           "usage errors exit with 2.\n";
+           "'dosgfx COMMAND --help' tells more of a command and its own options;\n"
+           "'dosgfx' alone also lists the library's functions a program can call.\n";
+}
+
+std::string command_help_text(const std::string& command)
+{
+    const char* text = command == "run" ? run_text : command == "view" ? view_text : command == "demo" ? demo_text : nullptr;
+    if (text == nullptr)
+        return usage_text();
+    return std::string(text) + "\n" + shared_options;
+}
+
+std::string function_list_text(const std::vector<std::string_view>& names)
+{
+    std::string text = "Library functions a program can call by name (dosgfx run -e '? VESAVER()'):\n";
+    constexpr size_t column = 13;
+    constexpr size_t per_line = 6;
+    for (size_t i = 0; i < names.size(); ++i) {
+        if (i % per_line == 0)
+            text += "  ";
+        text += names[i];
+        if (i % per_line == per_line - 1 || i + 1 == names.size())
+            text += "\n";
+        else
+            text.append(column - std::min(column - 1, names[i].size()), ' ');
+    }
+    return text;
 }
 
 ParsedCommandLine parse_command_line(const std::vector<std::string>& args)
 {
     ParsedCommandLine parsed;
     Options& o = parsed.options;
+    if (args.empty()) {
+        parsed.bare = true;
+        return parsed;
+    }
     bool headless = false;
     bool window = false;
     bool only_positional = false;
@@ -173,8 +243,10 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& args)
                 o.adapter = pc::Adapter::svga;
             else if (a == "vga")
                 o.adapter = pc::Adapter::vga;
+            else if (a == "svga12")
+                o.adapter = pc::Adapter::svga12;
             else
-                throw UsageError("--adapter: '" + a + "' is neither svga nor vga");
+                throw UsageError("--adapter: '" + a + "' is not svga, svga12 or vga");
         } else if (name == "--scale") {
             std::string s = value();
             int n = 0;

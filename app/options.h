@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/commands.h"
@@ -9,7 +10,8 @@
 namespace dosgfx {
 
 struct ParsedCommandLine {
-    bool help = false;  // --help / -h: print usage_text() and stop
+    bool help = false;  // --help / -h: print the help and stop
+    bool bare = false;  // no arguments at all: the help and the library's functions
     Options options;
 };
 
@@ -17,6 +19,10 @@ struct ParsedCommandLine {
 // message naming the faulty argument.
 ParsedCommandLine parse_command_line(const std::vector<std::string>& args);
 
+// The program's help, and a command's own ("run", "view", "demo").
 std::string usage_text();
+std::string command_help_text(const std::string& command);
+// The names, a few to a line under a heading.
+std::string function_list_text(const std::vector<std::string_view>& names);
 
 }  // namespace dosgfx

@@ -4,14 +4,23 @@
 // selects it, calls GIFSHOW or GIFSHOWVES, waits for a key and sets the mode
 // it found again. Headless, the screen is written as a PNG first (--shot, by
 // default the picture's name with .png in the working folder) and the key
-// wait is skipped when no key can come.
+// wait is skipped when no key can come. A file that is missing, a folder, not
+// a regular file or not a GIF, and a --mode the viewer has not, are refused
+// before any mode is set.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "app/commands.h"
 #include "app/session.h"
@@ -47,19 +56,74 @@ struct ScreenSize {
     int height = 0;
 };
 
-// The logical screen size from the file's header, when it has one.
-std::optional<ScreenSize> read_screen_size(const fs::path& path)
+// What the picture file turned out to be, before anything is shown.
+struct PictureCheck {
+    std::optional<ScreenSize> size;  // the logical screen of a GIF
+    std::string problem;             // why it cannot be shown, otherwise
+};
+
+// Looks at the file without waiting on it (a FIFO or a device would block a
+// plain open) and reads its signature and logical screen size.
+PictureCheck check_picture(const fs::path& path)
 {
-    std::ifstream in(path, std::ios::binary);
+    PictureCheck check;
+    const std::string name = path.string();
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        check.problem = errno == ENOENT || errno == ENOTDIR ? name + ": no such file" : name + ": " + std::strerror(errno);
+        return check;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        check.problem = name + " is a folder, not a picture";
+        return check;
+    }
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        check.problem = name + ": " + std::strerror(errno);
+        return check;
+    }
     std::array<unsigned char, 10> header{};
-    if (!in.read(reinterpret_cast<char*>(header.data()), header.size()))
-        return std::nullopt;
-    return ScreenSize{header[6] | (header[7] << 8), header[8] | (header[9] << 8)};
+    size_t got = 0;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        check.problem = name + " is not a regular file";
+    } else {
+        while (got < header.size()) {
+            const ssize_t n = ::read(fd, header.data() + got, header.size() - got);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            got += static_cast<size_t>(n);
+        }
+    }
+    ::close(fd);
+    if (!check.problem.empty())
+        return check;
+    const std::string_view signature(reinterpret_cast<const char*>(header.data()), std::min<size_t>(got, 6));
+    if (signature != "GIF87a" && signature != "GIF89a") {
+        check.problem = name + " is not a GIF picture (it does not begin with GIF87a or GIF89a)";
+        return check;
+    }
+    if (got == header.size())
+        check.size = ScreenSize{header[6] | (header[7] << 8), header[8] | (header[9] << 8)};
+    return check;
+}
+
+// The size of a mode the viewer shows pictures in; null for any other.
+const VbeMode* known_mode(int number)
+{
+    static constexpr VbeMode mode_13h_size = {mode_13h, 320, 200};
+    if (number == mode_13h)
+        return &mode_13h_size;
+    for (const auto& m : vbe_modes)
+        if (m.number == number)
+            return &m;
+    return nullptr;
 }
 
 // Mode 13h up to 320 pixels; otherwise the VBE mode as wide as the picture
 // (the taller one when two are), or the narrowest wider one.
-int choose_mode(ScreenSize size, std::string* note)
+int choose_mode(ScreenSize size)
 {
     if (size.width <= 320)
         return mode_13h;
@@ -75,13 +139,20 @@ int choose_mode(ScreenSize size, std::string* note)
             }
         if (pick == nullptr)
             pick = &vbe_modes.back();
-        char text[160];
-        std::snprintf(text, sizeof text,
-                      "no mode is %d pixels wide; showing in mode %Xh (%dx%d), where the lines will not line up",
-                      size.width, pick->number, pick->width, pick->height);
-        *note = text;
     }
     return pick->number;
+}
+
+// The warning for a picture whose lines are not the mode's: each of its rows
+// is drawn on from where the last one ended.
+std::string width_warning(ScreenSize size, const VbeMode& mode, bool chosen)
+{
+    if (size.width == mode.width)
+        return {};
+    char text[200];
+    std::snprintf(text, sizeof text, "%s is %d pixels wide; showing in mode %Xh (%dx%d), where the lines will not line up",
+                  chosen ? "no mode" : "the picture", size.width, mode.number, mode.width, mode.height);
+    return text;
 }
 
 bool write_shot(Session& session, const std::string& path)
@@ -110,15 +181,29 @@ int command_view(const Options& options)
         host_path = options.drive / file;
     }
 
-    const std::optional<ScreenSize> size = read_screen_size(host_path);
-    if (!size && !options.mode) {
+    const VbeMode* given = options.mode ? known_mode(*options.mode) : nullptr;
+    if (options.mode && given == nullptr) {
+        char text[120];
+        std::snprintf(text, sizeof text, "--mode: %Xh is not a mode the viewer shows (13h, 100h, 101h, 103h, 105h)",
+                      static_cast<unsigned>(*options.mode));
+        throw UsageError(text);
+    }
+    // Everything that can be wrong with the file is found before a mode is set.
+    const PictureCheck picture = check_picture(host_path);
+    if (!picture.problem.empty()) {
+        std::fprintf(stderr, "dosgfx view: %s\n", picture.problem.c_str());
+        return 1;
+    }
+    if (!picture.size && !given) {
         std::fprintf(stderr, "dosgfx view: cannot read a GIF header from %s\n", host_path.string().c_str());
         return 1;
     }
-    std::string note;
-    const int mode = options.mode ? *options.mode : choose_mode(*size, &note);
-    if (!note.empty())
-        std::fprintf(stderr, "dosgfx view: %s\n", note.c_str());
+    const int mode = given ? given->number : choose_mode(*picture.size);
+    if (picture.size) {
+        const std::string note = width_warning(*picture.size, *known_mode(mode), given == nullptr);
+        if (!note.empty())
+            std::fprintf(stderr, "dosgfx view: %s\n", note.c_str());
+    }
     const bool vbe = mode >= first_vbe_mode;
 
     std::unique_ptr<Session> session;
@@ -141,8 +226,7 @@ int command_view(const Options& options)
             return 1;
         }
         // The mode in force is read as the mode is set, and set again at the end.
-        const Value previous = vbe ? call("VESAMODE", {Value::integer(mode)})
-                                   : call("VIDEOMODE", {Value::integer(mode == 0 ? 0x100 : mode)});
+        const Value previous = vbe ? call("VESAMODE", {Value::integer(mode)}) : call("VIDEOMODE", {Value::integer(mode)});
         const bool shown = call(vbe ? "GIFSHOWVES" : "GIFSHOW", {Value::string(dos_name)}).as_logical();
         if (!shown)
             std::fprintf(stderr, "dosgfx view: %s could not be shown\n", dos_name.c_str());

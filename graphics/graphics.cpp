@@ -65,4 +65,12 @@ void register_library(Host& host)
     register_boxes(host);
 }
 
+std::vector<std::string_view> library_function_names()
+{
+    std::vector<std::string_view> names;
+    for (const auto& entry : library_functions)
+        names.emplace_back(entry.name);
+    return names;
+}
+
 }  // namespace dosgfx

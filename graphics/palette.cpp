@@ -111,7 +111,9 @@ void GETPALETTE()
 void SETPALETTE()
 {
     const FarPtr palette = host_param_string(1);
-    const uint32_t count = host_param_length(1) / 3;
+    // At most the DAC's 256 registers: a longer string would wrap the index
+    // and overwrite the first registers again.
+    const uint32_t count = std::min(host_param_length(1) / 3, palette_registers);
     if (host_param_count() != 1)
         return;
     CpuRegs regs;

@@ -111,7 +111,9 @@ void VESAMODE()
     // BX as the BIOS gives it, flag bits (such as bit 14, linear frame
     // buffer) included.
     const uint16_t previous = regs.ax == vbe_ok ? regs.bx : 0;
-    if (host_param_count() == 1) {
+    // Only a number names a mode; anything else (NIL among them) reports the
+    // mode and leaves it in force.
+    if (host_param_count() == 1 && host_param_type(1) == param_type::numeric) {
         // Bit 15 of the new mode keeps display memory; it passes unchanged.
         regs.bx = static_cast<uint16_t>(host_param_int(1));
         regs.ax = vbe_set_mode;

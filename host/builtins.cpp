@@ -325,13 +325,14 @@ void register_builtins(Host& host)
         return Value();
     });
     host.register_value_function("SCREENSHOT", [&machine](const Args& args) {
-        const std::string& path = string_arg(args, 1, "SCREENSHOT");
+        // A file on drive C:, confined like every other file of the program.
+        const std::string& name = string_arg(args, 1, "SCREENSHOT");
 #ifdef DOSGFX_HAVE_DISPLAY
-        pc::Image image = pc::render_display(machine.vga(), machine.clock().now());
-        return Value::logical(pc::write_png(image, path));
+        const std::vector<uint8_t> png = pc::encode_png(pc::render_display(machine.vga(), machine.clock().now()));
+        return Value::logical(!png.empty() && current_impl().drive.write_file(name, png));
 #else
         (void)machine;
-        (void)path;
+        (void)name;
         throw HostError("SCREENSHOT: this build has no display renderer");
 #endif
     });

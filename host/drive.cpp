@@ -1,14 +1,18 @@
 #include "host/drive.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <deque>
 #include <limits>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 namespace dosgfx {
@@ -61,29 +65,97 @@ std::optional<std::vector<std::string>> components_of(std::string_view name)
     return parts;
 }
 
-// The entry of `dir` whose name equals `part` without regard to case: the
-// exact spelling when it exists, else the first match in name order.
-std::optional<fs::path> find_entry(const fs::path& dir, const std::string& part)
-{
-    std::error_code ec;
-    fs::path exact = dir / part;
-    if (fs::symlink_status(exact, ec).type() != fs::file_type::not_found && !ec)
-        return exact;
-    std::optional<std::string> best;
-    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-        std::string candidate = it->path().filename().string();
-        if (same_ignoring_case(candidate, part) && (!best || candidate < *best))
-            best = candidate;
+// A descriptor closed when it goes out of scope.
+class UniqueFd {
+public:
+    UniqueFd() = default;
+    explicit UniqueFd(int fd) : fd_(fd) {}
+    ~UniqueFd()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
     }
-    if (!best)
+    UniqueFd(UniqueFd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    UniqueFd& operator=(UniqueFd&& other) noexcept
+    {
+        if (this != &other) {
+            if (fd_ >= 0)
+                ::close(fd_);
+            fd_ = std::exchange(other.fd_, -1);
+        }
+        return *this;
+    }
+    int get() const { return fd_; }
+    int release() { return std::exchange(fd_, -1); }
+
+private:
+    int fd_ = -1;
+};
+
+// Links followed in one walk at most, as the system's own limit.
+constexpr int max_link_hops = 40;
+
+// The entry of the folder `dir` whose name equals `part` without regard to
+// case: the exact spelling when it exists, else the first match in name order.
+std::optional<std::string> find_entry(int dir, const std::string& part)
+{
+    struct stat st {};
+    if (::fstatat(dir, part.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+        return part;
+    // A descriptor of its own for the listing, so the walk's offset is not shared.
+    int list_fd = ::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (list_fd < 0)
         return std::nullopt;
-    return dir / *best;
+    DIR* listing = ::fdopendir(list_fd);
+    if (listing == nullptr) {
+        ::close(list_fd);
+        return std::nullopt;
+    }
+    std::optional<std::string> best;
+    while (const dirent* entry = ::readdir(listing)) {
+        std::string_view candidate = entry->d_name;
+        if (same_ignoring_case(candidate, part) && (!best || candidate < *best))
+            best = std::string(candidate);
+    }
+    ::closedir(listing);
+    return best;
 }
 
-bool inside(const fs::path& root, const fs::path& path)
+// The parts of a link's target, in walking order.
+std::vector<std::string> split_path(std::string_view path)
 {
-    auto [root_end, path_it] = std::mismatch(root.begin(), root.end(), path.begin(), path.end());
-    return root_end == root.end();
+    std::vector<std::string> parts;
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t end = path.find('/', start);
+        if (end == std::string_view::npos)
+            end = path.size();
+        if (end > start)
+            parts.emplace_back(path.substr(start, end - start));
+        start = end + 1;
+    }
+    return parts;
+}
+
+// The rest of `target` below `root`, when the absolute path lies inside it.
+std::optional<std::string_view> below(std::string_view target, const std::string& root)
+{
+    if (root.empty() || !target.starts_with(root))
+        return std::nullopt;
+    std::string_view rest = target.substr(root.size());
+    if (!rest.empty() && rest.front() != '/' && root.back() != '/')
+        return std::nullopt;  // "/drive2" is not inside "/drive"
+    return rest;
+}
+
+std::optional<std::string> read_link_at(int dir, const std::string& name)
+{
+    std::string target(PATH_MAX, '\0');
+    ssize_t n = ::readlinkat(dir, name.c_str(), target.data(), target.size());
+    if (n <= 0 || static_cast<size_t>(n) >= target.size())
+        return std::nullopt;
+    target.resize(static_cast<size_t>(n));
+    return target;
 }
 
 }  // namespace
@@ -99,30 +171,124 @@ Drive::~Drive()
     close_all();
 }
 
-std::optional<fs::path> Drive::resolve(std::string_view dos_name) const
+int Drive::open_fd(std::string_view dos_name, int flags) const
 {
     auto parts = components_of(dos_name);
     if (!parts)
-        return std::nullopt;
+        return -1;
+    const bool create = (flags & O_CREAT) != 0;
+    if (create) {
+        // A new name must be one a DOS file could have.
+        for (const std::string& part : *parts)
+            for (char c : part)
+                if (static_cast<unsigned char>(c) < 0x20 || c == ':')
+                    return -1;
+    }
     // The folder as it is now (it may have been made, or be reached through
-    // a link, after the drive was set up).
+    // a link, after the drive was set up). Links inside the folder may name it
+    // by either spelling.
+    std::vector<UniqueFd> dirs;
+    dirs.emplace_back(::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dirs.back().get() < 0)
+        return -1;
     std::error_code ec;
-    fs::path root = fs::canonical(folder_, ec);
+    const std::string roots[2] = {fs::canonical(folder_, ec).string(), folder_.string()};
+
+    std::deque<std::string> pending(parts->begin(), parts->end());
+    int hops = 0;
+    while (!pending.empty()) {
+        std::string part = std::move(pending.front());
+        pending.pop_front();
+        // "." and ".." come only from link targets here: a DOS name with ".."
+        // was refused above. ".." goes back along the walk itself, never
+        // through the file system's own parent, and never above the folder.
+        if (part == ".")
+            continue;
+        if (part == "..") {
+            if (dirs.size() == 1)
+                return -1;
+            dirs.pop_back();
+            continue;
+        }
+        const int dir = dirs.back().get();
+        const bool last = pending.empty();
+        std::optional<std::string> name = find_entry(dir, part);
+        if (!name) {
+            if (!last || !create)
+                return -1;
+            name = part;  // a new file, spelt as asked
+        } else {
+            struct stat st {};
+            if (::fstatat(dir, name->c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode)) {
+                auto target = read_link_at(dir, *name);
+                if (!target || ++hops > max_link_hops)
+                    return -1;
+                std::string_view rest = *target;
+                if (rest.front() == '/') {
+                    std::optional<std::string_view> inside;
+                    for (const std::string& root : roots)
+                        if (!inside)
+                            inside = below(*target, root);
+                    if (!inside)
+                        return -1;  // a link out of the drive
+                    rest = *inside;
+                    dirs.resize(1);
+                }
+                auto link_parts = split_path(rest);
+                pending.insert(pending.begin(), link_parts.begin(), link_parts.end());
+                continue;
+            }
+        }
+        if (!last) {
+            UniqueFd next(::openat(dir, name->c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            if (next.get() < 0)
+                return -1;  // not a folder, or a link swapped in since it was looked at
+            dirs.push_back(std::move(next));
+            continue;
+        }
+        // Without a wait: a FIFO or a device would block here. A link swapped
+        // in since the look above fails with O_NOFOLLOW.
+        UniqueFd fd(::openat(dir, name->c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666));
+        if (fd.get() < 0)
+            return -1;
+        struct stat st {};
+        if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
+            return -1;
+        int status = ::fcntl(fd.get(), F_GETFL);
+        if (status < 0 || ::fcntl(fd.get(), F_SETFL, status & ~O_NONBLOCK) != 0)
+            return -1;
+        return fd.release();
+    }
+    return -1;
+}
+
+std::optional<fs::path> Drive::resolve(std::string_view dos_name) const
+{
+    UniqueFd fd(open_fd(dos_name, O_RDONLY));
+    if (fd.get() < 0)
+        return std::nullopt;
+    std::error_code ec;
+    fs::path real = fs::read_symlink(fs::path("/proc/self/fd") / std::to_string(fd.get()), ec);
     if (ec)
         return std::nullopt;
-    fs::path path = root;
-    for (const std::string& part : *parts) {
-        auto entry = find_entry(path, part);
-        if (!entry)
-            return std::nullopt;
-        path = *entry;
-    }
-    // Symbolic links are followed, but the file they reach must still lie
-    // inside the drive's folder.
-    fs::path real = fs::canonical(path, ec);
-    if (ec || !inside(root, real) || !fs::is_regular_file(real, ec) || ec)
-        return std::nullopt;
     return real;
+}
+
+bool Drive::write_file(std::string_view dos_name, std::span<const uint8_t> bytes)
+{
+    UniqueFd fd(open_fd(dos_name, O_WRONLY | O_CREAT));
+    if (fd.get() < 0 || ::ftruncate(fd.get(), 0) != 0)
+        return false;
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = ::write(fd.get(), bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
 }
 
 int Drive::open(std::string_view dos_name, int mode)
@@ -147,10 +313,7 @@ int Drive::open(std::string_view dos_name, int mode)
         return -1;  // reserved bit, or no such sharing mode
     if (files_.size() >= max_open_files)
         return -1;
-    auto path = resolve(dos_name);
-    if (!path)
-        return -1;
-    int fd = ::open(path->c_str(), flags | O_CLOEXEC | O_NOCTTY);
+    int fd = open_fd(dos_name, flags);
     if (fd < 0)
         return -1;
     int handle = first_handle;

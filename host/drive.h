@@ -3,12 +3,20 @@
 // without regard to case, and never reach outside it: a "..", a drive other
 // than C:, or a symbolic link that points out of the folder makes the open
 // fail, as a missing file does.
+//
+// A name is walked one component at a time from a descriptor of the drive's
+// folder, each step opened relative to the last without following links; a
+// link found on the way is read and its target walked the same way, so it
+// counts only while it stays inside. Nothing is checked by path and opened
+// later: a link swapped in at any moment is either seen as a link or refused.
+// Only regular files open, and never with a wait (a FIFO is refused).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -25,8 +33,15 @@ public:
     const std::filesystem::path& folder() const { return folder_; }
 
     // The host path a DOS name stands for, when it names an existing regular
-    // file inside the drive.
+    // file inside the drive (for messages and checks; opening goes through
+    // open()).
     std::optional<std::filesystem::path> resolve(std::string_view dos_name) const;
+
+    // Writes `bytes` as the file a DOS name stands for, made when missing and
+    // replaced when it is a regular file of the drive; the folders on the way
+    // must exist. False, and nothing written, for a name that cannot stand
+    // for such a file.
+    bool write_file(std::string_view dos_name, std::span<const uint8_t> bytes);
 
     // DOS open (function 3Dh): bits 0-2 of `mode` the access (0 read, 1 write,
     // 2 read/write), bits 4-6 the sharing mode (accepted, nothing else shares
@@ -62,6 +77,9 @@ private:
         int64_t position() const { return buffer_start + static_cast<int64_t>(buffer_pos); }
     };
     static size_t read_fd(int fd, uint8_t* dst, size_t count);
+    // A descriptor of the file a DOS name stands for, opened with `flags`
+    // (O_CREAT allowed), or -1. Only a regular file is given back.
+    int open_fd(std::string_view dos_name, int flags) const;
 
     std::filesystem::path folder_;  // absolute
     std::unordered_map<int, OpenFile> files_;  // handle -> open file

@@ -66,4 +66,22 @@ void Events::run_hooks()
     }
 }
 
+bool Events::listens(uint16_t event_class) const
+{
+    for (const Receiver& r : receivers_)
+        if ((r.mask & event_class) != 0)
+            return true;
+    return false;
+}
+
+bool Events::has_other_hooks(HookRoutine own) const
+{
+    for (int i = 0; i < hook_count_; ++i) {
+        HookRoutine routine = hooks_[static_cast<size_t>(i)].routine;
+        if (routine != nullptr && routine != own)
+            return true;
+    }
+    return false;
+}
+
 }  // namespace dosgfx

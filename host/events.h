@@ -27,6 +27,8 @@ public:
     int register_receiver(EventReceiver receiver, uint16_t mask);
     void raise(uint16_t event_class, uint16_t code, uint16_t data = 0);
     size_t receivers() const { return receivers_.size(); }
+    // Whether a receiver takes events of the class.
+    bool listens(uint16_t event_class) const;
 
     KeyboardHook* keyboard_hook() { return &keyboard_hook_; }
     // Calls the routine in the keyboard hook (if the slot is not empty).
@@ -37,6 +39,9 @@ public:
     HookEntry* hook_list(int* count);
     int hook_add(HookRoutine routine, int owner = 0);  // 0 on success, -1 when full or null
     void run_hooks();
+    // Whether the list holds a routine other than `own` (the host's own
+    // keyboard module).
+    bool has_other_hooks(HookRoutine own) const;
 
 private:
     struct Receiver {

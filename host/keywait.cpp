@@ -158,6 +158,12 @@ int KeyWait::inkey(std::optional<double> seconds)
         }
         if (!forever && clock.now() >= deadline)
             return 0;
+        if (!forever && nothing_can_happen()) {
+            // No key can end the wait and nothing watches it: every further
+            // poll would find the same, so the time passes at once.
+            clock.advance_to(deadline);
+            return 0;
+        }
         if (forever && keyboard.buffered() == 0 && !keyboard.can_ever_deliver()) {
             std::string what;
             for (const auto& source : keyboard.sources()) {
@@ -169,6 +175,13 @@ int KeyWait::inkey(std::optional<double> seconds)
                             (what.empty() ? std::string("no input is connected") : what + " has no more keys"));
         }
     }
+}
+
+bool KeyWait::nothing_can_happen() const
+{
+    const pc::Keyboard& keyboard = machine_.keyboard();
+    return keyboard.buffered() == 0 && !keyboard.can_ever_deliver() &&
+           !(idle_events_ && events_.listens(event_class::idle)) && !events_.has_other_hooks(keyboard_module_routine);
 }
 
 int KeyWait::next_key()

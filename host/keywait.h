@@ -63,6 +63,10 @@ private:
     int accept(uint16_t key_word);
     void bookkeeping();
     bool enhanced() const;
+    // A wait for a key from now on could only run out: no key is buffered or
+    // can come, no receiver takes the idle event, no hook but the host's own
+    // runs.
+    bool nothing_can_happen() const;
 
     pc::Machine& machine_;
     Events& events_;

@@ -1,5 +1,6 @@
 #include "pc/display.h"
 
+#include <algorithm>
 #include <array>
 
 #include "pc/vga/attribute.h"
@@ -120,6 +121,10 @@ void render_text(Vga& vga, const ScanGeometry& g, uint64_t frame, const Palette&
     }
 }
 
+// The 16-colour modes, and the CGA modes the same serializer shows: one bit
+// a pixel from each of the four planes, or (CGA 4 colours) two bits a pixel
+// from planes 0 and 1, four pixels from each. With CGA rows, the rows of a
+// character row are distinct lines, row scan bit 0 as address bit 13.
 void render_planar(Vga& vga, const ScanGeometry& g, const Palette& dac, Image& image)
 {
     const VgaMemory& vram = vga.vram();
@@ -130,15 +135,30 @@ void render_planar(Vga& vga, const ScanGeometry& g, const Palette& dac, Image& i
     unsigned pan = attr.reg(AttributeController::pel_panning) & 0x07;
     uint32_t start = vga.crtc().start_address();
     unsigned width = static_cast<unsigned>(image.width);
+    const unsigned row_scans = g.cga_rows ? std::max(1u, g.char_height) : 1u;
+    const uint32_t step = g.word_mode ? 2u : 1u;
     for (unsigned y = 0; y < static_cast<unsigned>(image.height); ++y) {
-        uint32_t row = start + y * g.line_step;
+        const unsigned scan = y % row_scans;
+        uint32_t row = start + (y / row_scans) * g.line_step;
+        auto byte_address = [&](uint32_t counter) {
+            uint32_t address = counter * step;
+            if (g.cga_rows)
+                address = (address & ~0x2000u) | ((scan & 1u) << 13);
+            return address;
+        };
         for (unsigned x = 0; x < width; ++x) {
             unsigned px = x + pan;
-            uint32_t offset = row + px / 8;
-            unsigned shift = 7 - (px & 7);
             unsigned colour = 0;
-            for (unsigned p = 0; p < 4; ++p)
-                colour |= ((vram.plane_byte(p, offset) >> shift) & 1u) << p;
+            if (g.interleaved_shift) {
+                const uint32_t address = byte_address(row + px / 8);
+                const uint8_t byte = vram.plane_byte((px / 4) & 1, address);
+                colour = (byte >> (6 - 2 * (px & 3))) & 3u;
+            } else {
+                const uint32_t offset = byte_address(row + px / 8);
+                unsigned shift = 7 - (px & 7);
+                for (unsigned p = 0; p < 4; ++p)
+                    colour |= ((vram.plane_byte(p, offset) >> shift) & 1u) << p;
+            }
             put(image, static_cast<size_t>(y) * width + x, colours[colour]);
         }
     }

@@ -7,6 +7,7 @@
 #include "pc/keyboard.h"
 #include "pc/pit.h"
 #include "pc/speaker.h"
+#include "pc/real_time_clock.h"
 #include "pc/time_bios.h"
 #include "pc/vga/vga.h"
 #include "pc/video_bios.h"
@@ -96,7 +97,19 @@ Machine::Machine(const MachineConfig& config) : config_(config)
         }
         interrupt_flag_ = was_enabled;
     });
-    interrupts_->set(0x1A, [this](Regs& regs) { time_bios_service(memory_, regs); });
+    // The real-time clock's alarm rings as interrupt 4Ah, as the BIOS's
+    // RTC interrupt handler calls it.
+    rtc_ = std::make_unique<RealTimeClock>(clock_, config_.rtc_start_seconds.value_or(RealTimeClock::host_local_seconds()),
+                                           [this] {
+                                               Regs regs;
+                                               interrupts_->dispatch(0x4A, regs);
+                                           });
+    interrupts_->set(0x1A, [this](Regs& regs) {
+        if (regs.ah() >= 0x02 && regs.ah() <= 0x07)
+            rtc_->service(regs);
+        else
+            time_bios_service(memory_, regs);
+    });
 
     vga_ = std::make_unique<Vga>(memory_, io_, clock_, config_.adapter, config_.font_dir);
     install_video_bios(*this);

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "pc/clock.h"
@@ -22,10 +23,12 @@ class Speaker;
 class Keyboard;
 class Vga;
 class InterruptTable;
+class RealTimeClock;
 
 enum class Adapter : uint8_t {
-    svga,  // VGA with the VESA BIOS extension in its ROM
-    vga,   // plain VGA: no extension, AH=4Fh calls come back untouched
+    svga,    // VGA with the VESA BIOS extension 2.0 in its ROM
+    vga,     // plain VGA: no extension, AH=4Fh calls come back untouched
+    svga12,  // the same card with an older ROM: VESA BIOS extension 1.2
 };
 
 // The time of day a machine boots at unless told otherwise: the same every
@@ -47,6 +50,9 @@ struct MachineConfig {
     // Seconds since midnight when the machine boots: the BIOS tick count
     // (0040:006Ch) starts at the matching tick.
     double boot_seconds = default_boot_seconds;
+    // The real-time clock's time at power-on, in seconds since 1970-01-01
+    // (local civil time); the host's local time when not given.
+    std::optional<int64_t> rtc_start_seconds;
 };
 
 class Machine {
@@ -65,6 +71,7 @@ public:
     Keyboard& keyboard() { return *keyboard_; }
     Vga& vga() { return *vga_; }
     InterruptTable& interrupts() { return *interrupts_; }
+    RealTimeClock& rtc() { return *rtc_; }
 
     // Issues software interrupt `vector` with the given registers, as an INT
     // instruction would: the BIOS service installed for it runs and leaves its
@@ -106,6 +113,7 @@ private:
     std::unique_ptr<Speaker> speaker_;
     std::unique_ptr<Keyboard> keyboard_;
     std::unique_ptr<Vga> vga_;
+    std::unique_ptr<RealTimeClock> rtc_;
     bool interrupt_flag_ = true;
     bool irq0_held_ = false;
 };

@@ -12,7 +12,24 @@ namespace {
 
 // libpng reports errors by longjmp; nothing with a destructor may live
 // between setjmp and the calls that can jump.
-bool encode(const Image& image, std::FILE* file, const std::vector<png_bytep>& rows)
+// Where the encoder's bytes go: a file, or a buffer in memory.
+void append_bytes(png_structp png, png_bytep data, png_size_t length)
+{
+    auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
+    out->insert(out->end(), data, data + length);
+}
+
+void flush_nothing(png_structp) {}
+
+std::vector<png_bytep> rows_of(const Image& image)
+{
+    std::vector<png_bytep> rows(static_cast<size_t>(image.height));
+    for (size_t y = 0; y < rows.size(); ++y)
+        rows[y] = const_cast<png_bytep>(image.rgb.data() + y * static_cast<size_t>(image.width) * 3);
+    return rows;
+}
+
+bool encode(const Image& image, std::FILE* file, std::vector<uint8_t>* buffer, const std::vector<png_bytep>& rows)
 {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     if (png == nullptr)
@@ -26,7 +43,10 @@ bool encode(const Image& image, std::FILE* file, const std::vector<png_bytep>& r
         png_destroy_write_struct(&png, &info);
         return false;
     }
-    png_init_io(png, file);
+    if (file != nullptr)
+        png_init_io(png, file);
+    else
+        png_set_write_fn(png, buffer, append_bytes, flush_nothing);
     png_set_IHDR(png, info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height), 8,
                  PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
@@ -42,18 +62,27 @@ bool write_png(const Image& image, const std::string& path)
 {
     if (!image.valid() || path.empty())
         return false;
-    std::vector<png_bytep> rows(static_cast<size_t>(image.height));
-    for (size_t y = 0; y < rows.size(); ++y)
-        rows[y] = const_cast<png_bytep>(image.rgb.data() + y * static_cast<size_t>(image.width) * 3);
+    const std::vector<png_bytep> rows = rows_of(image);
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (file == nullptr)
         return false;
-    bool ok = encode(image, file, rows);
+    bool ok = encode(image, file, nullptr, rows);
     if (std::fclose(file) != 0)
         ok = false;
     if (!ok)
         std::remove(path.c_str());
     return ok;
+}
+
+std::vector<uint8_t> encode_png(const Image& image)
+{
+    std::vector<uint8_t> bytes;
+    if (!image.valid())
+        return bytes;
+    const std::vector<png_bytep> rows = rows_of(image);
+    if (!encode(image, nullptr, &bytes, rows))
+        bytes.clear();
+    return bytes;
 }
 
 }  // namespace pc

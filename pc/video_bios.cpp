@@ -5,6 +5,8 @@
 //   01h  cursor shape CH/CL          02h  cursor position BH page, DH row, DL column
 //   03h  read cursor: CX shape, DX position of page BH
 //   05h  select display page AL
+//   06h/07h scroll up/down, 08h read character, 09h/0Ah write character,
+//        0Eh teletype, 13h write string (video_bios_text.cpp)
 //   0Ch  write pixel AL (bit 7 XORs in the 16-colour modes) at CX, DX
 //   0Dh  read pixel at CX, DX into AL
 //   0Fh  AL mode (with bit 7 of 0087h), AH columns, BH page
@@ -163,7 +165,7 @@ void VideoBios::State::set_mode(const VideoModeParams& p, bool keep_memory)
         set_bda16(bda::cursor_type, 0x0607);
     set_bda8(bda::active_page, 0);
     set_bda8(bda::crt_mode, p.crt_mode);
-    set_bda8(bda::crt_palette, 0x30);
+    set_bda8(bda::crt_palette, p.kind == ModeKind::cga2 ? 0x3F : 0x30);
     set_bda8(bda::rows_minus_one, static_cast<uint8_t>(p.rows() - 1));
     set_bda16(bda::char_height, p.char_height);
     set_bda8(bda::video_control, static_cast<uint8_t>(0x60 | (keep_memory ? 0x80 : 0x00)));
@@ -251,6 +253,15 @@ void set_cursor_position(VideoBios::State& s, uint8_t page, uint16_t position)
         update_hardware_cursor(s);
 }
 
+}  // namespace
+
+void VideoBios::State::set_cursor(uint8_t page, uint16_t position)
+{
+    set_cursor_position(*this, page, position);
+}
+
+namespace {
+
 void select_page(VideoBios::State& s, uint8_t page)
 {
     if (s.mode == nullptr || page > 7)
@@ -259,7 +270,7 @@ void select_page(VideoBios::State& s, uint8_t page)
     uint32_t start = page * size;
     // Only the text and 16-colour modes have more than one page; a page must
     // fit in the plane memory they reach.
-    if (s.mode->kind == ModeKind::vga256 || s.mode->kind == ModeKind::packed256 || size == 0 ||
+    if (s.mode->kind == ModeKind::vga256 || s.mode->kind == ModeKind::packed256 || s.mode->is_cga() || size == 0 ||
         start + size > (s.mode->is_text() ? 0x8000u : VgaMemory::plane_size))
         return;
     s.set_bda8(bda::active_page, page);
@@ -315,6 +326,8 @@ void read_pixel(VideoBios::State& s, Regs& r)
         r.set_al(colour);
         break;
     }
+    case ModeKind::cga4:
+    case ModeKind::cga2: r.set_al(s.cga_read_pixel(r.cx, r.dx)); break;
     case ModeKind::text: break;
     }
 }
@@ -353,6 +366,8 @@ void write_pixel(VideoBios::State& s, Regs& r)
         s.seq_w(0x02, saved_mask);
         break;
     }
+    case ModeKind::cga4:
+    case ModeKind::cga2: s.cga_write_pixel(r.cx, r.dx, r.al()); break;
     case ModeKind::text: break;
     }
 }
@@ -468,6 +483,13 @@ void VideoBios::service(Regs& r)
         r.dx = s.bda16(static_cast<uint16_t>(bda::cursor_positions + (r.bh() & 7) * 2));
         break;
     case 0x05: select_page(s, r.al()); break;
+    case 0x06:
+    case 0x07:
+    case 0x08:
+    case 0x09:
+    case 0x0A:
+    case 0x0E:
+    case 0x13: s.text_service(r); break;
     case 0x0C: write_pixel(s, r); break;
     case 0x0D: read_pixel(s, r); break;
     case 0x0F:

@@ -10,8 +10,12 @@
 
 namespace pc {
 
-enum class ModeKind : uint8_t { text, planar16, vga256, packed256 };
-enum class PaletteKind : uint8_t { ega64, mono, vga256 };
+// cga4 and cga2 are the CGA graphics modes 04h/05h and 06h: 2 and 1 bits a
+// pixel at B800h, even rows in the first 8 KB and odd rows in the second.
+enum class ModeKind : uint8_t { text, planar16, vga256, packed256, cga4, cga2 };
+// cga64 is the DAC of the 200-line modes: bits 0-2 blue, green, red and bit 4
+// intensity, as a CGA shows its 16 colours.
+enum class PaletteKind : uint8_t { ega64, mono, vga256, cga64 };
 
 struct VideoModeParams {
     uint8_t bios_number;   // int 10h AH=00h number (the adapter's own for VBE modes)
@@ -34,6 +38,7 @@ struct VideoModeParams {
     uint8_t ext_clock;  // CRTC 34h
 
     bool is_text() const { return kind == ModeKind::text; }
+    bool is_cga() const { return kind == ModeKind::cga4 || kind == ModeKind::cga2; }
     uint8_t columns() const { return static_cast<uint8_t>(is_text() ? width : width / 8); }
     uint8_t rows() const { return static_cast<uint8_t>(is_text() ? height : height / char_height); }
 };

@@ -1,11 +1,14 @@
 // The VESA BIOS extension, version 2.0 (interrupt 10h, AH = 4Fh), on the SVGA
-// adapter. Every function returns AL = 4Fh (supported) and AH = status:
-// 00h success, 01h failed. A function this BIOS does not have leaves every
-// register as it was.
+// adapter, and version 1.2 on the same card with its older ROM (svga12).
+// Every function returns AL = 4Fh (supported) and AH = status: 00h success,
+// 01h failed. A function this BIOS does not have leaves every register as it
+// was.
 //
 //   4F00h  controller information into ES:DI: 256 bytes, or 512 when the
 //          buffer starts with "VBE2" (the OEM strings are then copied into the
-//          buffer's OEM data area and pointed at there)
+//          buffer's OEM data area and pointed at there). Version 1.2 always
+//          gives the 256-byte block of its version (0102h), whatever the
+//          buffer holds, and leaves the 2.0 fields (14h on) zero
 //   4F01h  mode information for CX into ES:DI (256 bytes)
 //   4F02h  set mode BX: bit 15 keeps video memory; bit 14 (linear frame
 //          buffer) fails, since this card shows its memory only through the
@@ -22,7 +25,7 @@
 //   4F08h  DAC width: not supported (AL = 00h), the DAC has 6 bits
 //   4F09h  palette data: BL 00h/80h set, 01h get; CX entries from DX, ES:DI
 //          a table of blue, green, red, pad (6 bits each; a get leaves the
-//          pad bytes alone)
+//          pad bytes alone). Version 2.0 only: 4F08h and 4F09h are not in 1.2
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -42,6 +45,7 @@ constexpr uint16_t vbe_ok = 0x004F;
 constexpr uint16_t vbe_failed = 0x014F;
 
 constexpr uint16_t vbe_version = 0x0200;
+constexpr uint16_t vbe12_version = 0x0102;
 constexpr uint16_t oem_software_revision = 0x0100;
 constexpr uint32_t window_granularity = 0x10000;
 
@@ -61,11 +65,12 @@ void controller_info(VideoBios::State& s, Regs& r)
 {
     uint8_t signature[4];
     s.read_far(r.es, r.di, signature, 4);
-    bool vbe2 = std::memcmp(signature, "VBE2", 4) == 0;
+    const bool version_12 = s.vga.adapter() == Adapter::svga12;
+    bool vbe2 = !version_12 && std::memcmp(signature, "VBE2", 4) == 0;
 
     std::array<uint8_t, 512> block{};
     std::memcpy(block.data(), "VESA", 4);
-    put16(&block[0x04], vbe_version);
+    put16(&block[0x04], version_12 ? vbe12_version : vbe_version);
     put_far(&block[0x06], video_rom::segment, video_rom::vbe_oem_string);
     // 0Ah capabilities: 0, a fixed 6-bit DAC, VGA compatible.
     put_far(&block[0x0E], video_rom::segment, video_rom::vbe_mode_list);
@@ -320,8 +325,15 @@ void VideoBios::State::vbe_service(Regs& r)
     case 0x05: window_control(*this, r); break;
     case 0x06: line_length(*this, r); break;
     case 0x07: display_start(*this, r); break;
-    case 0x08: r.set_al(0x00); break;  // DAC width cannot be changed
-    case 0x09: palette_data(*this, r); break;
+    case 0x08:
+    case 0x09:
+        if (vga.adapter() == Adapter::svga12)
+            break;  // functions of version 2.0
+        if (r.al() == 0x08)
+            r.set_al(0x00);  // DAC width cannot be changed
+        else
+            palette_data(*this, r);
+        break;
     default: break;
     }
 }

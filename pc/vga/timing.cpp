@@ -18,7 +18,9 @@
 //                     and all of the vertical blanking), so bit 0 is set whenever
 //                     bit 3 is
 //   picture           attribute 10h bit 0 text/graphics, bit 6 8-bit pixels; CRTC
-//                     30h packed pixels; max scan line 09h rows and double scan
+//                     30h packed pixels; max scan line 09h rows and double scan;
+//                     mode control 17h bit 0 CGA rows, bit 6 word addressing;
+//                     graphics controller 05h bit 5 CGA's 2-bit pixels
 #include "pc/vga/timing.h"
 
 #include <algorithm>
@@ -26,6 +28,7 @@
 #include "pc/clock.h"
 #include "pc/vga/attribute.h"
 #include "pc/vga/crtc.h"
+#include "pc/vga/graphics_controller.h"
 #include "pc/vga/sequencer.h"
 
 namespace pc {
@@ -92,7 +95,14 @@ void DisplayTiming::compute() const
         g.format = PixelFormat::planar16;
 
     g.char_height = Crtc::ScanLines::get(static_cast<uint8_t>(max_scan)) + 1u;
-    g.scan_repeat = (g.format == PixelFormat::text ? 1u : g.char_height) * (Crtc::DoubleScan::test(static_cast<uint8_t>(max_scan)) ? 2u : 1u);
+    const unsigned mode_control = crtc(Crtc::mode_control);
+    g.cga_rows = g.format == PixelFormat::planar16 && (mode_control & 0x01) == 0;
+    g.word_mode = (mode_control & 0x40) == 0;
+    g.interleaved_shift = (graphics_.reg(GraphicsController::mode) & 0x20) != 0;
+    // Each pixel row is repeated for every row of a character row, unless
+    // CGA addressing makes those rows distinct.
+    const unsigned rows_per_pixel_row = g.format == PixelFormat::text || g.cga_rows ? 1u : g.char_height;
+    g.scan_repeat = rows_per_pixel_row * (Crtc::DoubleScan::test(static_cast<uint8_t>(max_scan)) ? 2u : 1u);
     g.pixel_dots = (g.format == PixelFormat::vga256 ? 2u : 1u) * (Sequencer::DotClockHalf::test(clocking) ? 2u : 1u);
     if (g.format == PixelFormat::text) {
         g.width = g.h_display_dots;

@@ -10,6 +10,7 @@ namespace pc {
 class Sequencer;
 class Crtc;
 class AttributeController;
+class GraphicsController;
 
 enum class PixelFormat : uint8_t {
     text,       // characters and attributes in planes 0/1, font in plane 2
@@ -35,6 +36,13 @@ struct ScanGeometry {
     unsigned width = 0;           // the picture as the renderer makes it
     unsigned height = 0;
     uint32_t line_step = 0;       // memory address counter advance per row (2 x offset)
+    // CRTC 17h bit 0 clear (CGA addressing): the rows of a character row are
+    // distinct scan lines, row scan bit 0 taking the place of address bit 13.
+    bool cga_rows = false;
+    // CRTC 17h bit 6 clear: the address counter counts words (graphics).
+    bool word_mode = false;
+    // Graphics controller 05h bit 5: two bits a pixel from planes 0 and 1 (CGA).
+    bool interleaved_shift = false;
 
     uint64_t frame_dots() const { return static_cast<uint64_t>(h_total_dots) * v_total; }
     double refresh_hz() const
@@ -52,8 +60,9 @@ struct BeamPosition {
 class DisplayTiming {
 public:
     DisplayTiming(const Sequencer& sequencer, const Crtc& crtc, const AttributeController& attribute,
-                  const uint8_t& misc_output, bool extensions)
-        : sequencer_(sequencer), crtc_(crtc), attribute_(attribute), misc_output_(misc_output), extensions_(extensions)
+                  const GraphicsController& graphics, const uint8_t& misc_output, bool extensions)
+        : sequencer_(sequencer), crtc_(crtc), attribute_(attribute), graphics_(graphics), misc_output_(misc_output),
+          extensions_(extensions)
     {
     }
 
@@ -82,6 +91,7 @@ private:
     const Sequencer& sequencer_;
     const Crtc& crtc_;
     const AttributeController& attribute_;
+    const GraphicsController& graphics_;
     const uint8_t& misc_output_;
     bool extensions_;
     uint64_t origin_ = 0;

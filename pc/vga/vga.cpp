@@ -51,7 +51,7 @@ Vga::Vga(Memory& memory, IoBus& io, Clock& clock, Adapter adapter, const std::st
     crtc_ = std::make_unique<Crtc>(extensions);
     attribute_ = std::make_unique<AttributeController>();
     vram_ = std::make_unique<VgaMemory>(vram_size, *sequencer_, *graphics_, *crtc_, extensions);
-    timing_ = std::make_unique<DisplayTiming>(*sequencer_, *crtc_, *attribute_, misc_output_, extensions);
+    timing_ = std::make_unique<DisplayTiming>(*sequencer_, *crtc_, *attribute_, *graphics_, misc_output_, extensions);
     fonts_ = std::make_unique<RomFonts>(load_rom_fonts(font_dir));
 
     sequencer_->changed = [this](uint8_t index) {
@@ -61,7 +61,11 @@ Vga::Vga(Memory& memory, IoBus& io, Clock& clock, Adapter adapter, const std::st
             timing_->layout_changed();
         vram_->reroute();
     };
-    graphics_->changed = [this](uint8_t) { vram_->reroute(); };
+    graphics_->changed = [this](uint8_t index) {
+        if (index == GraphicsController::mode)
+            timing_->layout_changed();  // the CGA shift
+        vram_->reroute();
+    };
     crtc_->changed = [this](uint8_t index) {
         if (is_timing_register(index))
             timing_->timing_changed(clock_.now());

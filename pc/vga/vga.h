@@ -42,7 +42,7 @@ public:
 
     Adapter adapter() const { return adapter_; }
     // Whether the card has the extended (SVGA) registers and VESA BIOS.
-    bool has_extensions() const { return adapter_ == Adapter::svga; }
+    bool has_extensions() const { return adapter_ == Adapter::svga || adapter_ == Adapter::svga12; }
 
     Memory& memory() { return memory_; }
     IoBus& io() { return io_; }

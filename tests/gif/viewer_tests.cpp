@@ -140,7 +140,7 @@ TEST(Viewer, Failures)
 
     Outcome r = run("view " + (folder.path() / "missing.gif").string() + shot);
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.output.find("cannot read"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("missing.gif: no such file"), std::string::npos) << r.output;
 
     r = run("view " + pic + " --adapter vga" + shot);
     EXPECT_EQ(r.status, 1);

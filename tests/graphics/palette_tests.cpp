@@ -138,6 +138,22 @@ TEST(SetPalette, LoadsLengthOverThreeRegistersFromZero)
     }
 }
 
+TEST(SetPalette, BytesPastTheFirst768AreIgnored)
+{
+    // 256 registers of 0Ah followed by ten more of 3Fh: the extra ten must not
+    // wrap the DAC index round and overwrite registers 0-9.
+    LibraryFixture f;
+    f.set_dac(marked_dac());
+    InterruptLog log(f.machine(), {0x10});
+    const std::string palette = std::string(768, '\x0A') + std::string(30, '\x3F');
+    f.call("SETPALETTE", {str(palette)});
+    ASSERT_EQ(log.calls().size(), 1u);
+    EXPECT_EQ(log.calls()[0].in.cx, 256);
+    Dac expected{};
+    expected.fill(0x0A);
+    EXPECT_EQ(f.dac(), expected);
+}
+
 TEST(SetPalette, AnyOtherParameterCountDoesNothing)
 {
     LibraryFixture f;

@@ -240,6 +240,22 @@ TEST(VesaMode, FlagBitsPassUnchanged)
     EXPECT_EQ(f.call("VESAMODE"), num(0x103));
 }
 
+TEST(VesaMode, ANonNumericParameterOnlyReportsTheMode)
+{
+    // NIL (or text) is no mode number: it must not become VBE mode 0 and
+    // clear the screen.
+    for (const Value& arg : {Value(), str("257"), Value::logical(true)}) {
+        LibraryFixture f;
+        f.call("VESAMODE", {num(0x101)});
+        f.machine().memory().write8(0xA0010, 0x77);
+        InterruptLog log(f.machine(), {0x10});
+        EXPECT_EQ(f.call("VESAMODE", {arg}), num(0x101));
+        EXPECT_EQ(log.functions(), (std::vector<uint16_t>{0x4F03}));
+        EXPECT_EQ(f.call("VESAMODE"), num(0x101));
+        EXPECT_EQ(f.machine().memory().read8(0xA0010), 0x77);
+    }
+}
+
 TEST(VesaMode, WithoutTheExtensionTheModeReadsZeroAndStaysPut)
 {
     LibraryFixture f(pc::Adapter::vga);

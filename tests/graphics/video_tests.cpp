@@ -111,6 +111,18 @@ TEST(VideoMode, OnlyTheLowByteSelectsAndTheReplacedModeIsReturned)
     }
 }
 
+TEST(VideoMode, EveryStandardVgaModeIsSetAndReadBack)
+{
+    for (int mode : {0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x0D, 0x0E, 0x0F, 0x10, 0x11, 0x12, 0x13}) {
+        SCOPED_TRACE(mode);
+        LibraryFixture f;
+        EXPECT_EQ(f.call("VIDEOMODE", {num(mode)}), num(3));
+        EXPECT_EQ(f.bios_mode(), mode);
+        EXPECT_EQ(f.machine().memory().read8(0x449), mode);
+        EXPECT_EQ(f.call("VIDEOMODE"), num(mode));
+    }
+}
+
 TEST(VideoMode, BitSevenKeepsMemoryAndComesBackInTheReportedMode)
 {
     LibraryFixture f;

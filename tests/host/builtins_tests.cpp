@@ -127,17 +127,18 @@ TEST_F(BuiltinTest, ScreenPositionFunctions)
     EXPECT_EQ(host.call("SETCURSOR", {}), Value::integer(0));
 }
 
-TEST_F(BuiltinTest, ScreenshotWritesAPng)
+TEST_F(BuiltinTest, ScreenshotWritesAPngOnDriveC)
 {
     host.call("QOUT", {Value::string("on the picture")});
-    auto path = std::filesystem::temp_directory_path() / ("dosgfx-shot-" + std::to_string(::getpid()) + ".png");
-    EXPECT_EQ(host.call("SCREENSHOT", {Value::string(path.string())}), Value::logical(true));
+    const std::string name = "dosgfx-shot-" + std::to_string(::getpid()) + ".png";
+    const auto path = host.impl().drive.folder() / name;
+    EXPECT_EQ(host.call("SCREENSHOT", {Value::string(name)}), Value::logical(true));
     std::ifstream in(path, std::ios::binary);
     char magic[8] = {};
     in.read(magic, 8);
     EXPECT_EQ(std::string(magic + 1, 3), "PNG");
     std::filesystem::remove(path);
-    EXPECT_EQ(host.call("SCREENSHOT", {Value::string("/nonexistent-folder/x.png")}), Value::logical(false));
+    EXPECT_EQ(host.call("SCREENSHOT", {Value::string("nonexistent-folder\\x.png")}), Value::logical(false));
 }
 
 TEST_F(BuiltinTest, HostInkeyIsTheKeyWait)

@@ -1,8 +1,14 @@
 // File services on the C: drive, a temporary folder: DOS names, open modes,
 // short reads, seeks, and names that try to leave the folder.
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <thread>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -292,6 +298,90 @@ TEST_F(FileTest, TheHostClosesWhatIsLeftOpen)
         EXPECT_EQ(host_file_open("harley.gif", 0x40), 5);
         EXPECT_EQ(other.usage().open_files, 1u);
     }
+    EXPECT_EQ(host.usage().open_files, 0u);
+}
+
+TEST_F(FileTest, OnlyRegularFilesOpenAndNeverWithAWait)
+{
+    // A FIFO would block an open for reading until a writer comes, and a
+    // device is no file of the drive either.
+    ASSERT_EQ(::mkfifo((drive / "pipe.gif").c_str(), 0600), 0);
+    fs::create_symlink("/dev/null", drive / "null.gif");
+    for (const char* name : {"pipe.gif", "null.gif"}) {
+        SCOPED_TRACE(name);
+        // On a thread of its own (the drive alone: the host belongs to this one).
+        Drive own(drive);
+        auto opened = std::async(std::launch::async, [&own, name] { return own.open(name, file_read_deny_none); });
+        if (opened.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+            ADD_FAILURE() << "the open waits";
+            // Let the open go on, so that the test can end.
+            int writer = ::open((drive / "pipe.gif").c_str(), O_WRONLY | O_NONBLOCK);
+            opened.wait();
+            if (writer >= 0)
+                ::close(writer);
+        }
+        EXPECT_EQ(opened.get(), -1);
+        EXPECT_EQ(own.open_files(), 0u);
+    }
+}
+
+TEST_F(FileTest, WhatIsSwappedInWhileOpeningIsNeverFollowedOutsideNorWaitedOn)
+{
+    // One thread puts a file of the drive, a link to a file outside it and a
+    // FIFO in turn at the same name, each by an atomic rename; this one opens
+    // the name and reads. Whatever it reads must be the drive's own file, and
+    // no open may wait on the FIFO (a watchdog lets such an open go on, so the
+    // test ends, and counts it).
+    write_file(outside / "other.txt", "OUTSIDE!");
+    const fs::path fifo = drive / "fifo.keep";  // one FIFO, linked in again each turn
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::atomic<bool> stop{false};
+    std::atomic<int> progress{0};
+    std::atomic<int> waits{0};
+    std::thread swapper([&] {
+        const fs::path name = drive / "swap.txt";
+        std::error_code ec;
+        int seen = -1;
+        auto last_move = std::chrono::steady_clock::now();
+        while (!stop) {
+            write_file(drive / "swap.file", "inside!!");
+            fs::rename(drive / "swap.file", name, ec);
+            fs::create_symlink(outside / "other.txt", drive / "swap.link", ec);
+            fs::rename(drive / "swap.link", name, ec);
+            fs::create_hard_link(fifo, drive / "swap.fifo", ec);
+            fs::rename(drive / "swap.fifo", name, ec);
+            auto now = std::chrono::steady_clock::now();
+            if (progress != seen) {
+                seen = progress;
+                last_move = now;
+            } else if (now - last_move > std::chrono::seconds(2)) {
+                ++waits;
+                int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+                if (writer >= 0)
+                    ::close(writer);
+                last_move = now;
+            }
+        }
+    });
+    int outside_reads = 0;
+    int inside_reads = 0;
+    for (int i = 0; i < 5000; ++i, ++progress) {
+        int handle = host_file_open("swap.txt", file_read_deny_none);
+        if (handle < 0)
+            continue;
+        char text[9] = {};
+        host_file_read(handle, text, 8);
+        host_file_close(handle);
+        if (std::string(text) == "OUTSIDE!")
+            ++outside_reads;
+        else if (std::string(text) == "inside!!")
+            ++inside_reads;
+    }
+    stop = true;
+    swapper.join();
+    EXPECT_EQ(outside_reads, 0);
+    EXPECT_EQ(waits, 0);
+    EXPECT_GT(inside_reads, 0) << "the drive's own file opens between the swaps";
     EXPECT_EQ(host.usage().open_files, 0u);
 }
 

@@ -3,6 +3,9 @@
 // poll with the keyboard module's entry in it, key codes, time-outs in
 // virtual time, KEYBOARD, and TONE through the PIT and the speaker.
 #include "host/keywait.h"
+
+#include "host/events.h"
+
 #include "host_fixture.h"
 #include "pc/speaker.h"
 
@@ -248,6 +251,32 @@ TEST_F(KeyWaitTest, TimeOutsInVirtualTime)
     EXPECT_EQ(inkey(1e20), 'x');
     EXPECT_NEAR(seconds_now() - start, 3.0, 0.001);
     EXPECT_THROW(inkey(1e300), HostError);  // and no key can come any more
+}
+
+TEST_F(KeyWaitTest, AWaitNoKeyCanEndAndNobodyWatchesRunsOutAtOnce)
+{
+    // A million seconds without input: the deadline comes at once in virtual
+    // time, after a poll or two instead of some 20,000 million.
+    double start = seconds_now();
+    EXPECT_EQ(inkey(1e6), 0);
+    EXPECT_NEAR(seconds_now() - start, 1e6, 0.001);
+    EXPECT_LT(polls, 10u);
+    // The BIOS tick count went on with the time.
+    const uint64_t ticks = machine.clock().now() / 65536;
+    EXPECT_NEAR(static_cast<double>(machine.memory().read32(0x46C)), static_cast<double>(ticks % 0x1800B0), 1.0);
+
+    // A key that waits in the buffer is still taken.
+    type_keys("x");
+    EXPECT_EQ(inkey(1e6), 'x');
+}
+
+TEST_F(KeyWaitTest, AWaitAnIdleReceiverWatchesStillPollsAllTheWay)
+{
+    // (A hook of the program's own is seen on every poll: HookListRunsOnEveryPoll.)
+    host_event_register(recording_receiver, event_class::idle);
+    EXPECT_EQ(inkey(0.5), 0);
+    EXPECT_GT(polls, 1000u);
+    EXPECT_EQ(seen.empty_polls_at_idle.size(), polls / 1000);
 }
 
 TEST_F(KeyWaitTest, KeyboardStuffsTheBuffer)

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "pc/display.h"
 #include "pc/png.h"
@@ -189,6 +190,110 @@ TEST(VgaDisplay, PlanarPatternThroughTheAttributePalette)
     pc::Image moved = pc::render_display(pc.vga, pc.clock.now());
     EXPECT_EQ(moved.pixel(0, 0), shown(3, 1));
     EXPECT_EQ(moved.pixel(100, 200), shown(103, 201));
+}
+
+// The CGA and two-colour modes: a pattern written pixel by pixel through the
+// BIOS (AH=0Ch), read back (AH=0Dh), and the picture the card shows.
+struct FewColourMode {
+    uint8_t mode;
+    int width, height;
+    std::vector<uint8_t> colours;   // the pixel values the pattern uses
+    std::vector<uint32_t> shown;    // and how the card shows each
+    const char* name;
+};
+
+TEST(VgaDisplay, CgaAndTwoColourModesShowWhatThePixelServicesWrote)
+{
+    const FewColourMode modes[] = {
+        // Palette 1, bright: cyan, magenta, white.
+        {0x04, 320, 200, {0, 1, 2, 3}, {0x000000, 0x55FFFF, 0xFF55FF, 0xFFFFFF}, "mode04h"},
+        {0x05, 320, 200, {0, 1, 2, 3}, {0x000000, 0x55FFFF, 0xFF55FF, 0xFFFFFF}, "mode05h"},
+        {0x06, 640, 200, {0, 1}, {0x000000, 0xFFFFFF}, "mode06h"},
+        // Planes 0 and 2: normal (plane 0) and bright (plane 2).
+        {0x0F, 640, 350, {0, 1, 4, 5}, {0x000000, 0xAAAAAA, 0xFFFFFF, 0xFFFFFF}, "mode0Fh"},
+        {0x11, 640, 480, {0, 1}, {0x000000, 0xFFFFFF}, "mode11h"},
+    };
+    for (const FewColourMode& m : modes) {
+        SCOPED_TRACE(m.name);
+        VgaParts pc;
+        pc.set_mode(m.mode);
+        EXPECT_EQ(pc.int10(0x0F00).al(), m.mode);
+        // Diagonal bands, and a box outline of the last colour: every row and
+        // column (odd and even rows lie in different halves on a CGA) shows.
+        const auto n = static_cast<int>(m.colours.size());
+        auto index_at = [&](int x, int y) {
+            if (x == 0 || y == 0 || x == m.width - 1 || y == m.height - 1)
+                return n - 1;
+            return ((x + y) / 7) % n;
+        };
+        for (int y = 0; y < m.height; ++y)
+            for (int x = 0; x < m.width; ++x)
+                pc.int10(static_cast<uint16_t>(0x0C00 | m.colours[static_cast<size_t>(index_at(x, y))]), 0,
+                         static_cast<uint16_t>(x), static_cast<uint16_t>(y));
+        for (int y = 0; y < m.height; y += 3)
+            for (int x = 0; x < m.width; x += 5)
+                ASSERT_EQ(pc.int10(0x0D00, 0, static_cast<uint16_t>(x), static_cast<uint16_t>(y)).al(),
+                          m.colours[static_cast<size_t>(index_at(x, y))])
+                    << x << "," << y;
+        pc::Image expected = blank_image(m.width, m.height);
+        for (int y = 0; y < m.height; ++y)
+            for (int x = 0; x < m.width; ++x)
+                set_pixel(expected, x, y, m.shown[static_cast<size_t>(index_at(x, y))]);
+        pc::Image image = pc::render_display(pc.vga, pc.clock.now());
+        save(image, m.name);
+        EXPECT_TRUE(same_image(image, expected));
+    }
+}
+
+TEST(VgaDisplay, The200LineSixteenColourModesShowTheSixteenStandardColours)
+{
+    // Their palette registers hold CGA colour numbers (10h-17h for 8-15), and
+    // the DAC of the 200-line modes shows those as a CGA does.
+    for (uint8_t mode : {uint8_t{0x0D}, uint8_t{0x0E}}) {
+        SCOPED_TRACE(int(mode));
+        VgaParts pc;
+        pc.set_mode(mode);
+        for (uint16_t c = 0; c < 16; ++c)
+            pc.int10(static_cast<uint16_t>(0x0C00 | c), 0, static_cast<uint16_t>(c * 16), 5);
+        pc::Image image = pc::render_display(pc.vga, pc.clock.now());
+        for (int c = 0; c < 16; ++c)
+            EXPECT_EQ(image.pixel(c * 16, 5), standard_colours[static_cast<size_t>(c)]) << "colour " << c;
+    }
+}
+
+TEST(VgaDisplay, CgaModesKeepThePictureAtB800hInTwoHalves)
+{
+    // A program writes the CGA layout itself: row 1 is the first row of the
+    // second 8 KB, and byte 0 of row 0 holds pixels 0-3 (2 bits each) in mode
+    // 04h, pixels 0-7 in mode 06h.
+    VgaParts pc;
+    pc.set_mode(0x04);
+    pc.memory.write8(0xB8000, 0x1B);           // row 0: colours 0, 1, 2, 3
+    pc.memory.write8(0xB8000 + 0x2000, 0xC0);  // row 1: colour 3, then 0
+    pc.memory.write8(0xB8000 + 80, 0x40);      // row 2: colour 1
+    pc::Image image = pc::render_display(pc.vga, pc.clock.now());
+    ASSERT_EQ(image.width, 320);
+    EXPECT_EQ(image.pixel(0, 0), 0x000000u);
+    EXPECT_EQ(image.pixel(1, 0), 0x55FFFFu);
+    EXPECT_EQ(image.pixel(2, 0), 0xFF55FFu);
+    EXPECT_EQ(image.pixel(3, 0), 0xFFFFFFu);
+    EXPECT_EQ(image.pixel(0, 1), 0xFFFFFFu);
+    EXPECT_EQ(image.pixel(1, 1), 0x000000u);
+    EXPECT_EQ(image.pixel(0, 2), 0x55FFFFu);
+    EXPECT_EQ(pc.int10(0x0D00, 0, 3, 0).al(), 3);
+    EXPECT_EQ(pc.int10(0x0D00, 0, 0, 1).al(), 3);
+
+    pc.set_mode(0x06);
+    pc.memory.write8(0xB8000 + 0x2000 + 79, 0x01);  // row 1, pixel 639
+    image = pc::render_display(pc.vga, pc.clock.now());
+    ASSERT_EQ(image.width, 640);
+    ASSERT_EQ(image.height, 200);
+    EXPECT_EQ(image.pixel(639, 1), 0xFFFFFFu);
+    EXPECT_EQ(image.pixel(638, 1), 0x000000u);
+    EXPECT_EQ(image.pixel(639, 0), 0x000000u);
+    // Bit 7 XORs the pixel in.
+    pc.int10(0x0C81, 0, 639, 1);
+    EXPECT_EQ(pc.int10(0x0D00, 0, 639, 1).al(), 0);
 }
 
 TEST(VgaDisplay, VbeModeWithItsDisplayStart)

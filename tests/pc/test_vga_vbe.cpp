@@ -102,6 +102,37 @@ TEST(Vbe, Vbe2SignatureGets512BytesWithTheStringsInTheBuffer)
     EXPECT_EQ(far_at(pc, buffer + 0x0E), pc::video_rom::linear(pc::video_rom::vbe_mode_list));
 }
 
+TEST(Vbe, Version12RomGives256BytesOfItsVersionAndHasNoVersion2Functions)
+{
+    VgaParts pc(pc::Adapter::svga12);
+    for (bool vbe2_request : {false, true}) {
+        SCOPED_TRACE(vbe2_request);
+        poison_buffer(pc);
+        if (vbe2_request)
+            pc.memory.write_block(buffer, "VBE2", 4);
+        EXPECT_EQ(vbe(pc, 0x4F00).ax, 0x004F);
+        EXPECT_EQ(bytes_written(pc), 256u) << "never more than 256 bytes";
+        EXPECT_EQ(string_at(pc, buffer).substr(0, 4), "VESA");
+        EXPECT_EQ(pc.memory.read16(buffer + 4), 0x0102);
+        EXPECT_EQ(far_at(pc, buffer + 6) >> 16, 0xCu) << "the OEM string stays in the ROM";
+        for (uint32_t field : {0x14u, 0x16u, 0x1Au, 0x1Eu})
+            EXPECT_EQ(pc.memory.read32(buffer + field) & (field == 0x14 ? 0xFFFFu : 0xFFFFFFFFu), 0u) << field;
+    }
+    // The modes work as on the 2.0 ROM.
+    EXPECT_EQ(vbe(pc, 0x4F02, 0x101).ax, 0x004F);
+    EXPECT_EQ(vbe(pc, 0x4F03).bx, 0x101);
+    EXPECT_EQ(vbe(pc, 0x4F05, 0x0000, 0, 2).ax, 0x004F);
+    EXPECT_EQ(vbe(pc, 0x4F07, 0x0000, 0, 10).ax, 0x004F);
+    // 4F08h and 4F09h came with 2.0: every register comes back as it was.
+    for (uint16_t function : {uint16_t{0x4F08}, uint16_t{0x4F09}}) {
+        pc::Regs out = vbe(pc, function, 0x0001, 0x0010, 0x0020);
+        EXPECT_EQ(out.ax, function);
+        EXPECT_EQ(out.bx, 0x0001);
+        EXPECT_EQ(out.cx, 0x0010);
+        EXPECT_EQ(out.dx, 0x0020);
+    }
+}
+
 TEST(Vbe, PlainVgaHasNoExtension)
 {
     VgaParts pc(pc::Adapter::vga);

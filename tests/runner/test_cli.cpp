@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <png.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -329,6 +330,59 @@ TEST_F(Cli, ScreenshotWritesThePicture)
     EXPECT_GT(lit_after, lit_before + 100);
 }
 
+TEST_F(Cli, ScreenshotNamesAFileOnDriveCAndNothingElse)
+{
+    // The drive is a folder below the test's own; beside it lies a file the
+    // program must not reach, and a folder of the drive holds a picture.
+    TempDir dir;
+    const fs::path drive = dir.path() / "drive";
+    fs::create_directories(drive / "pics");
+    const fs::path victim = dir.write("victim.txt", "keep me");
+    std::ofstream(drive / "Old.png") << "old";
+    fs::create_symlink(victim, drive / "link.png");
+    const std::string program = "? SCREENSHOT('" + victim.string() +
+                                "'), SCREENSHOT('..\\x.png'), SCREENSHOT('D:\\x.png'), SCREENSHOT('link.png')\n"
+                                "? SCREENSHOT('pics\\shot.png'), SCREENSHOT('OLD.PNG'), SCREENSHOT('c:\\top.png')\n"
+                                "? SCREENSHOT('nofolder\\x.png'), SCREENSHOT('pics')";
+    Result r = run_dosgfx({"run", "--drive", drive.string(), "-e", program}, dir.path());
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(lines_of(r.out), (std::vector<std::string>{".F. .F. .F. .F.", ".T. .T. .T.", ".F. .F."}));
+    std::ifstream in(victim);
+    std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(kept, "keep me");
+    EXPECT_FALSE(fs::exists(dir.path() / "x.png"));
+    EXPECT_FALSE(fs::exists(drive / "D:\\x.png"));
+    EXPECT_FALSE(fs::exists(dir.path() / "D:\\x.png"));
+    int w = 0, h = 0;
+    std::vector<uint8_t> rgb;
+    EXPECT_TRUE(read_png(drive / "pics" / "shot.png", &w, &h, &rgb));
+    EXPECT_TRUE(read_png(drive / "Old.png", &w, &h, &rgb)) << "the file there, whatever the case of its name";
+    EXPECT_TRUE(read_png(drive / "top.png", &w, &h, &rgb));
+    EXPECT_FALSE(fs::exists(drive / "OLD.PNG"));
+}
+
+TEST_F(Cli, ScreenshotsOfTheCgaAndTwoColourModes)
+{
+    // Each mode set by a program, read back, and on the screenshot at its size.
+    TempDir dir;
+    struct Case {
+        int mode;
+        int width, height;
+    };
+    for (const Case c : {Case{4, 320, 200}, Case{5, 320, 200}, Case{6, 640, 200}, Case{15, 640, 350}, Case{17, 640, 480}}) {
+        SCOPED_TRACE(c.mode);
+        const std::string program = "VIDEOMODE(" + std::to_string(c.mode) + ")\n? VIDEOMODE()\nSCREENSHOT('m.png')";
+        Result r = run_dosgfx({"run", "-e", program}, dir.path());
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(lines_of(r.out), std::vector<std::string>{std::to_string(c.mode)});
+        int w = 0, h = 0;
+        std::vector<uint8_t> rgb;
+        ASSERT_TRUE(read_png(dir.path() / "m.png", &w, &h, &rgb));
+        EXPECT_EQ(w, c.width);
+        EXPECT_EQ(h, c.height);
+    }
+}
+
 TEST_F(Cli, StrToHexShowsBinaryResults)
 {
     Result r = run_dosgfx({"run", "-e", "? STRTOHEX(CHR(0) + 'A' + CHR(255))"});
@@ -344,6 +398,12 @@ TEST_F(Cli, AdapterChoiceDecidesTheVesaExtension)
     EXPECT_EQ(vga.status, 0) << vga.err;
     EXPECT_EQ(lines_of(svga.out), std::vector<std::string>{".T."});
     EXPECT_EQ(lines_of(vga.out), std::vector<std::string>{".F."});
+    // The older ROM answers with its own version, as such cards do.
+    Result versions = run_dosgfx({"run", "-e", "? VESAVER()"});
+    Result old_rom = run_dosgfx({"run", "--adapter", "svga12", "-e", "? ISVESA(), VESAVER()"});
+    EXPECT_EQ(lines_of(versions.out), std::vector<std::string>{"02.00"});
+    EXPECT_EQ(old_rom.status, 0) << old_rom.err;
+    EXPECT_EQ(lines_of(old_rom.out), std::vector<std::string>{".T. 01.02"});
 }
 
 TEST_F(Cli, DriveFolderIsDriveC)
@@ -395,7 +455,8 @@ TEST_F(Cli, UsageErrorsExitTwo)
         std::string message;
     };
     const Case cases[] = {
-        {{}, "no command given"},
+        {{"--headless"}, "no command given"},
+        {{"view", "x.gif", "--mode", "0x42"}, "--mode: 42h is not a mode the viewer shows"},
         {{"frobnicate"}, "unknown command 'frobnicate'"},
         {{"run"}, "run needs a FILE.prg or -e STATEMENTS"},
         {{"run", "-e", "? 1", "a.prg"}, "either a FILE.prg or -e"},
@@ -403,7 +464,7 @@ TEST_F(Cli, UsageErrorsExitTwo)
         {{"run", "-e"}, "option -e needs a value"},
         {{"run", "--bogus", "-e", "?"}, "unknown option --bogus"},
         {{"run", "--drive", (dir.path() / "none").string(), "-e", "?"}, "is not a folder"},
-        {{"run", "--adapter", "xga", "-e", "?"}, "neither svga nor vga"},
+        {{"run", "--adapter", "xga", "-e", "?"}, "is not svga, svga12 or vga"},
         {{"run", "--scale", "0", "-e", "?"}, "--scale"},
         {{"run", "--scale", "2x", "-e", "?"}, "--scale"},
         {{"run", "--keys", "Enter,Bogus", "-e", "?"}, "--keys"},
@@ -434,9 +495,113 @@ TEST_F(Cli, Help)
         EXPECT_TRUE(r.out.starts_with("usage: dosgfx")) << r.out;
         EXPECT_NE(r.out.find("--keys SCRIPT"), std::string::npos);
     }
-    Result r = run_dosgfx({"run", "--help"});
-    EXPECT_EQ(r.status, 0);
-    EXPECT_TRUE(r.out.starts_with("usage: dosgfx"));
+}
+
+TEST_F(Cli, EveryCommandHasItsOwnHelp)
+{
+    struct Case {
+        const char* command;
+        std::vector<std::string> mentions;  // what only this command's help says
+    };
+    const Case cases[] = {
+        {"run", {"usage: dosgfx run FILE.prg", "-e 'STATEMENTS'", "SCREENSHOT"}},
+        {"view", {"usage: dosgfx view FILE.gif", "--mode M", "--shot FILE.png", "FILE.png in the working folder"}},
+        {"demo", {"usage: dosgfx demo", "60"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        for (const char* flag : {"--help", "-h"}) {
+            Result r = run_dosgfx({c.command, flag});
+            EXPECT_EQ(r.status, 0) << r.err;
+            for (const auto& text : c.mentions)
+                EXPECT_NE(r.out.find(text), std::string::npos) << text << " in\n" << r.out;
+            EXPECT_NE(r.out.find("--drive DIR"), std::string::npos) << "the shared options too";
+        }
+    }
+    // One command's help is not another's.
+    EXPECT_NE(run_dosgfx({"run", "--help"}).out, run_dosgfx({"view", "--help"}).out);
+    EXPECT_EQ(run_dosgfx({"view", "--help"}).out.find("-e 'STATEMENTS'"), std::string::npos);
+}
+
+TEST_F(Cli, BareProgramListsTheLibrarysFunctions)
+{
+    Result r = run_dosgfx({});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(r.out.starts_with("usage: dosgfx")) << r.out;
+    for (const char* name : {"VIDEOMODE", "GIFSHOWVES", "VESAVER", "SETPALETTE", "FADEIN", "ISSCREEN12"})
+        EXPECT_NE(r.out.find(name), std::string::npos) << name;
+    // And every name listed is one a program can call.
+    const size_t list = r.out.find("Library functions");
+    ASSERT_NE(list, std::string::npos) << r.out;
+    std::vector<std::string> names;
+    std::string word;
+    for (char ch : r.out.substr(list + 17)) {
+        if ((ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') || ch == '_') {
+            word += ch;
+        } else {
+            if (word.size() > 2)
+                names.push_back(word);
+            word.clear();
+        }
+    }
+    ASSERT_GE(names.size(), 20u);
+    for (const auto& name : names) {
+        Result called = run_dosgfx({"run", "--adapter", "vga", "-e", "x := " + name + "()"});
+        EXPECT_EQ(called.err.find("unknown"), std::string::npos) << name << ": " << called.err;
+    }
+}
+
+TEST_F(Cli, ViewReportsWhatIsWrongWithTheFile)
+{
+    TempDir dir;
+    dir.write("notes.gif", "Just some text, longer than a header.");
+    fs::create_directory(dir.path() / "folder.gif");
+    ASSERT_EQ(::mkfifo((dir.path() / "pipe.gif").c_str(), 0600), 0);
+    struct Case {
+        const char* file;
+        std::vector<std::string> extra;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"missing.gif", {}, "missing.gif: no such file"},
+        {"folder.gif", {}, "folder.gif is a folder, not a picture"},
+        {"pipe.gif", {}, "pipe.gif is not a regular file"},
+        {"notes.gif", {}, "notes.gif is not a GIF picture"},
+        {"notes.gif", {"--mode", "101h"}, "notes.gif is not a GIF picture"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        std::vector<std::string> args = {"view", c.file, "--shot", "shot.png"};
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
+        Result r = run_dosgfx(args, dir.path());
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        // Refused before a mode was set or a screen shown.
+        EXPECT_EQ(r.out.find("screenshot"), std::string::npos) << r.out;
+        EXPECT_FALSE(fs::exists(dir.path() / "shot.png"));
+    }
+}
+
+TEST_F(Cli, ViewWarnsOfAPictureNarrowerThanMode13h)
+{
+    // An 8x2 picture: in mode 13h its lines do not line up with the screen's,
+    // as in a VESA mode of another width.
+    TempDir dir;
+    static const unsigned char gif[] = {
+        'G', 'I', 'F', '8', '9', 'a', 8, 0, 2, 0, 0x80, 0, 0,  // header, 8x2, global table of 2
+        0xFF, 0xFF, 0xFF, 0, 0, 0,                            // white, black
+        0x2C, 0, 0, 0, 0, 8, 0, 2, 0, 0,                      // image 8x2 at 0,0
+        2, 4, 0x84, 0x0F, 0x13, 0x0A, 0,                      // code size 2; clear, 0 x16 in runs, end
+        0x3B};
+    std::ofstream(dir.path() / "narrow.gif", std::ios::binary).write(reinterpret_cast<const char*>(gif), sizeof gif);
+    for (const std::vector<std::string>& extra : {std::vector<std::string>{}, std::vector<std::string>{"--mode", "13h"}}) {
+        std::vector<std::string> args = {"view", "narrow.gif", "--shot", "s.png"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        Result r = run_dosgfx(args, dir.path());
+        EXPECT_NE(r.err.find("8 pixels wide"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("mode 13h (320x200)"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("will not line up"), std::string::npos) << r.err;
+    }
 }
 
 TEST_F(Cli, OptionsMayComeBeforeTheCommandAndWithEquals)

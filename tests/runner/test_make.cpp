@@ -1,0 +1,124 @@
+// The project's front door, `make test`: what a dry run of make would do
+// (set-up once, both suites in one recipe), and the script that runs the
+// suites one after the other and ends with one summary of them.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Output {
+    int status = -1;
+    std::string text;  // stdout and stderr
+};
+
+Output shell(const std::string& command)
+{
+    Output r;
+    FILE* p = ::popen((command + " 2>&1").c_str(), "r");
+    if (p == nullptr)
+        return r;
+    std::array<char, 4096> buffer{};
+    size_t n = 0;
+    while ((n = std::fread(buffer.data(), 1, buffer.size(), p)) > 0)
+        r.text.append(buffer.data(), n);
+    const int status = ::pclose(p);
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+size_t count_of(const std::string& text, const std::string& what)
+{
+    size_t count = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size()))
+        ++count;
+    return count;
+}
+
+class TempFolder {
+public:
+    TempFolder()
+    {
+        std::string pattern = (fs::temp_directory_path() / "dosgfx-make-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) != nullptr)
+            path_ = pattern;
+    }
+    ~TempFolder()
+    {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+class Make : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (shell("command -v make && command -v cmake && command -v ctest").status != 0)
+            GTEST_SKIP() << "make, cmake or ctest is not installed";
+    }
+    const std::string source = DOSGFX_SOURCE_DIR;
+};
+
+TEST_F(Make, SetUpRunsOnceAndBothSuitesRunInOneRecipe)
+{
+    TempFolder dir;
+    const std::string builds =
+        " BUILD=" + (dir.path() / "b").string() + " ASAN_BUILD=" + (dir.path() / "a").string() + " JOBS=2";
+    // A dry run: what `make -j test` would do.
+    Output first = shell("make -n -j 8 -C " + source + " test" + builds);
+    EXPECT_EQ(first.status, 0) << first.text;
+    EXPECT_EQ(count_of(first.text, "install-deps.sh"), 1u) << first.text;
+    EXPECT_EQ(count_of(first.text, "test-both.sh"), 1u) << first.text;
+    EXPECT_NE(first.text.find("plain=" + (dir.path() / "b").string()), std::string::npos) << first.text;
+    EXPECT_NE(first.text.find("sanitizers=" + (dir.path() / "a").string()), std::string::npos) << first.text;
+    // Once set up, the set-up is not run again, for this target or another.
+    fs::create_directories(dir.path() / "b");
+    std::ofstream(dir.path() / "b" / ".deps-installed") << "";
+    for (const char* target : {"test", "build", "test-plain", "demo"}) {
+        Output again = shell("make -n -C " + source + " " + target + builds);
+        EXPECT_EQ(count_of(again.text, "install-deps.sh"), 0u) << target << "\n" << again.text;
+    }
+}
+
+TEST_F(Make, TheTestScriptEndsWithOneSummaryOfBothRuns)
+{
+    // Two builds of a tiny project with one passing and one failing test.
+    TempFolder dir;
+    {
+        std::ofstream cm(dir.path() / "CMakeLists.txt");
+        cm << "cmake_minimum_required(VERSION 3.16)\nproject(tiny NONE)\nenable_testing()\n"
+              "add_test(NAME passes COMMAND true)\nadd_test(NAME fails COMMAND false)\n";
+    }
+    for (const char* build : {"one", "two"}) {
+        Output configured = shell("cmake -S " + dir.path().string() + " -B " + (dir.path() / build).string());
+        ASSERT_EQ(configured.status, 0) << configured.text;
+    }
+    Output r = shell(source + "/scripts/test-both.sh 2 plain=" + (dir.path() / "one").string() +
+                     " sanitizers=" + (dir.path() / "two").string() + " -- --output-on-failure");
+    EXPECT_NE(r.status, 0) << "a failed test fails the whole";
+    const size_t summary = r.text.rfind("== Summary");
+    ASSERT_NE(summary, std::string::npos) << r.text;
+    EXPECT_EQ(count_of(r.text, "== Summary"), 1u);
+    const std::string tail = r.text.substr(summary);
+    EXPECT_NE(tail.find("plain:      50% tests passed, 1 tests failed out of 2"), std::string::npos) << tail;
+    EXPECT_NE(tail.find("sanitizers: 50% tests passed, 1 tests failed out of 2"), std::string::npos) << tail;
+    EXPECT_EQ(count_of(tail, "- fails"), 2u) << tail;
+    // The plain run comes first, and the second starts after it has ended.
+    EXPECT_LT(r.text.find("== plain tests"), r.text.find("== sanitizers tests"));
+}
+
+}  // namespace
