@@ -258,11 +258,14 @@ TEST_F(KeyWaitTest, AWaitNoKeyCanEndAndNobodyWatchesRunsOutAtOnce)
     // A million seconds without input: the deadline comes at once in virtual
     // time, after a poll or two instead of some 20,000 million.
     double start = seconds_now();
+    const uint64_t start_ticks = machine.memory().read32(0x46C);
+    const uint64_t start_period = machine.clock().now() / 65536;
     EXPECT_EQ(inkey(1e6), 0);
     EXPECT_NEAR(seconds_now() - start, 1e6, 0.001);
     EXPECT_LT(polls, 10u);
-    // The BIOS tick count went on with the time.
-    const uint64_t ticks = machine.clock().now() / 65536;
+    // The BIOS tick count went on with the time (from the time of day the
+    // PC started at, wrapping at midnight).
+    const uint64_t ticks = start_ticks + machine.clock().now() / 65536 - start_period;
     EXPECT_NEAR(static_cast<double>(machine.memory().read32(0x46C)), static_cast<double>(ticks % 0x1800B0), 1.0);
 
     // A key that waits in the buffer is still taken.
