@@ -5,7 +5,7 @@
 // 3D4h-3DAh), maps A0000h-BFFFFh on the Memory and loads the ROM fonts into
 // the video ROM at C0000h from the operating system's console fonts. The
 // registers power up as the card does before its BIOS runs; the video BIOS
-// (pc/video_bios.h) then programs a mode through the same ports a program uses.
+// (pc/bios/video.h) then programs a mode through the same ports a program uses.
 #pragma once
 
 #include <cstdint>

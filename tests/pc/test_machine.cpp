@@ -13,7 +13,7 @@
 #include "pc/keyboard.h"
 #include "pc/machine.h"
 #include "pc/pit.h"
-#include "pc/time_bios.h"
+#include "pc/bios/time.h"
 
 namespace {
 

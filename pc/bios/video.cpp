@@ -14,7 +14,7 @@
 //   1Ah  AL=00h display combination
 //   4Fh  VESA BIOS extension (video_bios_vbe.cpp), SVGA adapter only
 // Anything else returns with every register unchanged.
-#include "pc/video_bios.h"
+#include "pc/bios/video.h"
 
 #include <algorithm>
 #include <cstring>
@@ -22,7 +22,7 @@
 
 #include "pc/font.h"
 #include "pc/machine.h"
-#include "pc/video_bios_state.h"
+#include "pc/bios/video_state.h"
 #include "pc/vga/crtc.h"
 #include "pc/vga/dac.h"
 #include "pc/vga/video_rom.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "core_fixture.h"
+#include "pc/core_fixture.h"
 #include "pc/keyboard.h"
 
 namespace {

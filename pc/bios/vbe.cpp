@@ -28,7 +28,7 @@
 #include <cstring>
 #include <vector>
 
-#include "pc/video_bios_state.h"
+#include "pc/bios/video_state.h"
 #include "pc/vga/crtc.h"
 #include "pc/vga/vga_memory.h"
 #include "pc/vga/video_rom.h"

@@ -7,8 +7,8 @@
 #include "pc/io_bus.h"
 #include "pc/memory.h"
 #include "pc/regs.h"
-#include "pc/video_bios.h"
-#include "pc/video_bios_modes.h"
+#include "pc/bios/video.h"
+#include "pc/bios/video_modes.h"
 #include "pc/vga/vga.h"
 
 namespace pc {
