@@ -6,7 +6,7 @@
 #include <optional>
 #include <string_view>
 
-#include "pc/keyboard.h"
+#include "app/key_script.h"
 
 namespace dosgfx {
 
@@ -140,7 +140,7 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& args)
         } else if (name == "--keys") {
             o.keys = value();
             std::string error;
-            if (!pc::KeyScript::try_parse(*o.keys, &error))
+            if (!try_parse_key_script(*o.keys, &error))
                 throw UsageError("--keys: " + error);
         } else if (name == "--adapter") {
             std::string a = lower(value());

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <exception>
 
+#include "app/key_script.h"
+#include "app/terminal_keys.h"
 #include "app/window.h"
 #include "pc/keyboard.h"
 
@@ -41,7 +43,7 @@ Session::Session(const Options& options, SessionSetup setup)
     std::shared_ptr<pc::KeyScript> script;
     if (options.keys) {
         std::string error;
-        auto parsed = pc::KeyScript::try_parse(*options.keys, &error);
+        auto parsed = try_parse_key_script(*options.keys, &error);
         if (!parsed)
             throw SessionError("bad --keys: " + error);
         script = std::make_shared<pc::KeyScript>(std::move(*parsed));
@@ -81,8 +83,8 @@ Session::Session(const Options& options, SessionSetup setup)
 
     if (script)
         machine_->keyboard().add_source(script);
-    else if (!window_ && pc::TerminalKeySource::usable(0)) {
-        machine_->keyboard().add_source(std::make_shared<pc::TerminalKeySource>(0));
+    else if (!window_ && TerminalKeySource::usable(0)) {
+        machine_->keyboard().add_source(std::make_shared<TerminalKeySource>(0));
         // A person at the terminal types in wall time: keep virtual time in
         // step, so a time-out or an idle minute lasts what it says.
         if (::isatty(0) != 0)

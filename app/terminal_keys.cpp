@@ -1,4 +1,6 @@
-// Keys from a terminal, a pipe or a file (TerminalKeySource in pc/keyboard.h).
+// Keys from a terminal, a pipe or a file.
+#include "app/terminal_keys.h"
+
 #include <poll.h>
 #include <sys/stat.h>
 #include <termios.h>
@@ -8,11 +10,14 @@
 #include <csignal>
 #include <cstdlib>
 
-#include "pc/keyboard.h"
+#include "host/ascii.h"
 
-namespace pc {
+namespace dosgfx {
 
 namespace {
+
+namespace key = pc::key;
+using pc::key_for_char;
 
 // The terminal's settings before we changed them, for the signal handler: a
 // run stopped by Ctrl-C must not leave the shell without echo.
@@ -86,8 +91,7 @@ void leave_key_mode()
 // Scan codes of letters, for Alt combinations (ESC followed by a letter).
 std::optional<uint8_t> letter_scan(char c)
 {
-    if (c >= 'A' && c <= 'Z')
-        c = static_cast<char>(c - 'A' + 'a');
+    c = ascii_lower(c);
     if (c < 'a' || c > 'z')
         return std::nullopt;
     auto key = key_for_char(c);
@@ -323,4 +327,4 @@ void TerminalKeySource::deliver(uint64_t, const Store& store)
     pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(taken));
 }
 
-}  // namespace pc
+}  // namespace dosgfx

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <vector>
 
+#include "app/key_script.h"
 #include "host/interpreter.h"
 #include "pc/display.h"
 #include "pc/keyboard.h"
@@ -308,7 +309,7 @@ private:
     {
         for (const NamedKey& k : named_keys) {
             if (k.code == sym.sym) {
-                if (auto key = pc::key_for_name(k.name))
+                if (auto key = key_for_name(k.name))
                     keys_->push(*key);
                 return;
             }

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "pc/adapter.h"
 #include "pc/clock.h"
 #include "pc/io_bus.h"
 #include "pc/memory.h"
@@ -22,11 +23,6 @@ class Speaker;
 class Keyboard;
 class Vga;
 class InterruptTable;
-
-enum class Adapter : uint8_t {
-    svga,  // VGA with the VESA BIOS extension in its ROM
-    vga,   // plain VGA: no extension, AH=4Fh calls come back untouched
-};
 
 struct MachineConfig {
     Adapter adapter = Adapter::svga;

@@ -12,9 +12,9 @@
 #include <memory>
 #include <string>
 
+#include "pc/adapter.h"
 #include "pc/clock.h"
 #include "pc/io_bus.h"
-#include "pc/machine.h"
 #include "pc/memory.h"
 
 namespace pc {

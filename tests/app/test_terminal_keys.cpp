@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "pc/core_fixture.h"
-#include "pc/keyboard.h"
+#include "app/terminal_keys.h"
 
 namespace {
 
-using pc::TerminalKeySource;
+using dosgfx::TerminalKeySource;
 
 TEST(TerminalKeys, BytesAndEscapeSequencesBecomeKeyWords)
 {

@@ -142,7 +142,7 @@ TEST_F(BuiltinTest, ScreenshotWritesAPng)
 
 TEST_F(BuiltinTest, HostInkeyIsTheKeyWait)
 {
-    type_keys("Esc");
+    type_keys({{0, pc::key::esc}});
     EXPECT_EQ(host.inkey(0), Value::integer(27));
     EXPECT_EQ(host.inkey(), Value::integer(0));
 }
