@@ -8,12 +8,8 @@
 #include "app/key_script.h"
 #include "app/terminal_keys.h"
 #include "app/window.h"
-#include "pc/keyboard.h"
-
-#if __has_include("graphics/graphics.h")
 #include "graphics/graphics.h"
-#define DOSGFX_HAVE_LIBRARY 1
-#endif
+#include "pc/keyboard.h"
 
 namespace dosgfx {
 
@@ -91,9 +87,7 @@ Session::Session(const Options& options, SessionSetup setup)
             machine_->clock().set_paced(true);
     }
 
-#if DOSGFX_HAVE_LIBRARY
     register_library(*host_);
-#endif
     if (setup.start_up && host_->has_function("VINITVIDEO") && host_->has_function("VIDEOMODE")) {
         try {
             host_->call("VINITVIDEO", {host_->call("VIDEOMODE", {})});
