@@ -86,12 +86,12 @@ void VideoBios::State::write_far(uint16_t segment, uint16_t offset, const uint8_
 void VideoBios::State::load_palette(PaletteKind kind)
 {
     auto palette = default_palette(kind);
-    io.out8(0x3C6, 0xFF);
-    io.out8(0x3C8, 0x00);
+    io.out8(vga_port::dac_pel_mask, 0xFF);
+    io.out8(vga_port::dac_write_index, 0x00);
     for (const Rgb666& c : palette) {
-        io.out8(0x3C9, c.r);
-        io.out8(0x3C9, c.g);
-        io.out8(0x3C9, c.b);
+        io.out8(vga_port::dac_data, c.r);
+        io.out8(vga_port::dac_data, c.g);
+        io.out8(vga_port::dac_data, c.b);
     }
 }
 
@@ -99,12 +99,12 @@ void VideoBios::State::set_mode(const VideoModeParams& p, bool keep_memory)
 {
     // Stop the sequencer while the clocks change.
     seq_w(0x00, 0x01);
-    io.out8(0x3C2, p.misc_output);
+    io.out8(vga_port::misc_output_write, p.misc_output);
     for (uint8_t i = 0; i < p.sequencer.size(); ++i)
         seq_w(static_cast<uint8_t>(i + 1), p.sequencer[i]);
     seq_w(0x00, 0x03);
 
-    uint16_t crtc = (p.misc_output & 0x01) ? 0x3D4 : 0x3B4;
+    uint16_t crtc = (p.misc_output & 0x01) ? vga_port::crtc_colour : vga_port::crtc_mono;
     set_bda16(bda::crtc_base, crtc);
     // Unlock 00h-07h, then the whole table (11h puts the lock back).
     crtc_w(Crtc::vertical_retrace_end, static_cast<uint8_t>(p.crtc[Crtc::vertical_retrace_end] & 0x7F));
@@ -118,14 +118,14 @@ void VideoBios::State::set_mode(const VideoModeParams& p, bool keep_memory)
     }
     for (uint8_t i = 0; i < p.graphics.size(); ++i)
         gc_w(i, p.graphics[i]);
-    io.in8(static_cast<uint16_t>(crtc + 6));
+    io.in8(static_cast<uint16_t>(crtc + vga_port::input_status1_offset));
     for (uint8_t i = 0; i < p.attribute.size(); ++i) {
-        io.out8(0x3C0, i);
-        io.out8(0x3C0, p.attribute[i]);
+        io.out8(vga_port::attribute, i);
+        io.out8(vga_port::attribute, p.attribute[i]);
     }
-    io.out8(0x3C0, 0x14);
-    io.out8(0x3C0, 0x00);
-    io.out8(0x3C0, 0x20);
+    io.out8(vga_port::attribute, 0x14);
+    io.out8(vga_port::attribute, 0x00);
+    io.out8(vga_port::attribute, 0x20);
     load_palette(p.palette);
 
     VgaMemory& vram = vga.vram();
@@ -392,30 +392,30 @@ void palette_service(VideoBios::State& s, Regs& r)
         break;
     }
     case 0x10:  // one DAC register: BX index, DH red, CH green, CL blue
-        s.io.out8(0x3C8, r.bl());
-        s.io.out8(0x3C9, r.dh());
-        s.io.out8(0x3C9, r.ch());
-        s.io.out8(0x3C9, r.cl());
+        s.io.out8(vga_port::dac_write_index, r.bl());
+        s.io.out8(vga_port::dac_data, r.dh());
+        s.io.out8(vga_port::dac_data, r.ch());
+        s.io.out8(vga_port::dac_data, r.cl());
         break;
     case 0x12: {  // CX DAC registers from BX, three bytes each from ES:DX
         std::vector<uint8_t> table(static_cast<size_t>(r.cx) * 3);
         s.read_far(r.es, r.dx, table.data(), table.size());
-        s.io.out8(0x3C8, r.bl());
+        s.io.out8(vga_port::dac_write_index, r.bl());
         for (uint8_t v : table)
-            s.io.out8(0x3C9, v);
+            s.io.out8(vga_port::dac_data, v);
         break;
     }
     case 0x15:
-        s.io.out8(0x3C7, r.bl());
-        r.set_dh(s.io.in8(0x3C9));
-        r.set_ch(s.io.in8(0x3C9));
-        r.set_cl(s.io.in8(0x3C9));
+        s.io.out8(vga_port::dac_read_index, r.bl());
+        r.set_dh(s.io.in8(vga_port::dac_data));
+        r.set_ch(s.io.in8(vga_port::dac_data));
+        r.set_cl(s.io.in8(vga_port::dac_data));
         break;
     case 0x17: {
         std::vector<uint8_t> table(static_cast<size_t>(r.cx) * 3);
-        s.io.out8(0x3C7, r.bl());
+        s.io.out8(vga_port::dac_read_index, r.bl());
         for (uint8_t& v : table)
-            v = s.io.in8(0x3C9);
+            v = s.io.in8(vga_port::dac_data);
         s.write_far(r.es, r.dx, table.data(), table.size());
         break;
     }
@@ -482,7 +482,7 @@ void VideoBios::service(Regs& r)
         break;
     case 0x12:
         if (r.bl() == 0x10) {
-            r.set_bh(s.crtc_port() == 0x3B4 ? 1 : 0);
+            r.set_bh(s.crtc_port() == vga_port::crtc_mono ? 1 : 0);
             r.set_bl(0x03);  // 256 KB
             r.cx = 0x0009;   // switch setting of a colour display
         }
@@ -490,7 +490,7 @@ void VideoBios::service(Regs& r)
     case 0x1A:
         if (r.al() == 0x00) {
             r.set_al(0x1A);
-            r.bx = s.crtc_port() == 0x3B4 ? 0x0007 : 0x0008;  // VGA with a mono / colour display
+            r.bx = s.crtc_port() == vga_port::crtc_mono ? 0x0007 : 0x0008;  // VGA with a mono / colour display
         }
         break;
     case 0x4F:
