@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "pc/font.h"
@@ -97,6 +98,13 @@ void VideoBios::State::load_palette(PaletteKind kind)
 
 void VideoBios::State::set_mode(const VideoModeParams& p, bool keep_memory)
 {
+    program_registers(p);
+    prepare_memory(p, keep_memory);
+    record_mode(p, keep_memory);
+}
+
+void VideoBios::State::program_registers(const VideoModeParams& p)
+{
     // Stop the sequencer while the clocks change.
     seq_w(0x00, 0x01);
     io.out8(vga_port::misc_output_write, p.misc_output);
@@ -127,7 +135,10 @@ void VideoBios::State::set_mode(const VideoModeParams& p, bool keep_memory)
     io.out8(vga_port::attribute, 0x00);
     io.out8(vga_port::attribute, 0x20);
     load_palette(p.palette);
+}
 
+void VideoBios::State::prepare_memory(const VideoModeParams& p, bool keep_memory)
+{
     VgaMemory& vram = vga.vram();
     if (!keep_memory) {
         vram.clear();
@@ -150,7 +161,10 @@ void VideoBios::State::set_mode(const VideoModeParams& p, bool keep_memory)
                 vram.set_plane_byte(2, c * 32 + row, row < glyph.size() ? glyph[row] : uint8_t{0});
         }
     }
+}
 
+void VideoBios::State::record_mode(const VideoModeParams& p, bool keep_memory)
+{
     mode = &p;
     logical_pitch = 0;
     set_bda8(bda::video_mode, p.bios_number);
@@ -282,32 +296,56 @@ bool pixel_in_mode(const VideoModeParams& m, uint16_t x, uint16_t y)
     return x < m.width && y < m.height;
 }
 
-void read_pixel(VideoBios::State& s, Regs& r)
+// Where the pixel at CX, DX (page BH) of the current graphics mode lives: an
+// address in the window, with the pixel's bit in a 16-colour mode, or an
+// offset in linear video memory in a VBE mode. Nothing in a text mode or off
+// the screen.
+struct PixelPlace {
+    ModeKind kind;
+    uint32_t where;
+    uint8_t bit = 0;
+};
+
+std::optional<PixelPlace> locate_pixel(VideoBios::State& s, const Regs& r)
 {
     const VideoModeParams* m = s.mode;
     if (m == nullptr || m->is_text() || !pixel_in_mode(*m, r.cx, r.dx))
-        return;
+        return std::nullopt;
     switch (m->kind) {
     case ModeKind::vga256:
-        r.set_al(s.memory.read8(linear(0xA000, static_cast<uint16_t>(r.dx * 320u + r.cx))));
-        break;
+        return PixelPlace{m->kind, linear(0xA000, static_cast<uint16_t>(r.dx * 320u + r.cx))};
     case ModeKind::packed256:
         // Straight to linear video memory with the BIOS's pitch: the bank
         // the program selected is left alone.
-        r.set_al(s.vga.vram().linear(r.dx * s.pitch() + r.cx));
-        break;
+        return PixelPlace{m->kind, r.dx * s.pitch() + r.cx};
     case ModeKind::planar16: {
         uint32_t offset = planar_offset(s, r.bh(), r.cx, r.dx);
         if (offset >= VgaMemory::plane_size)
-            return;
+            return std::nullopt;
+        return PixelPlace{m->kind, linear(0xA000, static_cast<uint16_t>(offset)),
+                          static_cast<uint8_t>(0x80 >> (r.cx & 7))};
+    }
+    case ModeKind::text: break;
+    }
+    return std::nullopt;
+}
+
+void read_pixel(VideoBios::State& s, Regs& r)
+{
+    auto place = locate_pixel(s, r);
+    if (!place)
+        return;
+    switch (place->kind) {
+    case ModeKind::vga256: r.set_al(s.memory.read8(place->where)); break;
+    case ModeKind::packed256: r.set_al(s.vga.vram().linear(place->where)); break;
+    case ModeKind::planar16: {
         uint8_t saved_map = s.gc_r(0x04);
         uint8_t saved_mode = s.gc_r(0x05);
         s.gc_w(0x05, static_cast<uint8_t>(saved_mode & ~0x08));
-        uint8_t bit = static_cast<uint8_t>(0x80 >> (r.cx & 7));
         uint8_t colour = 0;
         for (uint8_t plane = 0; plane < 4; ++plane) {
             s.gc_w(0x04, plane);
-            if (s.memory.read8(linear(0xA000, static_cast<uint16_t>(offset))) & bit)
+            if (s.memory.read8(place->where) & place->bit)
                 colour = static_cast<uint8_t>(colour | (1u << plane));
         }
         s.gc_w(0x04, saved_map);
@@ -321,21 +359,16 @@ void read_pixel(VideoBios::State& s, Regs& r)
 
 void write_pixel(VideoBios::State& s, Regs& r)
 {
-    const VideoModeParams* m = s.mode;
-    if (m == nullptr || m->is_text() || !pixel_in_mode(*m, r.cx, r.dx))
+    auto place = locate_pixel(s, r);
+    if (!place)
         return;
-    switch (m->kind) {
+    switch (place->kind) {
     case ModeKind::vga256:
         // A plain store: bit 7 has no XOR meaning in the 256-colour modes.
-        s.memory.write8(linear(0xA000, static_cast<uint16_t>(r.dx * 320u + r.cx)), r.al());
+        s.memory.write8(place->where, r.al());
         break;
-    case ModeKind::packed256:
-        s.vga.vram().set_linear(r.dx * s.pitch() + r.cx, r.al());
-        break;
+    case ModeKind::packed256: s.vga.vram().set_linear(place->where, r.al()); break;
     case ModeKind::planar16: {
-        uint32_t offset = planar_offset(s, r.bh(), r.cx, r.dx);
-        if (offset >= VgaMemory::plane_size)
-            return;
         uint8_t saved_mask = s.seq_r(0x02);
         uint8_t saved_mode = s.gc_r(0x05);
         uint8_t saved_rotate = s.gc_r(0x03);
@@ -343,10 +376,9 @@ void write_pixel(VideoBios::State& s, Regs& r)
         s.seq_w(0x02, 0x0F);
         s.gc_w(0x05, static_cast<uint8_t>((saved_mode & ~0x0B) | 0x02));  // write mode 2, read mode 0
         s.gc_w(0x03, (r.al() & 0x80) ? 0x18 : 0x00);                       // XOR or replace
-        s.gc_w(0x08, static_cast<uint8_t>(0x80 >> (r.cx & 7)));
-        uint32_t address = linear(0xA000, static_cast<uint16_t>(offset));
-        s.memory.read8(address);  // loads the latches
-        s.memory.write8(address, static_cast<uint8_t>(r.al() & 0x0F));
+        s.gc_w(0x08, place->bit);
+        s.memory.read8(place->where);  // loads the latches
+        s.memory.write8(place->where, static_cast<uint8_t>(r.al() & 0x0F));
         s.gc_w(0x08, saved_bits);
         s.gc_w(0x03, saved_rotate);
         s.gc_w(0x05, saved_mode);

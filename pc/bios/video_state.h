@@ -102,7 +102,13 @@ struct VideoBios::State {
     void read_far(uint16_t segment, uint16_t offset, uint8_t* dst, size_t count);
     void write_far(uint16_t segment, uint16_t offset, const uint8_t* src, size_t count);
 
+    // A mode set in its three steps: the registers, the video memory (cleared
+    // unless kept; a text mode's character generator loaded), and the BIOS
+    // data area and font vector.
     void set_mode(const VideoModeParams& params, bool keep_memory);
+    void program_registers(const VideoModeParams& params);
+    void prepare_memory(const VideoModeParams& params, bool keep_memory);
+    void record_mode(const VideoModeParams& params, bool keep_memory);
     // A mode by its AH=00h number (bit 7 removed), recorded in the data area
     // as asked for; false, changing nothing, when the adapter has no such mode.
     bool set_bios_mode(uint8_t number, bool keep_memory);
