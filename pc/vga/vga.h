@@ -80,6 +80,7 @@ private:
     uint8_t misc_output_ = 0;
     uint8_t feature_control_ = 0;
     uint8_t subsystem_enable_ = 0x01;
+    PortSet ports_{io_};  // the card's own ports (status, misc output, ...)
     std::unique_ptr<Dac> dac_;
     std::unique_ptr<Sequencer> sequencer_;
     std::unique_ptr<GraphicsController> graphics_;
