@@ -2,41 +2,28 @@
 // with their results printed, as a user tries them.
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
 #include <string>
+#include <vector>
+
+#include "support/run_program.h"
 
 namespace {
 
 struct RunResult {
     int exit_code = -1;
-    std::string out;
+    std::string out;  // what it printed, and its errors after
 };
 
-std::string quoted(const std::string& s)
-{
-    std::string q = "'";
-    for (char c : s)
-        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
+// The statements run headless, with more options for the program.
 RunResult run(const std::string& statements, const std::string& options = "")
 {
-    const std::string command =
-        // A wait that never ends fails the test instead of hanging it.
-        "timeout 120 " + std::string(DOSGFX_BINARY) + " run --headless " + options + " -e " + quoted(statements) + " </dev/null 2>&1";
-    RunResult r;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return r;
-    std::array<char, 4096> buffer{};
-    size_t n = 0;
-    while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-        r.out.append(buffer.data(), n);
-    const int status = pclose(pipe);
-    r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
+    std::vector<std::string> args = {"run", "--headless"};
+    for (std::string& word : test_support::words(options))
+        args.push_back(std::move(word));
+    args.push_back("-e");
+    args.push_back(statements);
+    const test_support::RunResult r = test_support::run_dosgfx(args);
+    return {r.status, r.output()};
 }
 
 TEST(RunScript, VesaServicesOnBothAdapters)

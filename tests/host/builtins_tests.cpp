@@ -7,6 +7,7 @@
 
 #include "host/console_format.h"
 #include "host_fixture.h"
+#include "support/temp_folder.h"
 
 namespace hosttest {
 namespace {
@@ -130,13 +131,13 @@ TEST_F(BuiltinTest, ScreenPositionFunctions)
 TEST_F(BuiltinTest, ScreenshotWritesAPng)
 {
     host.call("QOUT", {Value::string("on the picture")});
-    auto path = std::filesystem::temp_directory_path() / ("dosgfx-shot-" + std::to_string(::getpid()) + ".png");
+    test_support::TempFolder folder("shot");
+    const auto path = folder / "shot.png";
     EXPECT_EQ(host.call("SCREENSHOT", {Value::string(path.string())}), Value::logical(true));
     std::ifstream in(path, std::ios::binary);
     char magic[8] = {};
     in.read(magic, 8);
     EXPECT_EQ(std::string(magic + 1, 3), "PNG");
-    std::filesystem::remove(path);
     EXPECT_EQ(host.call("SCREENSHOT", {Value::string("/nonexistent-folder/x.png")}), Value::logical(false));
 }
 
