@@ -33,11 +33,6 @@ constexpr std::string_view key_names_help =
 // Waits longer than this are taken for a typing error (it is over 100 days).
 constexpr double max_wait_seconds = 1e7;
 
-uint64_t saturating_add(uint64_t a, uint64_t b)
-{
-    return a > UINT64_MAX - b ? UINT64_MAX : a + b;
-}
-
 std::string_view trim(std::string_view s, size_t* skipped)
 {
     size_t first = 0;
@@ -182,7 +177,7 @@ std::optional<pc::KeyScript> try_parse_key_script(std::string_view script_text, 
                 return fail(column, item, "wait needs a number of seconds, e.g. wait:2 or wait:0.5");
             if (!(*seconds <= max_wait_seconds))
                 return fail(column, item, "wait is too long");
-            offset = saturating_add(offset, pc::seconds_to_cycles(*seconds));
+            offset = pc::saturating_add(offset, pc::seconds_to_cycles(*seconds));
         } else if (auto k = key_for_name(item)) {
             keys.push_back({offset, *k});
         } else {

@@ -98,16 +98,27 @@ std::optional<uint8_t> letter_scan(char c)
     return key ? std::optional<uint8_t>(static_cast<uint8_t>(*key >> 8)) : std::nullopt;
 }
 
-// The key of a CSI sequence ESC [ params final, or 0 for one we do not know.
-uint16_t csi_key(int first_param, char final_byte)
+// The cursor keys' final letters, the same after ESC [ and ESC O; 0 for
+// any other.
+uint16_t cursor_key(char c)
 {
-    switch (final_byte) {
+    switch (c) {
     case 'A': return key::up;
     case 'B': return key::down;
     case 'C': return key::right;
     case 'D': return key::left;
     case 'H': return key::home;
     case 'F': return key::end;
+    default: return 0;
+    }
+}
+
+// The key of a CSI sequence ESC [ params final, or 0 for one we do not know.
+uint16_t csi_key(int first_param, char final_byte)
+{
+    if (uint16_t k = cursor_key(final_byte))
+        return k;
+    switch (final_byte) {
     case '~':
         switch (first_param) {
         case 1: case 7: return key::home;
@@ -138,13 +149,9 @@ uint16_t csi_key(int first_param, char final_byte)
 // ESC O x (application cursor keys, F1-F4 of xterm).
 uint16_t ss3_key(char c)
 {
+    if (uint16_t k = cursor_key(c))
+        return k;
     switch (c) {
-    case 'A': return key::up;
-    case 'B': return key::down;
-    case 'C': return key::right;
-    case 'D': return key::left;
-    case 'H': return key::home;
-    case 'F': return key::end;
     case 'M': return key::keypad_enter;
     case 'P': return 0x3B00;
     case 'Q': return 0x3C00;

@@ -60,11 +60,6 @@ constexpr std::array<uint16_t, 128> make_ascii_keys()
 }
 constexpr std::array<uint16_t, 128> ascii_keys = make_ascii_keys();
 
-uint64_t saturating_add(uint64_t a, uint64_t b)
-{
-    return a > UINT64_MAX - b ? UINT64_MAX : a + b;
-}
-
 }  // namespace
 
 std::optional<uint16_t> key_for_char(char c)
