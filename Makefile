@@ -6,12 +6,15 @@ FUZZ_BUILD ?= build-fuzz
 JOBS       ?= $(shell nproc)
 GENERATOR  := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 CTEST_ARGS ?= --output-on-failure -j $(JOBS)
+# Seconds each fuzz target runs on its seeds in `make test`.
+FUZZ_SECONDS ?= 5
+CORPUS_DIR ?= $(abspath ../shared/corpus)
 
 # What `make` needs installed is checked once (a stamp in the build folder),
 # not on every target; `make deps` checks again.
 DEPS_STAMP := $(BUILD)/.deps-installed
 
-.PHONY: all deps build test test-plain test-asan demo bench fuzz clean
+.PHONY: all deps build check-layers corpus-note test test-plain test-asan test-fuzz demo bench fuzz clean
 
 all: build
 
@@ -24,18 +27,39 @@ $(DEPS_STAMP): scripts/install-deps.sh
 	@mkdir -p $(BUILD) && touch $@
 
 $(BUILD)/CMakeCache.txt: | $(DEPS_STAMP)
-	cmake -S . -B $(BUILD) $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake -S . -B $(BUILD) $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDOSGFX_CORPUS_DIR=$(CORPUS_DIR)
 
 $(ASAN_BUILD)/CMakeCache.txt: | $(DEPS_STAMP)
-	cmake -S . -B $(ASAN_BUILD) $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DDOSGFX_SANITIZE=ON -DDOSGFX_BENCH=OFF
+	cmake -S . -B $(ASAN_BUILD) $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DDOSGFX_SANITIZE=ON -DDOSGFX_BENCH=OFF \
+	    -DDOSGFX_CORPUS_DIR=$(CORPUS_DIR)
+
+$(FUZZ_BUILD)/CMakeCache.txt: | $(DEPS_STAMP)
+	cmake -S . -B $(FUZZ_BUILD) $(GENERATOR) -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+	    -DDOSGFX_FUZZ=ON -DDOSGFX_BENCH=OFF -DDOSGFX_TESTS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
 build: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
 
-# Both runs in one recipe, one after the other, so `make -j test` cannot run
-# them side by side; it ends with one summary of both.
-test: $(BUILD)/CMakeCache.txt $(ASAN_BUILD)/CMakeCache.txt
+# The layer check and the corpus note first; the fuzz targets a few seconds
+# each on their seeds; then both test runs in one recipe, one after the
+# other, so `make -j test` cannot run them side by side; it ends with one
+# summary of both.
+test: check-layers corpus-note $(BUILD)/CMakeCache.txt $(ASAN_BUILD)/CMakeCache.txt $(FUZZ_BUILD)/CMakeCache.txt
+	cmake --build $(FUZZ_BUILD) -j $(JOBS)
+	@scripts/fuzz-seeds.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
 	@scripts/test-both.sh $(JOBS) plain=$(BUILD) sanitizers=$(ASAN_BUILD) -- $(CTEST_ARGS)
+
+# No include points up a layer (see the script for the rules).
+check-layers:
+	@scripts/check-layers.sh
+
+# Says in the CI log whether the corpus tests ran or were skipped.
+corpus-note:
+	@if [ -f "$(CORPUS_DIR)/gif/MANIFEST.tsv" ]; then \
+	    echo "corpus: present in $(CORPUS_DIR) ($$(find "$(CORPUS_DIR)" -type f | wc -l) files); the corpus tests run"; \
+	else \
+	    echo "corpus: NOT present in $(CORPUS_DIR); the corpus tests are skipped"; \
+	fi
 
 test-plain: $(BUILD)/CMakeCache.txt
 	@scripts/test-both.sh $(JOBS) plain=$(BUILD) -- $(CTEST_ARGS)
@@ -49,10 +73,12 @@ demo: build
 bench: build
 	@for b in $(BUILD)/bench_*; do echo "== $$b"; $$b; done
 
-fuzz: | $(DEPS_STAMP)
-	cmake -S . -B $(FUZZ_BUILD) $(GENERATOR) -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-	    -DDOSGFX_FUZZ=ON -DDOSGFX_BENCH=OFF -DDOSGFX_WERROR=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
+fuzz: $(FUZZ_BUILD)/CMakeCache.txt
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
+
+# Each fuzz target for $(FUZZ_SECONDS) s, starting from its seeds.
+test-fuzz: fuzz
+	@scripts/fuzz-seeds.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

@@ -13,14 +13,8 @@
 
 namespace dosgfx {
 
-// Until the viewer and the demonstration are built into the program, their
-// commands say so. The commands' own files (view.cpp, demo.cpp) replace these.
-[[gnu::weak]] int command_view(const Options&)
-{
-    std::fprintf(stderr, "dosgfx: the view command is not part of this build\n");
-    return 1;
-}
-
+// Until the demonstration is built into the program, its command says so;
+// the command's own file (demo.cpp) replaces this.
 [[gnu::weak]] int command_demo(const Options&)
 {
     std::fprintf(stderr, "dosgfx: the demo command is not part of this build\n");

@@ -1,25 +1,17 @@
 #include "app/options.h"
 
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <filesystem>
 #include <optional>
 #include <string_view>
 
-#include "pc/keyboard.h"
+#include "app/key_script.h"
+#include "host/ascii.h"
 
 namespace dosgfx {
 
 namespace {
-
-std::string lower(std::string_view s)
-{
-    std::string out(s);
-    for (char& c : out)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
 
 // 257, 0x101 or 101h.
 std::optional<long> parse_mode_number(std::string_view text)
@@ -235,10 +227,10 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& args)
         } else if (name == "--keys") {
             o.keys = value();
             std::string error;
-            if (!pc::KeyScript::try_parse(*o.keys, &error))
+            if (!try_parse_key_script(*o.keys, &error))
                 throw UsageError("--keys: " + error);
         } else if (name == "--adapter") {
-            std::string a = lower(value());
+            std::string a = ascii_lower(value());
             if (a == "svga")
                 o.adapter = pc::Adapter::svga;
             else if (a == "vga")

@@ -8,14 +8,12 @@
 #include <ctime>
 #include <exception>
 
+#include "app/key_script.h"
+#include "app/terminal_keys.h"
 #include "app/window.h"
-#include "pc/keyboard.h"
-#include "pc/time_bios.h"
-
-#if __has_include("graphics/graphics.h")
 #include "graphics/graphics.h"
-#define DOSGFX_HAVE_LIBRARY 1
-#endif
+#include "pc/bios/time.h"
+#include "pc/keyboard.h"
 
 namespace dosgfx {
 
@@ -58,7 +56,7 @@ Session::Session(const Options& options, SessionSetup setup)
     std::shared_ptr<pc::KeyScript> script;
     if (options.keys) {
         std::string error;
-        auto parsed = pc::KeyScript::try_parse(*options.keys, &error);
+        auto parsed = try_parse_key_script(*options.keys, &error);
         if (!parsed)
             throw SessionError("bad --keys: " + error);
         script = std::make_shared<pc::KeyScript>(std::move(*parsed));
@@ -109,17 +107,15 @@ Session::Session(const Options& options, SessionSetup setup)
 
     if (script)
         machine_->keyboard().add_source(script);
-    else if (!window_ && pc::TerminalKeySource::usable(0)) {
-        machine_->keyboard().add_source(std::make_shared<pc::TerminalKeySource>(0));
+    else if (!window_ && TerminalKeySource::usable(0)) {
+        machine_->keyboard().add_source(std::make_shared<TerminalKeySource>(0));
         // A person at the terminal types in wall time: keep virtual time in
         // step, so a time-out or an idle minute lasts what it says.
         if (::isatty(0) != 0)
             machine_->clock().set_paced(true);
     }
 
-#if DOSGFX_HAVE_LIBRARY
     register_library(*host_);
-#endif
     if (setup.start_up && host_->has_function("VINITVIDEO") && host_->has_function("VIDEOMODE")) {
         try {
             host_->call("VINITVIDEO", {host_->call("VIDEOMODE", {})});

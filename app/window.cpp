@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "app/key_script.h"
 #include "host/interpreter.h"
 #include "pc/display.h"
 #include "pc/key_press.h"
@@ -24,7 +25,7 @@
 #include "pc/machine.h"
 #include "pc/png.h"
 #include "pc/speaker.h"
-#include "pc/video_bios_modes.h"
+#include "pc/bios/video_modes.h"
 
 namespace dosgfx {
 

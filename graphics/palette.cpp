@@ -7,18 +7,15 @@
 #include "host/cpu.h"
 #include "host/host_api.h"
 #include "util/hardware.h"
+#include "util/video_bios.h"
 
 namespace dosgfx {
 
 namespace {
 
-constexpr uint8_t video_bios = 0x10;
-constexpr uint16_t fn_set_dac_block = 0x1012;
-constexpr uint16_t fn_read_dac_block = 0x1017;
-
-// DAC ports: the write index auto-increments after every third data byte.
-constexpr uint16_t dac_write_index = 0x3C8;
-constexpr uint16_t dac_data = 0x3C9;
+// The DAC's write index auto-increments after every third data byte.
+using bios::dac_data;
+using bios::dac_write_index;
 
 using FadeBuffer = std::array<uint8_t, palette_bytes>;
 
@@ -98,12 +95,12 @@ void GETPALETTE()
 {
     const FarPtr buffer = host_fixed_alloc(palette_bytes);
     CpuRegs regs;
-    regs.ax = fn_read_dac_block;
+    regs.ax = bios::read_dac_block;
     regs.bx = 0;
     regs.cx = palette_registers;
     regs.es = buffer.selector;
     regs.dx = buffer.offset;
-    cpu_interrupt(video_bios, regs);
+    cpu_interrupt(bios::video, regs);
     host_return_bytes(buffer, palette_bytes);
     host_fixed_free(buffer);
 }
@@ -117,12 +114,12 @@ void SETPALETTE()
     if (host_param_count() != 1)
         return;
     CpuRegs regs;
-    regs.ax = fn_set_dac_block;
+    regs.ax = bios::set_dac_block;
     regs.bx = 0;
     regs.cx = static_cast<uint16_t>(count);
     regs.es = palette.selector;
     regs.dx = palette.offset;
-    cpu_interrupt(video_bios, regs);
+    cpu_interrupt(bios::video, regs);
 }
 
 void PAL8TO6()
@@ -138,7 +135,7 @@ void PAL8TO6()
     // Converted in the storage the host lends for the parameter; the caller's
     // own variable keeps its value.
     for (uint8_t& byte : far_span(text, 0, length))
-        byte = static_cast<uint8_t>(byte >> 2);
+        byte = bios::dac_component(byte);
     host_return_bytes(text, length);
 }
 

@@ -3,16 +3,12 @@
 #include "host/host_api.h"
 #include "host/real_mode.h"
 #include "util/hardware.h"
+#include "util/video_bios.h"
 
 namespace dosgfx {
 
 namespace {
 
-constexpr int video_bios = 0x10;
-constexpr uint16_t vbe_controller_info = 0x4F00;
-constexpr uint16_t vbe_set_mode = 0x4F02;
-constexpr uint16_t vbe_current_mode = 0x4F03;
-constexpr uint16_t vbe_display_start = 0x4F07;
 constexpr uint16_t display_start_set = 0x0000;  // BL = 00h, BH = 00h
 
 // Fields of the controller information block that the library reads.
@@ -58,8 +54,8 @@ uint16_t vbe_get_info(FarPtr block)
     RealRegs regs;
     regs.es = static_cast<uint16_t>(address >> 16);
     regs.di = static_cast<uint16_t>(address);
-    regs.ax = vbe_controller_info;
-    real_interrupt(video_bios, &regs, &regs);
+    regs.ax = bios::vbe_controller_info;
+    real_interrupt(bios::video, &regs, &regs);
     return regs.ax;
 }
 
@@ -106,8 +102,8 @@ void VESAOEM()
 void VESAMODE()
 {
     RealRegs regs;
-    regs.ax = vbe_current_mode;
-    real_interrupt(video_bios, &regs, &regs);
+    regs.ax = bios::vbe_current_mode;
+    real_interrupt(bios::video, &regs, &regs);
     // BX as the BIOS gives it, flag bits (such as bit 14, linear frame
     // buffer) included.
     const uint16_t previous = regs.ax == vbe_ok ? regs.bx : 0;
@@ -116,8 +112,8 @@ void VESAMODE()
     if (host_param_count() == 1 && host_param_type(1) == param_type::numeric) {
         // Bit 15 of the new mode keeps display memory; it passes unchanged.
         regs.bx = static_cast<uint16_t>(host_param_int(1));
-        regs.ax = vbe_set_mode;
-        real_interrupt(video_bios, &regs, &regs);
+        regs.ax = bios::vbe_set_mode;
+        real_interrupt(bios::video, &regs, &regs);
     }
     host_return_int(previous);
 }
@@ -130,8 +126,8 @@ void VESASTART()
     regs.dx = static_cast<uint16_t>(host_param_int(2));  // first displayed scan line
     regs.cx = static_cast<uint16_t>(host_param_int(1));  // first displayed pixel
     regs.bx = display_start_set;
-    regs.ax = vbe_display_start;
-    real_interrupt(video_bios, &regs, &regs);
+    regs.ax = bios::vbe_display_start;
+    real_interrupt(bios::video, &regs, &regs);
 }
 
 }  // namespace dosgfx

@@ -4,17 +4,13 @@
 #include "host/host_api.h"
 #include "host/real_mode.h"
 #include "util/hardware.h"
+#include "util/video_bios.h"
 
 namespace dosgfx {
 
 namespace {
 
-// Video BIOS, interrupt 10h.
-constexpr uint8_t video_bios = 0x10;
-constexpr uint8_t fn_set_mode = 0x00;
-constexpr uint8_t fn_read_pixel = 0x0D;
-constexpr uint8_t fn_get_mode = 0x0F;
-constexpr uint16_t fn_font_information = 0x1130;
+// Fonts of the font information call.
 constexpr uint16_t font_vector_43h = 0x0100;  // BH = 01h
 constexpr uint16_t font_rom_8x16 = 0x0600;    // BH = 06h
 
@@ -60,9 +56,9 @@ void release_if_made(FarPtr& p)
 FarPtr bios_font(uint16_t which)
 {
     RealRegs regs;
-    regs.ax = fn_font_information;
+    regs.ax = bios::font_information;
     regs.bx = which;
-    real_interrupt(video_bios, &regs, &regs);
+    real_interrupt(bios::video, &regs, &regs);
     return real_pointer(regs.bp, regs.es, 0);
 }
 
@@ -87,13 +83,13 @@ void reset_video_state()
 uint8_t set_video_mode(uint16_t mode)
 {
     CpuRegs regs;
-    regs.ax = fn_get_mode << 8;
-    cpu_interrupt(video_bios, regs);
+    regs.ax = bios::get_mode << 8;
+    cpu_interrupt(bios::video, regs);
     const uint8_t previous = regs.al();
     if (mode != 0) {
         CpuRegs set;
-        set.ax = static_cast<uint16_t>((fn_set_mode << 8) | (mode & 0xFF));
-        cpu_interrupt(video_bios, set);
+        set.ax = static_cast<uint16_t>((bios::set_mode << 8) | (mode & 0xFF));
+        cpu_interrupt(bios::video, set);
     }
     return previous;
 }
@@ -193,11 +189,11 @@ void SETORIGIN()
 void GETPIXEL()
 {
     CpuRegs regs;
-    regs.ax = fn_read_pixel << 8;
+    regs.ax = bios::read_pixel << 8;
     regs.bx = 0;  // display page 0
     regs.cx = static_cast<uint16_t>(host_param_int(2));  // column
     regs.dx = static_cast<uint16_t>(host_param_int(1));  // row
-    cpu_interrupt(video_bios, regs);
+    cpu_interrupt(bios::video, regs);
     host_return_int(regs.al());
 }
 

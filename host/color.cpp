@@ -1,13 +1,10 @@
 #include "host/color.h"
 
+#include "host/ascii.h"
+
 namespace dosgfx {
 
 namespace {
-
-char upper(char c)
-{
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
 
 std::string colour_letters(int colour)
 {
@@ -35,7 +32,7 @@ std::optional<uint8_t> parse_color_pair(std::string_view text, size_t* index)
     bool found = false;
     auto add = [&](unsigned bits) { colour |= fore ? bits : bits << 4; };
     for (; i < text.size() && text[i] != ','; ++i) {
-        char c = upper(text[i]);
+        char c = ascii_upper(text[i]);
         bool known = true;
         switch (c) {
         case '*':

@@ -15,26 +15,13 @@
 #include <utility>
 #include <vector>
 
+#include "host/ascii.h"
+
 namespace dosgfx {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-char lower(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool same_ignoring_case(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (lower(a[i]) != lower(b[i]))
-            return false;
-    return true;
-}
 
 // The components of a DOS name below the drive's root, or nullopt when the
 // name cannot stand for a file of this drive.
@@ -43,7 +30,7 @@ std::optional<std::vector<std::string>> components_of(std::string_view name)
     if (name.find('\0') != std::string_view::npos)
         return std::nullopt;
     if (name.size() >= 2 && name[1] == ':') {
-        if (lower(name[0]) != 'c')
+        if (ascii_lower(name[0]) != 'c')
             return std::nullopt;  // only drive C: exists
         name.remove_prefix(2);
     }
@@ -114,7 +101,7 @@ std::optional<std::string> find_entry(int dir, const std::string& part)
     std::optional<std::string> best;
     while (const dirent* entry = ::readdir(listing)) {
         std::string_view candidate = entry->d_name;
-        if (same_ignoring_case(candidate, part) && (!best || candidate < *best))
+        if (ascii_iequals(candidate, part) && (!best || candidate < *best))
             best = std::string(candidate);
     }
     ::closedir(listing);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iostream>
 
+#include "host/ascii.h"
 #include "host/builtins.h"
 #include "host/host_impl.h"
 #include "pc/machine.h"
@@ -52,10 +53,7 @@ private:
 std::string symbol_key(std::string_view name)
 {
     std::string key(name.substr(0, std::min(name.size(), symbol_significant)));
-    for (char& c : key)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return key;
+    return ascii_upper(key);
 }
 
 Host::Impl::Impl(Host& owner, pc::Machine& pc_machine, HostConfig host_config)

@@ -52,7 +52,9 @@ void host_return_bytes(const void* bytes, uint32_t count);
 // Fixed blocks: never null; exhaustion raises the host's error.
 FarPtr host_fixed_alloc(uint32_t size);
 void host_fixed_free(FarPtr block);
-// Movable blocks: a handle, locked for a pointer valid until unlock.
+// Movable blocks: a handle, locked for a pointer valid until unlock. Handle 0
+// when memory runs out (as a file that cannot be opened gives -1), so the
+// caller decides; a misused handle raises the host's error.
 using BlockHandle = uint32_t;
 BlockHandle host_block_alloc(uint32_t size, int flags);
 FarPtr host_block_lock(BlockHandle handle);

@@ -50,17 +50,24 @@ bool MemoryManager::find_gap(uint32_t paragraphs, uint32_t* start) const
     return false;
 }
 
-uint32_t MemoryManager::place(uint32_t size, BlockKind kind, uint32_t handle)
+bool MemoryManager::try_place(uint32_t size, BlockKind kind, uint32_t handle, uint32_t* start)
 {
     uint32_t paragraphs = paragraphs_for(size);
     if (paragraphs > end_ - first_)
-        exhausted(size);
-    uint32_t start = 0;
-    if (!find_gap(paragraphs, &start)) {
-        if (compact() == 0 || !find_gap(paragraphs, &start))
-            exhausted(size);
+        return false;
+    if (!find_gap(paragraphs, start)) {
+        if (compact() == 0 || !find_gap(paragraphs, start))
+            return false;
     }
-    blocks_.emplace(start, Block{paragraphs, size, kind, handle, 0});
+    blocks_.emplace(*start, Block{paragraphs, size, kind, handle, 0});
+    return true;
+}
+
+uint32_t MemoryManager::place(uint32_t size, BlockKind kind, uint32_t handle)
+{
+    uint32_t start = 0;
+    if (!try_place(size, kind, handle, &start))
+        exhausted(size);
     return start;
 }
 
@@ -82,9 +89,11 @@ void MemoryManager::free(uint32_t linear, BlockKind kind)
 uint32_t MemoryManager::allocate_movable(uint32_t size)
 {
     if (next_handle_ == 0)
-        throw HostError("out of block handles");
+        return 0;  // every handle used once
     uint32_t handle = next_handle_;
-    uint32_t start = place(size, BlockKind::movable, handle);
+    uint32_t start = 0;
+    if (!try_place(size, BlockKind::movable, handle, &start))
+        return 0;
     ++next_handle_;
     movable_.emplace(handle, start);
     return handle;

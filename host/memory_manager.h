@@ -43,7 +43,8 @@ public:
     void free(uint32_t linear, BlockKind kind);
 
     // Movable blocks by handle. Handles are never reused, so a stale one is
-    // always recognised; every misuse raises HostError.
+    // always recognised; every misuse raises HostError. Handle 0 when the
+    // block cannot be had (no room, or every handle used).
     uint32_t allocate_movable(uint32_t size);
     struct Locked {
         uint32_t linear = 0;
@@ -80,6 +81,7 @@ private:
     };
     bool find_gap(uint32_t paragraphs, uint32_t* start) const;
     uint32_t place(uint32_t size, BlockKind kind, uint32_t handle);
+    bool try_place(uint32_t size, BlockKind kind, uint32_t handle, uint32_t* start);
     Block& movable_block(uint32_t handle, const char* what);
 
     pc::Memory& memory_;

@@ -27,6 +27,12 @@ constexpr uint64_t seconds_to_cycles(double seconds)
     return static_cast<uint64_t>(seconds * pit_input_hz + 0.5);
 }
 
+// A time plus a span of cycles, held at the end of time instead of wrapping.
+constexpr uint64_t saturating_add(uint64_t time, uint64_t cycles)
+{
+    return time > UINT64_MAX - cycles ? UINT64_MAX : time + cycles;
+}
+
 class Clock {
 public:
     using Callback = std::function<void()>;

@@ -31,9 +31,17 @@ void IoBus::release_if_empty(uint16_t port)
 
 void IoBus::install(uint16_t port, ReadHandler read, WriteHandler write)
 {
+    install_owned(port, std::move(read), std::move(write), 0);
+}
+
+void IoBus::install_owned(uint16_t port, ReadHandler read, WriteHandler write, uint32_t owner)
+{
     Port& p = port_slot(port);
+    if (p.owner != owner)
+        p.peek = nullptr;  // a new owner's port: the old owner's peek goes too
     p.read = std::move(read);
     p.write = std::move(write);
+    p.owner = owner;
     release_if_empty(port);
 }
 
@@ -56,6 +64,39 @@ void IoBus::install_peek(uint16_t port, ReadHandler peek)
 {
     port_slot(port).peek = std::move(peek);
     release_if_empty(port);
+}
+
+void IoBus::install_peek_owned(uint16_t port, ReadHandler peek, uint32_t owner)
+{
+    Port& p = port_slot(port);
+    p.peek = std::move(peek);
+    p.owner = owner;
+    release_if_empty(port);
+}
+
+void IoBus::uninstall_owned(uint16_t port, uint32_t owner)
+{
+    const Port* p = find(port);
+    if (p != nullptr && p->owner == owner)
+        uninstall(port);
+}
+
+PortSet::~PortSet()
+{
+    for (uint16_t port : ports_)
+        io_.uninstall_owned(port, owner_);
+}
+
+void PortSet::install(uint16_t port, IoBus::ReadHandler read, IoBus::WriteHandler write)
+{
+    io_.install_owned(port, std::move(read), std::move(write), owner_);
+    ports_.push_back(port);
+}
+
+void PortSet::install_peek(uint16_t port, IoBus::ReadHandler peek)
+{
+    io_.install_peek_owned(port, std::move(peek), owner_);
+    ports_.push_back(port);
 }
 
 uint8_t IoBus::peek8(uint16_t port) const

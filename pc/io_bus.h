@@ -61,12 +61,17 @@ public:
     Clock& clock() { return clock_; }
 
 private:
+    friend class PortSet;
     struct Port {
         ReadHandler read;
         WriteHandler write;
         ReadHandler peek;
+        uint32_t owner = 0;  // the PortSet that installed it; 0 for a plain install
         bool empty() const { return !read && !write && !peek; }
     };
+    void install_owned(uint16_t port, ReadHandler read, WriteHandler write, uint32_t owner);
+    void install_peek_owned(uint16_t port, ReadHandler peek, uint32_t owner);
+    void uninstall_owned(uint16_t port, uint32_t owner);
     uint8_t raw_in(uint16_t port);
     void raw_out(uint16_t port, uint8_t value);
     void record(uint16_t port, uint16_t value, IoDir dir, IoWidth width);
@@ -87,6 +92,26 @@ private:
     std::vector<uint16_t> free_slots_;
     bool tracing_ = false;
     std::vector<IoAccess> trace_;
+    uint32_t next_owner_ = 1;
+};
+
+// The ports one device has put on the bus, taken off again when the device
+// goes: the device keeps one and installs its ports through it. A port that
+// another owner has installed since is theirs and stays.
+class PortSet {
+public:
+    explicit PortSet(IoBus& io) : io_(io), owner_(io.next_owner_++) {}
+    ~PortSet();
+    PortSet(const PortSet&) = delete;
+    PortSet& operator=(const PortSet&) = delete;
+
+    void install(uint16_t port, IoBus::ReadHandler read, IoBus::WriteHandler write);
+    void install_peek(uint16_t port, IoBus::ReadHandler peek);
+
+private:
+    IoBus& io_;
+    uint32_t owner_;
+    std::vector<uint16_t> ports_;
 };
 
 }  // namespace pc

@@ -41,12 +41,6 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// A key script that does not parse; the message names the item and where it is.
-class KeyScriptError : public std::invalid_argument {
-public:
-    using std::invalid_argument::invalid_argument;
-};
-
 // BIOS key words (scan code << 8 | character) of named keys, as an enhanced
 // keyboard gives them: the grey cursor block in its E0 form, F11/F12 only
 // through the enhanced functions.
@@ -73,11 +67,6 @@ inline constexpr uint16_t del = 0x53E0;
 inline constexpr uint16_t keypad_enter = 0xE00D;
 }  // namespace key
 
-// The key word of a key name (Enter, Esc, Space, Tab, Backspace, F1-F12, Up,
-// Down, Left, Right, Home, End, PgUp, PgDn, Ins, Del; case-insensitive), or of
-// a one-character name that is a letter or digit (case kept: "a" is 1E61h,
-// "A" the shifted 1E41h).
-std::optional<uint16_t> key_for_name(std::string_view name);
 // The key word a US keyboard gives for a printable ASCII character (20h-7Eh)
 // or for CR, LF (Enter), tab, backspace, ESC and control characters.
 std::optional<uint16_t> key_for_char(char c);
@@ -113,21 +102,14 @@ struct ScriptedKey {
     bool operator==(const ScriptedKey&) const = default;
 };
 
-// A key script: comma-separated items, each a key name (see key_for_name), a
-// quoted text typed key by key ("abc", with \" and \\ inside), or wait:SECONDS
-// (virtual seconds, decimals allowed), e.g. `wait:2,Enter,"abc",wait:61,Space`.
-// Items run on one timeline from the time the script is connected: a key is
-// due when the waits before it have passed; keys with no wait between them
-// are due together and go into the buffer in order.
+// A key script: keys on one timeline from the time the script is connected,
+// each due at its offset; keys with the same offset are due together and go
+// into the buffer in order. (The program reads scripts from their text form,
+// app/key_script.h.)
 class KeyScript : public KeySource {
 public:
     KeyScript() = default;
     explicit KeyScript(std::vector<ScriptedKey> keys) : keys_(std::move(keys)) {}
-
-    // Throws KeyScriptError with the item's number, column and text.
-    static KeyScript parse(std::string_view script_text);
-    // The same without exceptions: nullopt and the message in *error.
-    static std::optional<KeyScript> try_parse(std::string_view script_text, std::string* error);
 
     const std::vector<ScriptedKey>& keys() const { return keys_; }
     size_t remaining() const { return keys_.size() - next_; }
@@ -165,43 +147,6 @@ private:
     std::string description_;
 };
 
-// Keys typed on a terminal or read from a pipe or file. On a TTY the terminal
-// is put into non-canonical, no-echo mode (restored on destruction, and on
-// SIGINT/SIGTERM); bytes are turned into key words, with the usual escape
-// sequences for cursor keys, Home/End, Ins/Del, PgUp/PgDn and F1-F12. It can
-// deliver until the input reaches its end.
-class TerminalKeySource : public KeySource {
-public:
-    explicit TerminalKeySource(int fd = 0);
-    ~TerminalKeySource() override;
-    TerminalKeySource(const TerminalKeySource&) = delete;
-    TerminalKeySource& operator=(const TerminalKeySource&) = delete;
-
-    // Whether `fd` is something to read keys from: a TTY, a pipe or a file.
-    static bool usable(int fd = 0);
-
-    void deliver(uint64_t now, const Store& store) override;
-    bool can_ever_deliver() const override { return !at_end_ || !pending_.empty(); }
-    std::string description() const override;
-    bool live() const override { return !regular_file_; }
-
-    // Turns raw terminal bytes into key words. With `final` false an escape
-    // sequence cut off at the end is left undecoded; the result's second
-    // member is how many bytes were used.
-    static std::pair<std::vector<uint16_t>, size_t> decode(std::string_view bytes, bool final = true);
-
-private:
-    void read_available();
-
-    int fd_;
-    bool tty_ = false;
-    bool regular_file_ = false;
-    bool raw_mode_ = false;
-    bool at_end_ = false;
-    std::string unparsed_;
-    std::vector<uint16_t> pending_;
-};
-
 class Keyboard {
 public:
     Keyboard(Memory& memory, Clock& clock);
@@ -215,7 +160,6 @@ public:
 
     // Connects a source; it starts now.
     void add_source(std::shared_ptr<KeySource> source);
-    void clear_sources();
     const std::vector<std::shared_ptr<KeySource>>& sources() const { return sources_; }
 
     // Lets every due key in from the sources, as far as there is room.

@@ -7,10 +7,10 @@
 #include "pc/keyboard.h"
 #include "pc/pit.h"
 #include "pc/speaker.h"
-#include "pc/real_time_clock.h"
-#include "pc/time_bios.h"
+#include "pc/bios/time.h"
+#include "pc/bios/real_time_clock.h"
 #include "pc/vga/vga.h"
-#include "pc/video_bios.h"
+#include "pc/bios/video.h"
 
 namespace pc {
 

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "pc/adapter.h"
 #include "pc/clock.h"
 #include "pc/io_bus.h"
 #include "pc/memory.h"
@@ -24,12 +25,6 @@ class Keyboard;
 class Vga;
 class InterruptTable;
 class RealTimeClock;
-
-enum class Adapter : uint8_t {
-    svga,    // VGA with the VESA BIOS extension 2.0 in its ROM
-    vga,     // plain VGA: no extension, AH=4Fh calls come back untouched
-    svga12,  // the same card with an older ROM: VESA BIOS extension 1.2
-};
 
 // The time of day a machine boots at unless told otherwise: the same every
 // run, so a headless run comes out the same, and well away from midnight,

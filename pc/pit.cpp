@@ -81,10 +81,10 @@ Pit::Pit(IoBus& io, Clock& clock) : io_(io), clock_(clock)
 {
     for (int i = 0; i < 3; ++i) {
         auto port = static_cast<uint16_t>(pit_counter0_port + i);
-        io_.install(
+        ports_.install(
             port, [this, i](uint16_t) { return read_counter(i); },
             [this, i](uint16_t, uint8_t value) { write_counter(i, value); });
-        io_.install_peek(port, [this, i](uint16_t) {
+        ports_.install_peek(port, [this, i](uint16_t) {
             // The byte a read would give, without moving the byte pointer or
             // releasing a latch.
             const Counter& c = counters_[i];
@@ -96,14 +96,12 @@ Pit::Pit(IoBus& io, Clock& clock) : io_(io), clock_(clock)
         });
     }
     // The control register cannot be read on an 8254: the bus floats.
-    io_.install(pit_control_port, nullptr, [this](uint16_t, uint8_t value) { write_control(value); });
+    ports_.install(pit_control_port, nullptr, [this](uint16_t, uint8_t value) { write_control(value); });
     reset();
 }
 
 Pit::~Pit()
 {
-    for (uint16_t port = pit_counter0_port; port <= pit_control_port; ++port)
-        io_.uninstall(port);
     if (irq0_event_ != 0)
         clock_.cancel(irq0_event_);
 }

@@ -20,10 +20,9 @@
 #include <functional>
 
 #include "pc/clock.h"
+#include "pc/io_bus.h"
 
 namespace pc {
-
-class IoBus;
 
 inline constexpr uint16_t pit_counter0_port = 0x40;
 inline constexpr uint16_t pit_counter2_port = 0x42;
@@ -135,6 +134,7 @@ private:
 
     IoBus& io_;
     Clock& clock_;
+    PortSet ports_{io_};  // taken off the bus with the device
     std::array<Counter, 3> counters_{};
     std::function<void()> irq0_;
     std::function<void(int)> changed_;

@@ -16,10 +16,10 @@ constexpr uint8_t bit_out2 = 0x20;
 
 Speaker::Speaker(IoBus& io, Clock& clock, Pit& pit) : io_(io), clock_(clock), pit_(pit)
 {
-    io_.install(
+    ports_.install(
         system_control_port, [this](uint16_t) { return read_port(); },
         [this](uint16_t, uint8_t value) { write_port(value); });
-    io_.install_peek(system_control_port, [this](uint16_t) { return read_port(); });
+    ports_.install_peek(system_control_port, [this](uint16_t) { return read_port(); });
     pit_.set_change_listener([this](int counter) {
         if (counter == 2)
             update();
@@ -30,7 +30,6 @@ Speaker::Speaker(IoBus& io, Clock& clock, Pit& pit) : io_(io), clock_(clock), pi
 Speaker::~Speaker()
 {
     pit_.set_change_listener(nullptr);
-    io_.uninstall(system_control_port);
 }
 
 void Speaker::reset()

@@ -20,9 +20,10 @@
 #include <functional>
 #include <vector>
 
+#include "pc/io_bus.h"
+
 namespace pc {
 
-class IoBus;
 class Clock;
 class Pit;
 
@@ -69,6 +70,7 @@ private:
 
     IoBus& io_;
     Clock& clock_;
+    PortSet ports_{io_};  // taken off the bus with the device
     Pit& pit_;
     uint8_t bits_ = 0;
     bool sounding_ = false;

@@ -11,20 +11,40 @@ packages=(
     libstb-dev          # stb_image, a peer in the GIF benchmark
     libsdl2-dev         # the window and the speaker's sound
     console-data        # the console fonts loaded into the video ROM
-    clang libclang-rt-14-dev  # libFuzzer and sanitizers
+    clang               # libFuzzer and sanitizers (runtime package below)
 )
 
-missing=()
-for p in "${packages[@]}"; do
-    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
-        missing+=("$p")
-    fi
-done
-[ ${#missing[@]} -eq 0 ] && exit 0
-
-echo "install-deps: installing ${missing[*]}"
 sudo=""
 [ "$(id -u)" -ne 0 ] && sudo="sudo"
 export DEBIAN_FRONTEND=noninteractive
-$sudo apt-get update -qq
-$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+updated=0
+
+installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }
+
+install() {
+    local missing=()
+    for p in "$@"; do
+        installed "$p" || missing+=("$p")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    echo "install-deps: installing ${missing[*]}"
+    if [ "$updated" -eq 0 ]; then
+        $sudo apt-get update -qq
+        updated=1
+    fi
+    $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+}
+
+install "${packages[@]}"
+
+# The sanitizer and libFuzzer runtime of the clang that is installed: the
+# package of its major version where the release has one, else the
+# release's generic one.
+if ! [ -f "$(clang++ -print-file-name=libclang_rt.fuzzer-x86_64.a)" ]; then
+    major=$(clang -dumpversion | cut -d. -f1)
+    runtime=libclang-rt-dev
+    if apt-cache show "libclang-rt-$major-dev" >/dev/null 2>&1; then
+        runtime=libclang-rt-$major-dev
+    fi
+    install "$runtime"
+fi

@@ -14,7 +14,7 @@
 #include "pc/regs.h"
 #include "pc/vga/vga.h"
 #include "pc/vga/vga_memory.h"
-#include "pc/video_bios.h"
+#include "pc/bios/video.h"
 
 namespace {
 

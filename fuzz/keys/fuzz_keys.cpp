@@ -8,14 +8,15 @@
 #include <string>
 #include <string_view>
 
-#include "pc/keyboard.h"
+#include "app/key_script.h"
+#include "app/terminal_keys.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
 
     std::string error;
-    if (auto script = pc::KeyScript::try_parse(text, &error)) {
+    if (auto script = dosgfx::try_parse_key_script(text, &error)) {
         uint64_t last = 0;
         for (const pc::ScriptedKey& key : script->keys()) {
             if (key.offset_cycles < last)
@@ -27,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
 
     for (bool final : {true, false}) {
-        auto [keys, used] = pc::TerminalKeySource::decode(text, final);
+        auto [keys, used] = dosgfx::TerminalKeySource::decode(text, final);
         if (used > size)
             std::abort();
     }

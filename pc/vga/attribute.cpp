@@ -38,10 +38,11 @@ void AttributeController::reset()
 
 void AttributeController::install(IoBus& io)
 {
-    io.install(0x3C0, [this](uint16_t) { return address_r(); }, [this](uint16_t, uint8_t v) { address_data_w(v); });
-    io.install(0x3C1, [this](uint16_t) { return data_r(); }, nullptr);
-    io.install_peek(0x3C0, [this](uint16_t) { return address_r(); });
-    io.install_peek(0x3C1, [this](uint16_t) { return data_r(); });
+    ports_.emplace(io);
+    ports_->install(0x3C0, [this](uint16_t) { return address_r(); }, [this](uint16_t, uint8_t v) { address_data_w(v); });
+    ports_->install(0x3C1, [this](uint16_t) { return data_r(); }, nullptr);
+    ports_->install_peek(0x3C0, [this](uint16_t) { return address_r(); });
+    ports_->install_peek(0x3C1, [this](uint16_t) { return data_r(); });
 }
 
 void AttributeController::address_data_w(uint8_t value)

@@ -43,23 +43,24 @@ void Crtc::reset()
 
 void Crtc::install(IoBus& io)
 {
+    ports_.emplace(io);
     for (uint16_t base : {uint16_t{0x3B4}, uint16_t{0x3D4}}) {
         auto index_port = base;
         auto data_port = static_cast<uint16_t>(base + 1);
-        io.install(
+        ports_->install(
             index_port, [this](uint16_t port) { return answers(port) ? index_r() : uint8_t{0xFF}; },
             [this](uint16_t port, uint8_t v) {
                 if (answers(port))
                     index_w(v);
             });
-        io.install(
+        ports_->install(
             data_port, [this](uint16_t port) { return answers(port) ? data_r() : uint8_t{0xFF}; },
             [this](uint16_t port, uint8_t v) {
                 if (answers(port))
                     data_w(v);
             });
-        io.install_peek(index_port, [this](uint16_t port) { return answers(port) ? index_r() : uint8_t{0xFF}; });
-        io.install_peek(data_port, [this](uint16_t port) { return answers(port) ? data_r() : uint8_t{0xFF}; });
+        ports_->install_peek(index_port, [this](uint16_t port) { return answers(port) ? index_r() : uint8_t{0xFF}; });
+        ports_->install_peek(data_port, [this](uint16_t port) { return answers(port) ? data_r() : uint8_t{0xFF}; });
     }
 }
 

@@ -4,13 +4,13 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <functional>
 
+#include "pc/io_bus.h"
 #include "pc/vga/bits.h"
 
 namespace pc {
-
-class IoBus;
 
 class Crtc {
 public:
@@ -83,6 +83,7 @@ public:
     std::function<void(uint8_t index)> changed;
 
 private:
+    std::optional<PortSet> ports_;  // taken off the bus with the unit
     std::array<uint8_t, register_space> regs_{};
     uint8_t index_ = 0;
     uint16_t base_ = 0x3D4;

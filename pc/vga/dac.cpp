@@ -31,14 +31,15 @@ void Dac::reset()
 
 void Dac::install(IoBus& io)
 {
-    io.install(0x3C6, [this](uint16_t) { return pel_mask_r(); }, [this](uint16_t, uint8_t v) { pel_mask_w(v); });
-    io.install(0x3C7, [this](uint16_t) { return state_r(); }, [this](uint16_t, uint8_t v) { read_index_w(v); });
-    io.install(0x3C8, [this](uint16_t) { return write_index_r(); }, [this](uint16_t, uint8_t v) { write_index_w(v); });
-    io.install(0x3C9, [this](uint16_t) { return data_r(); }, [this](uint16_t, uint8_t v) { data_w(v); });
-    io.install_peek(0x3C6, [this](uint16_t) { return pel_mask_r(); });
-    io.install_peek(0x3C7, [this](uint16_t) { return state_r(); });
-    io.install_peek(0x3C8, [this](uint16_t) { return write_index_r(); });
-    io.install_peek(0x3C9, [this](uint16_t) { return data_peek(); });
+    ports_.emplace(io);
+    ports_->install(0x3C6, [this](uint16_t) { return pel_mask_r(); }, [this](uint16_t, uint8_t v) { pel_mask_w(v); });
+    ports_->install(0x3C7, [this](uint16_t) { return state_r(); }, [this](uint16_t, uint8_t v) { read_index_w(v); });
+    ports_->install(0x3C8, [this](uint16_t) { return write_index_r(); }, [this](uint16_t, uint8_t v) { write_index_w(v); });
+    ports_->install(0x3C9, [this](uint16_t) { return data_r(); }, [this](uint16_t, uint8_t v) { data_w(v); });
+    ports_->install_peek(0x3C6, [this](uint16_t) { return pel_mask_r(); });
+    ports_->install_peek(0x3C7, [this](uint16_t) { return state_r(); });
+    ports_->install_peek(0x3C8, [this](uint16_t) { return write_index_r(); });
+    ports_->install_peek(0x3C9, [this](uint16_t) { return data_peek(); });
 }
 
 void Dac::read_index_w(uint8_t value)

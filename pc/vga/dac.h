@@ -3,12 +3,12 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
+#include "pc/io_bus.h"
 #include "pc/vga/rgb.h"
 
 namespace pc {
-
-class IoBus;
 
 class Dac {
 public:
@@ -38,6 +38,7 @@ public:
     Rgb666 colour_of(uint8_t pixel) const { return entries_[pixel & pel_mask_]; }
 
 private:
+    std::optional<PortSet> ports_;  // taken off the bus with the unit
     enum class Mode : uint8_t { write, read };
     std::array<Rgb666, 256> entries_{};
     uint8_t pel_mask_ = 0xFF;

@@ -26,10 +26,11 @@ void Sequencer::reset()
 
 void Sequencer::install(IoBus& io)
 {
-    io.install(0x3C4, [this](uint16_t) { return index_r(); }, [this](uint16_t, uint8_t v) { index_w(v); });
-    io.install(0x3C5, [this](uint16_t) { return data_r(); }, [this](uint16_t, uint8_t v) { data_w(v); });
-    io.install_peek(0x3C4, [this](uint16_t) { return index_r(); });
-    io.install_peek(0x3C5, [this](uint16_t) { return data_r(); });
+    ports_.emplace(io);
+    ports_->install(0x3C4, [this](uint16_t) { return index_r(); }, [this](uint16_t, uint8_t v) { index_w(v); });
+    ports_->install(0x3C5, [this](uint16_t) { return data_r(); }, [this](uint16_t, uint8_t v) { data_w(v); });
+    ports_->install_peek(0x3C4, [this](uint16_t) { return index_r(); });
+    ports_->install_peek(0x3C5, [this](uint16_t) { return data_r(); });
 }
 
 void Sequencer::data_w(uint8_t value)

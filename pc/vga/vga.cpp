@@ -85,11 +85,7 @@ Vga::Vga(Memory& memory, IoBus& io, Clock& clock, Adapter adapter, const std::st
 Vga::~Vga()
 {
     memory_.unmap(vga_window_base);
-    // The handlers point into this card: take them off the bus with it.
-    for (int port : {0x3B4, 0x3B5, 0x3BA, 0x3D4, 0x3D5, 0x3DA})
-        io_.uninstall(static_cast<uint16_t>(port));
-    for (uint16_t port = 0x3C0; port <= 0x3CF; ++port)
-        io_.uninstall(port);
+    // The ports go off the bus with the units and the card that own them.
 }
 
 void Vga::reset()
@@ -132,7 +128,7 @@ void Vga::install_ports()
     attribute_->install(io_);
 
     for (uint16_t port : {uint16_t{0x3BA}, uint16_t{0x3DA}}) {
-        io_.install(
+        ports_.install(
             port,
             [this](uint16_t p) {
                 return crtc_->answers(p) ? read_input_status1() : uint8_t{0xFF};
@@ -141,13 +137,13 @@ void Vga::install_ports()
                 if (crtc_->answers(p))
                     feature_control_ = v;
             });
-        io_.install_peek(port, [this](uint16_t p) { return crtc_->answers(p) ? peek_input_status1() : uint8_t{0xFF}; });
+        ports_.install_peek(port, [this](uint16_t p) { return crtc_->answers(p) ? peek_input_status1() : uint8_t{0xFF}; });
     }
-    io_.install(0x3C2, [](uint16_t) { return uint8_t{0x10}; }, [this](uint16_t, uint8_t v) { write_misc_output(v); });
-    io_.install(0x3C3, [this](uint16_t) { return subsystem_enable_; }, [this](uint16_t, uint8_t v) { subsystem_enable_ = v; });
-    io_.install(0x3CA, [this](uint16_t) { return feature_control_; }, nullptr);
-    io_.install(0x3CC, [this](uint16_t) { return misc_output_; }, nullptr);
-    io_.install_peek(0x3CC, [this](uint16_t) { return misc_output_; });
+    ports_.install(0x3C2, [](uint16_t) { return uint8_t{0x10}; }, [this](uint16_t, uint8_t v) { write_misc_output(v); });
+    ports_.install(0x3C3, [this](uint16_t) { return subsystem_enable_; }, [this](uint16_t, uint8_t v) { subsystem_enable_ = v; });
+    ports_.install(0x3CA, [this](uint16_t) { return feature_control_; }, nullptr);
+    ports_.install(0x3CC, [this](uint16_t) { return misc_output_; }, nullptr);
+    ports_.install_peek(0x3CC, [this](uint16_t) { return misc_output_; });
 }
 
 }  // namespace pc

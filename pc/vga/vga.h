@@ -5,16 +5,16 @@
 // 3D4h-3DAh), maps A0000h-BFFFFh on the Memory and loads the ROM fonts into
 // the video ROM at C0000h from the operating system's console fonts. The
 // registers power up as the card does before its BIOS runs; the video BIOS
-// (pc/video_bios.h) then programs a mode through the same ports a program uses.
+// (pc/bios/video.h) then programs a mode through the same ports a program uses.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <string>
 
+#include "pc/adapter.h"
 #include "pc/clock.h"
 #include "pc/io_bus.h"
-#include "pc/machine.h"
 #include "pc/memory.h"
 
 namespace pc {
@@ -80,6 +80,7 @@ private:
     uint8_t misc_output_ = 0;
     uint8_t feature_control_ = 0;
     uint8_t subsystem_enable_ = 0x01;
+    PortSet ports_{io_};  // the card's own ports (status, misc output, ...)
     std::unique_ptr<Dac> dac_;
     std::unique_ptr<Sequencer> sequencer_;
     std::unique_ptr<GraphicsController> graphics_;

@@ -4,10 +4,8 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdlib>
 #include <cstdint>
 #include <filesystem>
@@ -24,33 +22,13 @@
 #include "pc/vga/dac.h"
 #include "pc/vga/vga.h"
 #include "pc/vga/vga_memory.h"
+#include "support/temp_folder.h"
 
 namespace giftest {
 
 namespace fs = std::filesystem;
 
-// A folder that lives as long as the object.
-class TempFolder {
-public:
-    TempFolder()
-    {
-        static std::atomic<int> serial{0};
-        path_ = fs::temp_directory_path() /
-                ("dosgfx-gif-" + std::to_string(::getpid()) + "-" + std::to_string(serial++));
-        fs::create_directories(path_);
-    }
-    ~TempFolder()
-    {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
+using test_support::TempFolder;
 
 // With DOSGFX_WRITE_SEEDS set, the tests' small fixtures are written to
 // fuzz/gif/seeds/ as the fuzz target's seed corpus.

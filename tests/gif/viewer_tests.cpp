@@ -2,8 +2,6 @@
 // picture's width, the screenshot it writes (its size, and its pixels in the
 // picture's colours as the 6-bit DAC shows them), and its failures.
 #include <gtest/gtest.h>
-#include <png.h>
-#include <sys/wait.h>
 
 #include <array>
 #include <cstdio>
@@ -14,55 +12,21 @@
 #include "gif_builder.h"
 #include "gif_fixture.h"
 #include "pictures.h"
+#include "support/png_reader.h"
+#include "support/run_program.h"
 
 namespace giftest {
 namespace {
 
-#ifdef DOSGFX_BINARY
-
-struct Outcome {
-    int status = -1;
-    std::string output;  // stdout and stderr
-};
-
-Outcome run(const std::string& args)
+// The viewer, headless, with its arguments written as one line.
+test_support::RunResult run(const std::string& args)
 {
-    Outcome r;
-    const std::string command = std::string(DOSGFX_BINARY) + " " + args + " --headless </dev/null 2>&1";
-    FILE* p = ::popen(command.c_str(), "r");
-    if (p == nullptr)
-        return r;
-    std::array<char, 512> buffer{};
-    size_t n = 0;
-    while ((n = std::fread(buffer.data(), 1, buffer.size(), p)) > 0)
-        r.output.append(buffer.data(), n);
-    const int status = ::pclose(p);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
+    std::vector<std::string> argv = test_support::words(args);
+    argv.push_back("--headless");
+    return test_support::run_dosgfx(argv);
 }
 
-struct Png {
-    int width = 0, height = 0;
-    std::vector<uint8_t> rgb;
-};
-
-Png read_png(const fs::path& path)
-{
-    Png out;
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str()))
-        return out;
-    image.format = PNG_FORMAT_RGB;
-    out.rgb.resize(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, out.rgb.data(), 0, nullptr)) {
-        png_image_free(&image);
-        return {};
-    }
-    out.width = static_cast<int>(image.width);
-    out.height = static_cast<int>(image.height);
-    return out;
-}
+using test_support::read_png;
 
 // The colour the screen shows for an 8-bit table entry: 6 bits in the DAC,
 // scaled back to 8.
@@ -101,9 +65,9 @@ TEST(Viewer, PicksTheModeByWidthAndWritesTheScreen)
             out.write(reinterpret_cast<const char*>(g.bytes().data()), static_cast<std::streamsize>(g.size()));
         }
         const fs::path shot = folder.path() / "shot.png";
-        const Outcome r = run("view " + (folder.path() / "pic.gif").string() + " --shot " + shot.string() + " " + c.extra);
-        EXPECT_EQ(r.status, 0) << r.output;
-        const Png png = read_png(shot);
+        const test_support::RunResult r = run("view " + (folder.path() / "pic.gif").string() + " --shot " + shot.string() + " " + c.extra);
+        EXPECT_EQ(r.status, 0) << r.output();
+        const test_support::PngImage png = read_png(shot);
         const int screen_w = c.width <= 320 ? 320 : c.width;
         const int screen_h = c.width <= 320 ? 200 : c.height;
         // Mode 13h may come out as the CRTC scans it, each pixel doubled.
@@ -138,13 +102,13 @@ TEST(Viewer, Failures)
     const std::string pic = (folder.path() / "pic.gif").string();
     const std::string shot = " --shot " + (folder.path() / "s.png").string();
 
-    Outcome r = run("view " + (folder.path() / "missing.gif").string() + shot);
+    test_support::RunResult r = run("view " + (folder.path() / "missing.gif").string() + shot);
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.output.find("missing.gif: no such file"), std::string::npos) << r.output;
+    EXPECT_NE(r.output().find("missing.gif: no such file"), std::string::npos) << r.output();
 
     r = run("view " + pic + " --adapter vga" + shot);
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.output.find("VESA"), std::string::npos) << r.output;
+    EXPECT_NE(r.output().find("VESA"), std::string::npos) << r.output();
 
     // A file shorter than a header: shown in the mode given, false, exit 1.
     {
@@ -153,17 +117,8 @@ TEST(Viewer, Failures)
     }
     r = run("view " + (folder.path() / "text.gif").string() + " --mode 13h" + shot);
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.output.find("could not be shown"), std::string::npos) << r.output;
+    EXPECT_NE(r.output().find("could not be shown"), std::string::npos) << r.output();
 }
-
-#else
-
-TEST(Viewer, NeedsTheProgram)
-{
-    GTEST_SKIP() << "the dosgfx program is not part of this build";
-}
-
-#endif
 
 }  // namespace
 }  // namespace giftest

@@ -200,47 +200,36 @@ TEST(Pal8To6, AnyOtherParameterCountGivesNoResult)
 
 // --- fades ----------------------------------------------------------------------------
 
-TEST(Fade, DegradeOfTheSixByteExample)
+TEST(Fade, TheSixByteExampleOutAndIn)
 {
-    LibraryFixture f;
-    f.set_dac(marked_dac());
-    const auto passes = fade_passes(f.traced("DEGRADE", {str("\x02\x00\x01\x00\x00\x00"s)}));
-    const std::vector<std::vector<std::array<uint8_t, 4>>> expected = {
-        {{0, 2, 0, 1}, {1, 0, 0, 0}},
-        {{0, 1, 0, 0}, {1, 0, 0, 0}},
-        {{0, 0, 0, 0}, {1, 0, 0, 0}},
+    using Registers = std::vector<std::array<uint8_t, 4>>;  // index, red, green, blue
+    struct Case {
+        const char* function;
+        std::vector<Registers> passes;
+        std::array<uint8_t, 6> first_two_after;  // registers 0 and 1 when it is over
     };
-    ASSERT_EQ(passes.size(), expected.size());
-    for (size_t p = 0; p < passes.size(); ++p) {
-        EXPECT_EQ(passes[p].registers, expected[p]) << "pass " << p;
-        EXPECT_TRUE(waits_for_end_of_retrace(passes[p].status_reads)) << "pass " << p;
-    }
-    Dac after = marked_dac();
-    std::fill_n(after.begin(), 6, 0);
-    EXPECT_EQ(f.dac(), after) << "registers from 2 on are untouched";
-}
-
-TEST(Fade, FadeInOfTheSixByteExample)
-{
-    LibraryFixture f;
-    f.set_dac(marked_dac());
-    const auto passes = fade_passes(f.traced("FADEIN", {str("\x02\x00\x01\x00\x00\x00"s)}));
-    const std::vector<std::vector<std::array<uint8_t, 4>>> expected = {
-        {{0, 0, 0, 0}, {1, 0, 0, 0}},
-        {{0, 1, 0, 1}, {1, 0, 0, 0}},
-        {{0, 2, 0, 1}, {1, 0, 0, 0}},
+    const Case cases[] = {
+        {"DEGRADE",
+         {{{0, 2, 0, 1}, {1, 0, 0, 0}}, {{0, 1, 0, 0}, {1, 0, 0, 0}}, {{0, 0, 0, 0}, {1, 0, 0, 0}}},
+         {0, 0, 0, 0, 0, 0}},
+        {"FADEIN",
+         {{{0, 0, 0, 0}, {1, 0, 0, 0}}, {{0, 1, 0, 1}, {1, 0, 0, 0}}, {{0, 2, 0, 1}, {1, 0, 0, 0}}},
+         {2, 0, 1, 0, 0, 0}},
     };
-    ASSERT_EQ(passes.size(), expected.size());
-    for (size_t p = 0; p < passes.size(); ++p) {
-        EXPECT_EQ(passes[p].registers, expected[p]) << "pass " << p;
-        EXPECT_TRUE(waits_for_end_of_retrace(passes[p].status_reads)) << "pass " << p;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.function);
+        LibraryFixture f;
+        f.set_dac(marked_dac());
+        const auto passes = fade_passes(f.traced(c.function, {str("\x02\x00\x01\x00\x00\x00"s)}));
+        ASSERT_EQ(passes.size(), c.passes.size());
+        for (size_t p = 0; p < passes.size(); ++p) {
+            EXPECT_EQ(passes[p].registers, c.passes[p]) << "pass " << p;
+            EXPECT_TRUE(waits_for_end_of_retrace(passes[p].status_reads)) << "pass " << p;
+        }
+        Dac after = marked_dac();
+        std::copy(c.first_two_after.begin(), c.first_two_after.end(), after.begin());
+        EXPECT_EQ(f.dac(), after) << "registers from 2 on are untouched";
     }
-    Dac after = marked_dac();
-    after[0] = 2;
-    after[1] = 0;
-    after[2] = 1;
-    after[3] = after[4] = after[5] = 0;
-    EXPECT_EQ(f.dac(), after);
 }
 
 // A palette of `registers` triples whose largest component is `largest`.

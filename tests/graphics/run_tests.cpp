@@ -2,12 +2,29 @@
 // with their results printed, as a user tries them.
 #include <gtest/gtest.h>
 
-#include "dosgfx_run.h"
+#include <string>
+#include <vector>
+
+#include "support/run_program.h"
 
 namespace {
 
-using runtest::run;
-using runtest::RunResult;
+struct RunResult {
+    int exit_code = -1;
+    std::string out;  // what it printed, and its errors after
+};
+
+// The statements run headless, with more options for the program.
+RunResult run(const std::string& statements, const std::string& options = "")
+{
+    std::vector<std::string> args = {"run", "--headless"};
+    for (std::string& word : test_support::words(options))
+        args.push_back(std::move(word));
+    args.push_back("-e");
+    args.push_back(statements);
+    const test_support::RunResult r = test_support::run_dosgfx(args);
+    return {r.status, r.output()};
+}
 
 TEST(RunScript, VesaServicesOnBothAdapters)
 {

@@ -7,6 +7,7 @@
 
 #include "host/console_format.h"
 #include "host_fixture.h"
+#include "support/temp_folder.h"
 
 namespace hosttest {
 namespace {
@@ -143,7 +144,7 @@ TEST_F(BuiltinTest, ScreenshotWritesAPngOnDriveC)
 
 TEST_F(BuiltinTest, HostInkeyIsTheKeyWait)
 {
-    type_keys("Esc");
+    type_keys({{0, pc::key::esc}});
     EXPECT_EQ(host.inkey(0), Value::integer(27));
     EXPECT_EQ(host.inkey(), Value::integer(0));
 }

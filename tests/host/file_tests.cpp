@@ -16,6 +16,7 @@
 
 #include "host/drive.h"
 #include "host_fixture.h"
+#include "support/temp_folder.h"
 
 namespace hosttest {
 namespace {
@@ -23,33 +24,19 @@ namespace {
 using namespace dosgfx;
 namespace fs = std::filesystem;
 
-// A fresh folder for each test, removed afterwards.
-fs::path make_temp_folder(const char* tag)
-{
-    std::random_device random;
-    fs::path dir = fs::temp_directory_path() /
-                   ("dosgfx-host-" + std::string(tag) + "-" + std::to_string(::getpid()) + "-" + std::to_string(random()));
-    fs::create_directories(dir);
-    return dir;
-}
-
 void write_file(const fs::path& path, const std::string& bytes)
 {
     fs::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
+// The drive's folder and one beside it, removed after each test.
 class Folder {
 public:
-    Folder() : root(make_temp_folder("drive")), outside(make_temp_folder("outside")) {}
-    ~Folder()
-    {
-        std::error_code ec;
-        fs::remove_all(root, ec);
-        fs::remove_all(outside, ec);
-    }
-    fs::path root;
-    fs::path outside;
+    test_support::TempFolder root_folder{"host-drive"};
+    test_support::TempFolder outside_folder{"host-outside"};
+    const fs::path root = root_folder.path();
+    const fs::path outside = outside_folder.path();
 };
 
 class FileTest : public Folder, public HostTest {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/keys.h"
 #include "host/host.h"
 #include "host/host_api.h"
 #include "host/host_impl.h"
@@ -41,10 +42,7 @@ protected:
         return text;
     }
 
-    void type_keys(const std::string& script)
-    {
-        machine.keyboard().add_source(std::make_shared<pc::KeyScript>(pc::KeyScript::parse(script)));
-    }
+    void type_keys(std::initializer_list<test_support::KeyAt> keys) { machine.keyboard().add_source(test_support::keys_at(keys)); }
 
     pc::Machine machine;
     dosgfx::Host host;

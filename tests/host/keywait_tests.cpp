@@ -75,7 +75,7 @@ protected:
 TEST_F(KeyWaitTest, IdleEventAfterEvery1000EmptyPolls)
 {
     host_event_register(recording_receiver, 0x2001);
-    type_keys("wait:1,Enter,wait:0.5,Esc");
+    type_keys({{1, pc::key::enter}, {1.5, pc::key::esc}});
     EXPECT_EQ(inkey(0), 13);
     uint64_t polls_first = polls;
     // Every idle event came when the count of empty polls in a row reached a
@@ -105,7 +105,7 @@ TEST_F(KeyWaitTest, EventsGoToReceiversOfTheirClass)
         ++keyboard_events;
     }, 0x0001);
     EXPECT_EQ(host_event_register(nullptr, 0x2001), 0);
-    type_keys("wait:0.3,a,b");
+    type_keys({{0.3, 'a'}, {0.3, 'b'}});
     EXPECT_EQ(inkey(0), 'a');
     EXPECT_EQ(inkey(0), 'b');
     EXPECT_EQ(keyboard_events, 2);
@@ -121,7 +121,7 @@ TEST_F(KeyWaitTest, KeyboardHookSeesEachKeystrokeOnce)
     ASSERT_NE(*slot, nullptr);  // the host's own routine is there at first
     seen.previous_hook = *slot;
     *slot = counting_keyboard_hook;
-    type_keys("a,\"B\",wait:0.2,Enter,F1");
+    type_keys({{0, 'a'}, {0, 'B'}, {0.2, pc::key::enter}, {0.2, pc::key::f1}});
     EXPECT_EQ(inkey(0), 'a');
     EXPECT_EQ(inkey(), 'B');
     EXPECT_EQ(inkey(), 0);  // nothing waiting: no keystroke, no hook
@@ -200,7 +200,7 @@ TEST_F(KeyWaitTest, KeyCodes)
 
 TEST_F(KeyWaitTest, EnhancedKeysComeThrough)
 {
-    type_keys("F11,F12,Up,PgDn");
+    type_keys({{0, pc::key::f11}, {0, pc::key::f12}, {0, pc::key::up}, {0, pc::key::page_down}});
     EXPECT_EQ(inkey(0), -40);
     EXPECT_EQ(inkey(0), -41);
     EXPECT_EQ(inkey(0), 5);
@@ -216,7 +216,7 @@ TEST_F(KeyWaitTest, WaitingForEverWithoutInputIsAnError)
     } catch (const HostError& e) {
         EXPECT_NE(std::string(e.what()).find("no key can ever arrive"), std::string::npos) << e.what();
     }
-    type_keys("x");
+    type_keys({{0, 'x'}});
     EXPECT_EQ(inkey(0), 'x');
     try {
         inkey(0);
@@ -232,7 +232,7 @@ TEST_F(KeyWaitTest, TimeOutsInVirtualTime)
     EXPECT_EQ(inkey(1.5), 0);
     EXPECT_NEAR(seconds_now() - start, 1.5, 0.001);
     // A key due in 2 seconds ends a 5-second wait then.
-    type_keys("wait:2,Space");
+    type_keys({{2, pc::key::space}});
     start = seconds_now();
     EXPECT_EQ(inkey(5), 32);
     EXPECT_NEAR(seconds_now() - start, 2.0, 0.001);
@@ -246,7 +246,7 @@ TEST_F(KeyWaitTest, TimeOutsInVirtualTime)
     EXPECT_LT(seconds_now() - start, 0.001);
     // A wait longer than the clock counts is a wait for ever, not one that
     // has run out before it began.
-    type_keys("wait:3,x");
+    type_keys({{3, 'x'}});
     start = seconds_now();
     EXPECT_EQ(inkey(1e20), 'x');
     EXPECT_NEAR(seconds_now() - start, 3.0, 0.001);
@@ -269,7 +269,7 @@ TEST_F(KeyWaitTest, AWaitNoKeyCanEndAndNobodyWatchesRunsOutAtOnce)
     EXPECT_NEAR(static_cast<double>(machine.memory().read32(0x46C)), static_cast<double>(ticks % 0x1800B0), 1.0);
 
     // A key that waits in the buffer is still taken.
-    type_keys("x");
+    type_keys({{0, 'x'}});
     EXPECT_EQ(inkey(1e6), 'x');
 }
 
@@ -309,7 +309,7 @@ TEST_F(KeyWaitTest, ANestedWaitInAnIdleReceiverDoesNotLoseTheOuterKey)
         if (e->words[1] == event_idle && nested_waits == 0)
             host_call_procedure(host_symbol_find("SAVER"), 1000);
     }, 0x2001);
-    type_keys("wait:1,q");
+    type_keys({{1, 'q'}});
     EXPECT_EQ(inkey(0), 'q');
     EXPECT_EQ(nested_waits, 1);
 }

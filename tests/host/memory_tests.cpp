@@ -121,13 +121,15 @@ TEST_F(MemoryTest, ExhaustionRaisesTheHostsErrorAndLosesNothing)
     } catch (const HostError& e) {
         EXPECT_NE(std::string(e.what()).find("memory exhausted"), std::string::npos);
     }
-    EXPECT_THROW(host_block_alloc(0xFFFFFFFF, 0), HostError);
+    EXPECT_EQ(host_block_alloc(0xFFFFFFFF, 0), 0u) << "no room is handle 0, not an error";
     // Fill the arena with 64 KB blocks until it runs out.
     std::vector<FarPtr> blocks;
     EXPECT_THROW(
         for (;;) blocks.push_back(host_fixed_alloc(0x10000)), HostError);
     EXPECT_GE(blocks.size(), 7u);  // 576 KB of arena
     EXPECT_EQ(host.usage().fixed_blocks, blocks.size() + 1);
+    EXPECT_EQ(host_block_alloc(0x10000, 0), 0u) << "a full arena gives handle 0 too";
+    EXPECT_EQ(host.usage().movable_blocks, 0u) << "and takes nothing";
     for (FarPtr p : blocks)
         host_fixed_free(p);
     EXPECT_EQ(far_read8(keep, 999), 0x11);

@@ -28,7 +28,7 @@ TEST(Doevery, EveryTenSecondsWhateverTheKeys)
     const uint32_t start = s.ticks();
     EXPECT_EQ(s.doevery({str("TICK"), num(10)}), (Settings{"", 0}));
     EXPECT_EQ(s.doevery({}), (Settings{"TICK", 182}));
-    s.keys("wait:3,a,wait:3,b,wait:3,c,wait:3,d,wait:3,e,wait:3,f,wait:3,g,wait:3,h");
+    s.keys({{3, 'a'}, {6, 'b'}, {9, 'c'}, {12, 'd'}, {15, 'e'}, {18, 'f'}, {21, 'g'}, {24, 'h'}});
     s.wait(35);
     ASSERT_EQ(s.codes(), (std::vector<int>{1000, 0, 0, 0})) << ::testing::PrintToString(s.log());
     const auto& log = s.log();

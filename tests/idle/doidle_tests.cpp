@@ -32,7 +32,7 @@ TEST(Doidle, SaverAfterSixtySecondsFirstCallThenRepeatsThenAfterAKey)
     EXPECT_EQ(s.doidle({str("SAVER"), num(60)}), (Settings{"", 0})) << "the settings before the call";
     EXPECT_EQ(s.doidle({}), (Settings{"SAVER", 1092}));
 
-    s.keys("wait:200,Space");
+    s.keys({{200, pc::key::space}});
     s.wait(300);
     ASSERT_EQ(s.codes(), (std::vector<int>{1000, 0, 0, 0, 2000})) << ::testing::PrintToString(s.log());
     const auto& log = s.log();
@@ -62,7 +62,7 @@ TEST(Doidle, TheTimeoutRunsFromTheEndOfTheCallAndTheProcedureMayWaitForKeys)
         --depth;
     });
     s.doidle({str("SAVER"), num(60)});
-    s.keys("wait:100,Space");
+    s.keys({{100, pc::key::space}});
     s.wait(200);
     ASSERT_EQ(s.codes(), (std::vector<int>{1000, 0})) << ::testing::PrintToString(s.log());
     EXPECT_EQ(deepest, 1) << "not entered again from its own wait";
@@ -189,7 +189,7 @@ TEST(Doidle, RemovedBeforeItEverRanItIsNotTold)
         for (const auto& args : c.calls)
             s.doidle(args);
         s.doidle({nil()});
-        s.keys("wait:1,Space");
+        s.keys({{1, pc::key::space}});
         s.wait(200);
         EXPECT_TRUE(s.log().empty()) << ::testing::PrintToString(s.log());
     }
@@ -209,7 +209,7 @@ TEST(Doidle, RemovedAfterItRanAndAKeyCameItIsStillTold)
         if (new_timeout) {
             s.doidle({str("SAVER"), num(30)});
         } else {
-            s.keys("Space");
+            s.keys({{0, pc::key::space}});
             s.wait(1);
         }
         s.doidle({nil()});
@@ -234,7 +234,7 @@ TEST(Doidle, AnotherProcedureReplacesIt)
         EXPECT_EQ(s.doidle({}), (Settings{"OTHER", 1092})) << "a look at the settings loses no end call";
         const uint32_t replaced_at = s.ticks();
         if (key_first)
-            s.keys("Space");  // taken by the first poll
+            s.keys({{0, pc::key::space}});  // taken by the first poll
         s.wait(key_first ? 160 : 100);
         ASSERT_EQ(s.names(), (std::vector<std::string>{"SAVER", "SAVER", "OTHER", "OTHER"}))
             << ::testing::PrintToString(s.log());
@@ -361,7 +361,7 @@ TEST(Doidle, KeysOfTheProgramRestartTheTime)
     IdleScenario s;
     s.procedure("SAVER");
     s.doidle({str("SAVER"), num(60)});
-    s.keys("wait:30,a,wait:30,b,wait:30,c,wait:30,d");
+    s.keys({{30, 'a'}, {60, 'b'}, {90, 'c'}, {120, 'd'}});
     s.wait(200);
     ASSERT_EQ(s.codes(), (std::vector<int>{1000, 2000})) << ::testing::PrintToString(s.log());
     // The last key came at 120 seconds.

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/keys.h"
+
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -18,7 +20,7 @@
 #include "host/host_api.h"
 #include "pc/keyboard.h"
 #include "pc/machine.h"
-#include "pc/time_bios.h"
+#include "pc/bios/time.h"
 
 namespace dosgfx::testing {
 
@@ -109,10 +111,10 @@ public:
     Settings doidle(const std::vector<Value>& args) { return settings(call("DOIDLE", args)); }
     Settings doevery(const std::vector<Value>& args) { return settings(call("DOEVERY", args)); }
 
-    // Keys typed from now on, by a key script (its waits count from now).
-    void keys(const std::string& script)
+    // Keys typed from now on, each due so many seconds from now.
+    void keys(std::initializer_list<test_support::KeyAt> timeline)
     {
-        lib_.machine().keyboard().add_source(std::make_shared<pc::KeyScript>(pc::KeyScript::parse(script)));
+        lib_.machine().keyboard().add_source(test_support::keys_at(timeline));
     }
 
     // The program waits in the host's key wait for `seconds` of virtual

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "support/keys.h"
 #include "core_fixture.h"
 #include "pc/keyboard.h"
 #include "pc/pit.h"
@@ -154,7 +155,7 @@ SessionResult run_session()
     pc::Keyboard keyboard(parts.memory, parts.clock);
     uint32_t ticks = 0;
     pit.set_irq0_handler([&ticks] { ++ticks; });
-    keyboard.add_source(std::make_shared<pc::KeyScript>(pc::KeyScript::parse("wait:0.25,Enter")));
+    keyboard.add_source(test_support::keys_at({{0.25, pc::key::enter}}));
     parts.io.set_tracing(true);
 
     pc::Regs regs;

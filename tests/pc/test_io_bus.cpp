@@ -100,6 +100,25 @@ TEST(IoBus, TraceRecordsEveryAccessInOrderWithTime)
     EXPECT_EQ(dac.seen.size(), 3u) << "tracing does not change what the device sees";
 }
 
+TEST(IoBus, PortSetTakesItsPortsOffTheBusWhenItGoesAndLeavesOnesTakenOver)
+{
+    pc_test::CoreParts parts;
+    Latch later;
+    {
+        pc::PortSet ports(parts.io);
+        ports.install(0x60, [](uint16_t) { return uint8_t{1}; }, nullptr);
+        ports.install_peek(0x60, [](uint16_t) { return uint8_t{1}; });
+        ports.install(0x64, [](uint16_t) { return uint8_t{4}; }, nullptr);
+        EXPECT_EQ(parts.io.in8(0x60), 1);
+        EXPECT_EQ(parts.io.peek8(0x64), 0xFF) << "no peek installed for 0x64";
+        later.install(parts.io, 0x64);  // another owner takes 0x64 over
+    }
+    EXPECT_EQ(parts.io.in8(0x60), 0xFF) << "gone with its owner";
+    EXPECT_EQ(parts.io.peek8(0x60), 0xFF) << "the peek as well";
+    later.value = 9;
+    EXPECT_EQ(parts.io.in8(0x64), 9) << "the new owner keeps its port";
+}
+
 TEST(IoBus, InstallReplacesUninstallRemovesRangeCoversEveryPort)
 {
     pc_test::CoreParts parts;

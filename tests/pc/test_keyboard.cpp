@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "support/keys.h"
 #include "core_fixture.h"
 #include "pc/keyboard.h"
 
@@ -31,7 +32,7 @@ protected:
         keyboard.service(regs);
         return regs;
     }
-    void script(const char* text) { keyboard.add_source(std::make_shared<pc::KeyScript>(pc::KeyScript::parse(text))); }
+    void script(std::initializer_list<test_support::KeyAt> keys) { keyboard.add_source(test_support::keys_at(keys)); }
 
     pc_test::CoreParts parts;
     Keyboard keyboard{parts.memory, parts.clock};
@@ -193,7 +194,7 @@ uint64_t first_poll_at_or_after(uint64_t first_poll, uint64_t due)
 
 TEST_F(KeyboardTest, WaitEndsAtTheFirstPollAfterTheScriptedKeyArrives)
 {
-    script("wait:2,Enter,wait:0.5,Esc");
+    script({{2, pc::key::enter}, {2.5, pc::key::esc}});
     uint64_t called = parts.clock.now();
     Regs first = call(0x0000);
     EXPECT_EQ(first.ax, pc::key::enter);
@@ -213,7 +214,7 @@ TEST_F(KeyboardTest, LongScriptedWaitPollsAtTheSameTimesAsShortOnes)
         parts.clock.schedule(when + 65536, [&, when] { periodic(when + 65536); });
     };
     parts.clock.schedule(65536, [&] { periodic(65536); });
-    script("wait:3600,Enter");
+    script({{3600, pc::key::enter}});
     uint64_t called = parts.clock.now();
     EXPECT_EQ(call(0x0000).ax, pc::key::enter);
     EXPECT_EQ(parts.clock.now(), first_poll_at_or_after(called + pc::key_poll_cycles, pc::seconds_to_cycles(3600)));
@@ -227,7 +228,7 @@ TEST_F(KeyboardTest, LongScriptedWaitPollsAtTheSameTimesAsShortOnes)
 
 TEST_F(KeyboardTest, ScriptedKeysArriveAtTheirTimesWithoutPolling)
 {
-    script("a,wait:1,b,c,wait:1,d");
+    script({{0, 'a'}, {1, 'b'}, {1, 'c'}, {2, 'd'}});
     EXPECT_EQ(keyboard.buffered(), 1u) << "a is due at once";
     EXPECT_EQ(keyboard.next_key_time(), pc::seconds_to_cycles(1.0));
     parts.clock.advance(pc::seconds_to_cycles(1.0) - 1);
@@ -244,7 +245,7 @@ TEST_F(KeyboardTest, ScriptedKeysArriveAtTheirTimesWithoutPolling)
 
 TEST_F(KeyboardTest, FullBufferKeepsKeysInTheSourceAndLosesNone)
 {
-    script("\"abcdefghijklmnopqrst\"");  // 20 keys, all due at once
+    keyboard.add_source(test_support::text_at(0, "abcdefghijklmnopqrst"));  // 20 keys, all due at once
     EXPECT_EQ(keyboard.buffered(), 15u);
     EXPECT_TRUE(keyboard.can_ever_deliver()) << "five still held by the script";
     std::string typed;
@@ -263,7 +264,7 @@ TEST_F(KeyboardTest, WaitThatNothingCanEndThrowsWithAClearMessage)
         EXPECT_STREQ(e.what(), "waiting for a key, but no key input is connected");
     }
 
-    script("x");
+    script({{0, 'x'}});
     EXPECT_EQ(call(0x0000).ax, 0x2D78);
     uint64_t before = parts.clock.now();
     try {
@@ -294,7 +295,7 @@ TEST_F(KeyboardTest, KeyQueueDeliversUntilClosedAndEmptied)
 
 TEST_F(KeyboardTest, MessageNamesEverySourceThatEnded)
 {
-    script("");
+    script({});
     keyboard.add_source(std::make_shared<pc::KeyQueue>("the window"));
     std::static_pointer_cast<pc::KeyQueue>(keyboard.sources().back())->close();
     try {
@@ -331,7 +332,7 @@ TEST(KeyboardLifetime, DestroyedKeyboardLeavesNoEvent)
     pc_test::CoreParts parts;
     {
         Keyboard keyboard(parts.memory, parts.clock);
-        keyboard.add_source(std::make_shared<pc::KeyScript>(pc::KeyScript::parse("wait:1,a")));
+        keyboard.add_source(test_support::keys_at({{1, 'a'}}));
         EXPECT_EQ(parts.clock.pending_events(), 1u);
     }
     EXPECT_EQ(parts.clock.pending_events(), 0u);

@@ -8,12 +8,13 @@
 #include <memory>
 #include <set>
 
+#include "support/keys.h"
 #include "core_fixture.h"
 #include "pc/speaker.h"
 #include "pc/keyboard.h"
 #include "pc/machine.h"
 #include "pc/pit.h"
-#include "pc/time_bios.h"
+#include "pc/bios/time.h"
 
 namespace {
 
@@ -192,7 +193,7 @@ TEST(Machine, KeyWaitTicksEvenWithInterruptsOffAndEndsAtTheScriptedKey)
     // The keyboard BIOS enables interrupts while it waits; the flag comes
     // back as it was.
     Machine machine(at_midnight());
-    machine.keyboard().add_source(std::make_shared<pc::KeyScript>(pc::KeyScript::parse("wait:1,Enter")));
+    machine.keyboard().add_source(test_support::keys_at({{1, pc::key::enter}}));
     machine.set_interrupt_flag(false);
     Regs regs;
     regs.ax = 0x0000;

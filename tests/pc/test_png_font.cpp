@@ -1,6 +1,5 @@
 // The PNG writer and the PSF font reader behind the ROM fonts.
 #include <gtest/gtest.h>
-#include <png.h>
 #include <zlib.h>
 
 #include <cstdio>
@@ -12,18 +11,13 @@
 #include "pc/display.h"
 #include "pc/font.h"
 #include "pc/png.h"
+#include "support/png_reader.h"
+#include "support/temp_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-fs::path scratch(const std::string& name)
-{
-    fs::path dir = fs::path(::testing::TempDir()) / ("dosgfx-vga-" + name);
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
-}
 
 TEST(Png, WrittenImageReadsBackWithLibpng)
 {
@@ -35,23 +29,21 @@ TEST(Png, WrittenImageReadsBackWithLibpng)
         image.rgb.push_back(static_cast<uint8_t>(255 - i));
         image.rgb.push_back(static_cast<uint8_t>(i * i));
     }
-    fs::path path = scratch("png") / "out.png";
+    test_support::TempFolder folder("png");
+    fs::path path = folder / "out.png";
     ASSERT_TRUE(pc::write_png(image, path.string()));
 
-    png_image read{};
-    read.version = PNG_IMAGE_VERSION;
-    ASSERT_TRUE(png_image_begin_read_from_file(&read, path.c_str()));
-    read.format = PNG_FORMAT_RGB;
-    EXPECT_EQ(read.width, 5u);
-    EXPECT_EQ(read.height, 3u);
-    std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(read));
-    ASSERT_TRUE(png_image_finish_read(&read, nullptr, pixels.data(), 0, nullptr));
-    EXPECT_EQ(pixels, image.rgb);
+    const test_support::PngImage read = test_support::read_png(path);
+    ASSERT_TRUE(read.valid());
+    EXPECT_EQ(read.width, 5);
+    EXPECT_EQ(read.height, 3);
+    EXPECT_EQ(read.rgb, image.rgb);
 }
 
 TEST(Png, BadImagesAndPathsFailAndLeaveNoFile)
 {
-    fs::path dir = scratch("png-bad");
+    test_support::TempFolder folder("png-bad");
+    const fs::path& dir = folder.path();
     pc::Image empty;
     EXPECT_FALSE(pc::write_png(empty, (dir / "empty.png").string()));
     pc::Image short_data;
@@ -141,7 +133,8 @@ TEST(Psf, RejectsDamagedFonts)
 
 TEST(Psf, ReadsCompressedAndPlainFiles)
 {
-    fs::path dir = scratch("psf");
+    test_support::TempFolder folder("psf");
+    const fs::path& dir = folder.path();
     std::vector<uint8_t> font = psf1(14);
     {
         gzFile gz = gzopen((dir / "f.psf.gz").c_str(), "wb");
@@ -187,7 +180,8 @@ TEST(RomFonts, CodePage437FromTheConsoleFonts)
 
 TEST(RomFonts, MissingHeightsAreDerivedAndAMissingBaseFontIsAClearError)
 {
-    fs::path dir = scratch("fonts");
+    test_support::TempFolder folder("fonts");
+    const fs::path& dir = folder.path();
     fs::copy_file("/usr/share/consolefonts/default8x16.psf.gz", dir / "default8x16.psf.gz");
     pc::RomFonts fonts = pc::load_rom_fonts(dir.string());
     EXPECT_NE(fonts.source_8x14.find("derived"), std::string::npos);

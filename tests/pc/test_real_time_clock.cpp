@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "pc/machine.h"
-#include "pc/real_time_clock.h"
+#include "pc/bios/real_time_clock.h"
 
 namespace {
 

@@ -151,6 +151,16 @@ TEST(SpeakerLifetime, DestroyedSpeakerLeavesPortAndPitAlone)
     parts.io.out8(0x43, 0xB6);  // no listener left to call
     parts.io.out8(0x42, 1);
     parts.io.out8(0x42, 1);
+    EXPECT_EQ(pit.reload(2), 0x0101u) << "the PIT goes on without the speaker";
+
+    // A new speaker takes the port and the PIT over as if the first had
+    // never been there: its tone is heard, and only by it.
+    pc::Speaker second(parts.io, parts.clock, pit);
+    EXPECT_EQ(parts.io.in8(0x61) & 0x03, 0x00);
+    parts.io.out8(0x61, 0x03);
+    EXPECT_TRUE(second.sounding());
+    ASSERT_EQ(second.events().size(), 1u);
+    EXPECT_EQ(second.events()[0].reload, 0x0101u);
 }
 
 }  // namespace

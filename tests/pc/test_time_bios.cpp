@@ -6,7 +6,7 @@
 
 #include "core_fixture.h"
 #include "pc/pit.h"
-#include "pc/time_bios.h"
+#include "pc/bios/time.h"
 
 namespace {
 

@@ -36,8 +36,12 @@ TEST(VgaSoak, RandomRegisterValuesNeverLeaveVideoMemory)
                 pc.memory.fill(address, byte(), count);
             }
             if (step % 300 == 0) {
+                // Nothing to show, or a picture whose pixels fill it exactly
+                // and whose size the CRTC's counters can reach.
                 pc::Image image = pc::render_display(pc.vga, pc.clock.now());
-                EXPECT_TRUE(image.width == 0 || image.valid());
+                const bool nothing = image.width == 0 && image.height == 0 && image.rgb.empty();
+                EXPECT_TRUE(nothing || (image.valid() && image.width <= 4096 && image.height <= 4096))
+                    << image.width << "x" << image.height << ", " << image.rgb.size() << " bytes";
             }
             pc.clock.advance(random() % 5000);
         }

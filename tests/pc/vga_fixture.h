@@ -22,7 +22,7 @@
 #include "pc/vga/timing.h"
 #include "pc/vga/vga.h"
 #include "pc/vga/vga_memory.h"
-#include "pc/video_bios.h"
+#include "pc/bios/video.h"
 
 namespace pc_test {
 

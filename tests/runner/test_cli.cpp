@@ -2,113 +2,43 @@
 // writes, its exit status.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <png.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "support/png_reader.h"
+#include "support/run_program.h"
+#include "support/temp_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Result {
-    int status = -1;  // exit status, or -1 when it did not exit normally
-    std::string out;
-    std::string err;
-};
+using Result = test_support::RunResult;
+using test_support::TempFolder;
 
-// Runs the program with standard input from /dev/null (so no terminal key
-// source joins in), in `dir`, with the display variables removed from the
-// environment unless `keep_display`.
-Result run_dosgfx(const std::vector<std::string>& args, const fs::path& dir = fs::current_path(),
-                  bool keep_display = false)
+// The program run in `dir` (the working folder by default).
+Result run_dosgfx(const std::vector<std::string>& args, const fs::path& dir = fs::current_path())
 {
-#ifndef DOSGFX_BINARY
-    (void)args;
-    (void)dir;
-    (void)keep_display;
-    return {};
-#else
-    int out_pipe[2], err_pipe[2];
-    if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0)
-        return {};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, out_pipe[1], 1);
-    posix_spawn_file_actions_adddup2(&actions, err_pipe[1], 2);
-    posix_spawn_file_actions_addclose(&actions, out_pipe[0]);
-    posix_spawn_file_actions_addclose(&actions, err_pipe[0]);
-    posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
+    return test_support::run_dosgfx(args, {.dir = dir});
+}
 
-    std::vector<std::string> env_strings;
-    for (char** e = environ; *e; ++e) {
-        std::string_view v(*e);
-        if (!keep_display && (v.starts_with("DISPLAY=") || v.starts_with("WAYLAND_DISPLAY=")))
-            continue;
-        env_strings.emplace_back(v);
-    }
-    std::vector<char*> env;
-    for (auto& s : env_strings)
-        env.push_back(s.data());
-    env.push_back(nullptr);
-
-    std::vector<std::string> argv_strings = {DOSGFX_BINARY};
-    argv_strings.insert(argv_strings.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& s : argv_strings)
-        argv.push_back(s.data());
-    argv.push_back(nullptr);
-
-    pid_t pid = 0;
-    int rc = posix_spawn(&pid, DOSGFX_BINARY, &actions, nullptr, argv.data(), env.data());
-    posix_spawn_file_actions_destroy(&actions);
-    close(out_pipe[1]);
-    close(err_pipe[1]);
-    Result r;
-    if (rc != 0) {
-        close(out_pipe[0]);
-        close(err_pipe[0]);
-        r.err = std::string("spawn failed: ") + std::strerror(rc);
-        return r;
-    }
-    pollfd fds[2] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}};
-    int open_count = 2;
-    while (open_count > 0) {
-        if (poll(fds, 2, -1) < 0)
-            break;
-        for (int i = 0; i < 2; ++i) {
-            if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR)))
-                continue;
-            char buf[4096];
-            ssize_t n = read(fds[i].fd, buf, sizeof buf);
-            if (n <= 0) {
-                close(fds[i].fd);
-                fds[i].fd = -1;
-                --open_count;
-            } else {
-                (i == 0 ? r.out : r.err).append(buf, static_cast<size_t>(n));
-            }
-        }
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
-#endif
+// The picture of a PNG file as its size and RGB bytes; false when it is none.
+bool read_png(const fs::path& path, int* width, int* height, std::vector<uint8_t>* rgb)
+{
+    test_support::PngImage image = test_support::read_png(path);
+    if (!image.valid())
+        return false;
+    *width = image.width;
+    *height = image.height;
+    *rgb = std::move(image.rgb);
+    return true;
 }
 
 // The lines of the output with blanks (and CRs) trimmed, empty ones left out.
@@ -130,39 +60,7 @@ std::vector<std::string> lines_of(const std::string& text)
     return out;
 }
 
-class TempDir {
-public:
-    TempDir()
-    {
-        std::string pattern = (fs::temp_directory_path() / "dosgfx-cli-XXXXXX").string();
-        if (mkdtemp(pattern.data()))
-            path_ = pattern;
-    }
-    ~TempDir()
-    {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
-    fs::path write(const std::string& name, const std::string& text) const
-    {
-        std::ofstream(path_ / name, std::ios::binary) << text;
-        return path_ / name;
-    }
-
-private:
-    fs::path path_;
-};
-
-class Cli : public testing::Test {
-protected:
-    void SetUp() override
-    {
-#ifndef DOSGFX_BINARY
-        GTEST_SKIP() << "the dosgfx program is not built";
-#endif
-    }
-};
+class Cli : public testing::Test {};
 
 TEST_F(Cli, PrintsTheSum)
 {
@@ -226,7 +124,7 @@ TEST_F(Cli, StatementsBeforeAnErrorHaveRun)
 
 TEST_F(Cli, ProgramFile)
 {
-    TempDir dir;
+    TempFolder dir;
     dir.write("prog.prg",
               "* A host program\n"
               "total := 0   // running sum\n"
@@ -251,7 +149,7 @@ TEST_F(Cli, ProgramFile)
 
 TEST_F(Cli, MissingProgramFile)
 {
-    TempDir dir;
+    TempFolder dir;
     Result r = run_dosgfx({"run", "nothere.prg"}, dir.path());
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("cannot read nothere.prg"), std::string::npos) << r.err;
@@ -292,34 +190,18 @@ TEST_F(Cli, WaitingForAKeyThatCannotComeEndsTheRun)
     EXPECT_TRUE(r.err.starts_with("-e:1:4: INKEY: ")) << r.err;
 }
 
-// Width, height and RGB bytes of a PNG file; false when it is not one.
-bool read_png(const fs::path& path, int* width, int* height, std::vector<uint8_t>* rgb)
-{
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str()))
-        return false;
-    image.format = PNG_FORMAT_RGB;
-    rgb->resize(PNG_IMAGE_SIZE(image));
-    bool ok = png_image_finish_read(&image, nullptr, rgb->data(), 0, nullptr) != 0;
-    *width = static_cast<int>(image.width);
-    *height = static_cast<int>(image.height);
-    png_image_free(&image);
-    return ok;
-}
-
 TEST_F(Cli, ScreenshotWritesThePicture)
 {
-    TempDir dir;
+    TempFolder dir;
     Result r = run_dosgfx({"run", "-e", "SCREENSHOT('blank.png'); ? 'HELLO WORLD'; SCREENSHOT('text.png')"},
                           dir.path());
     EXPECT_EQ(r.status, 0) << r.err;
-    int w = 0, h = 0;
-    std::vector<uint8_t> blank, text;
-    ASSERT_TRUE(read_png(dir.path() / "blank.png", &w, &h, &blank));
-    EXPECT_GE(w, 640);
-    EXPECT_GE(h, 400);
-    ASSERT_TRUE(read_png(dir.path() / "text.png", &w, &h, &text));
+    const std::vector<uint8_t> blank = test_support::read_png(dir / "blank.png").rgb;
+    const test_support::PngImage shot = test_support::read_png(dir / "text.png");
+    ASSERT_TRUE(shot.valid());
+    EXPECT_GE(shot.width, 640);
+    EXPECT_GE(shot.height, 400);
+    const std::vector<uint8_t>& text = shot.rgb;
     ASSERT_EQ(blank.size(), text.size());
     // The text shows as lit pixels that were not there before.
     size_t lit_before = 0, lit_after = 0;
@@ -334,7 +216,7 @@ TEST_F(Cli, ScreenshotNamesAFileOnDriveCAndNothingElse)
 {
     // The drive is a folder below the test's own; beside it lies a file the
     // program must not reach, and a folder of the drive holds a picture.
-    TempDir dir;
+    TempFolder dir("cli");
     const fs::path drive = dir.path() / "drive";
     fs::create_directories(drive / "pics");
     const fs::path victim = dir.write("victim.txt", "keep me");
@@ -364,7 +246,7 @@ TEST_F(Cli, ScreenshotNamesAFileOnDriveCAndNothingElse)
 TEST_F(Cli, ScreenshotsOfTheCgaAndTwoColourModes)
 {
     // Each mode set by a program, read back, and on the screenshot at its size.
-    TempDir dir;
+    TempFolder dir("cli");
     struct Case {
         int mode;
         int width, height;
@@ -408,7 +290,7 @@ TEST_F(Cli, AdapterChoiceDecidesTheVesaExtension)
 
 TEST_F(Cli, DriveFolderIsDriveC)
 {
-    TempDir dir;
+    TempFolder dir;
     fs::create_directory(dir.path() / "pics");
     // The smallest GIF: 1x1, a two-colour table, LZW codes clear, 0, end.
     static const unsigned char gif[] = {
@@ -435,7 +317,7 @@ TEST_F(Cli, HeadlessRunsComeOutTheSameEveryTime)
     // Virtual time does not follow the wall clock when headless: the
     // cursor's blink phase at the moment of the screenshot is the same in
     // every run.
-    TempDir a, b;
+    TempFolder a, b;
     std::vector<std::string> args = {"run", "--keys", "wait:0.37,Enter", "-e", "? INKEY(0)\nSCREENSHOT('s.png')"};
     Result ra = run_dosgfx(args, a.path());
     Result rb = run_dosgfx(args, b.path());
@@ -449,7 +331,7 @@ TEST_F(Cli, HeadlessRunsComeOutTheSameEveryTime)
 
 TEST_F(Cli, UsageErrorsExitTwo)
 {
-    TempDir dir;
+    TempFolder dir;
     struct Case {
         std::vector<std::string> args;
         std::string message;
@@ -553,7 +435,7 @@ TEST_F(Cli, BareProgramListsTheLibrarysFunctions)
 
 TEST_F(Cli, ViewReportsWhatIsWrongWithTheFile)
 {
-    TempDir dir;
+    TempFolder dir("cli");
     dir.write("notes.gif", "Just some text, longer than a header.");
     fs::create_directory(dir.path() / "folder.gif");
     ASSERT_EQ(::mkfifo((dir.path() / "pipe.gif").c_str(), 0600), 0);
@@ -586,7 +468,7 @@ TEST_F(Cli, ViewWarnsOfAPictureNarrowerThanMode13h)
 {
     // An 8x2 picture: in mode 13h its lines do not line up with the screen's,
     // as in a VESA mode of another width.
-    TempDir dir;
+    TempFolder dir("cli");
     static const unsigned char gif[] = {
         'G', 'I', 'F', '8', '9', 'a', 8, 0, 2, 0, 0x80, 0, 0,  // header, 8x2, global table of 2
         0xFF, 0xFF, 0xFF, 0, 0, 0,                            // white, black

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "support/keys.h"
 #include "graphics/graphics.h"
 #include "host/host.h"
 #include "host/interpreter.h"
@@ -105,7 +106,7 @@ TEST_F(HostRun, HostErrorsAtTheFailingCallAndNothingIsLost)
 
 TEST_F(HostRun, KeysFromAScript)
 {
-    machine_.keyboard().add_source(std::make_shared<pc::KeyScript>(pc::KeyScript::parse("wait:1,x,Enter")));
+    machine_.keyboard().add_source(test_support::keys_at({{1, 'x'}, {1, pc::key::enter}}));
     Interpreter in = interpreter();
     in.run(parse_program("none := INKEY()\nfirst := INKEY(0)\nsecond := INKEY(0)"));
     EXPECT_EQ(in.variable("none")->as_double(), 0);  // the script's first key is a second away

@@ -10,7 +10,7 @@
 #include "pc/io_bus.h"
 #include "pc/pit.h"
 #include "pc/regs.h"
-#include "pc/time_bios.h"
+#include "pc/bios/time.h"
 #include "util/fine_clock.h"
 #include "util_fixture.h"
 

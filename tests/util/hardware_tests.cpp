@@ -2,6 +2,8 @@
 // minimum and maximum, BCD digits, colour texts and the sound setting.
 #include <gtest/gtest.h>
 
+#include "support/keys.h"
+
 #include <memory>
 #include <string>
 
@@ -81,7 +83,7 @@ TEST(Keyboard, KeyReadyNeverWaitsAndKeepsTheKey)
     EXPECT_EQ(ready, 0);
     EXPECT_LT(f.machine().clock().now() - start, 1000u) << "a look, not a wait";
 
-    f.machine().keyboard().add_source(std::make_shared<pc::KeyScript>(pc::KeyScript::parse("a,Enter,wait:1,b")));
+    f.machine().keyboard().add_source(test_support::keys_at({{0, 'a'}, {0, pc::key::enter}, {1, 'b'}}));
     std::vector<uint16_t> seen;
     uint64_t waited = 0;
     f.call_with({}, [&] {

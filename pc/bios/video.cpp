@@ -16,15 +16,16 @@
 //   1Ah  AL=00h display combination
 //   4Fh  VESA BIOS extension (video_bios_vbe.cpp), SVGA adapter only
 // Anything else returns with every register unchanged.
-#include "pc/video_bios.h"
+#include "pc/bios/video.h"
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "pc/font.h"
 #include "pc/machine.h"
-#include "pc/video_bios_state.h"
+#include "pc/bios/video_state.h"
 #include "pc/vga/crtc.h"
 #include "pc/vga/dac.h"
 #include "pc/vga/video_rom.h"
@@ -88,25 +89,32 @@ void VideoBios::State::write_far(uint16_t segment, uint16_t offset, const uint8_
 void VideoBios::State::load_palette(PaletteKind kind)
 {
     auto palette = default_palette(kind);
-    io.out8(0x3C6, 0xFF);
-    io.out8(0x3C8, 0x00);
+    io.out8(vga_port::dac_pel_mask, 0xFF);
+    io.out8(vga_port::dac_write_index, 0x00);
     for (const Rgb666& c : palette) {
-        io.out8(0x3C9, c.r);
-        io.out8(0x3C9, c.g);
-        io.out8(0x3C9, c.b);
+        io.out8(vga_port::dac_data, c.r);
+        io.out8(vga_port::dac_data, c.g);
+        io.out8(vga_port::dac_data, c.b);
     }
 }
 
 void VideoBios::State::set_mode(const VideoModeParams& p, bool keep_memory)
 {
+    program_registers(p);
+    prepare_memory(p, keep_memory);
+    record_mode(p, keep_memory);
+}
+
+void VideoBios::State::program_registers(const VideoModeParams& p)
+{
     // Stop the sequencer while the clocks change.
     seq_w(0x00, 0x01);
-    io.out8(0x3C2, p.misc_output);
+    io.out8(vga_port::misc_output_write, p.misc_output);
     for (uint8_t i = 0; i < p.sequencer.size(); ++i)
         seq_w(static_cast<uint8_t>(i + 1), p.sequencer[i]);
     seq_w(0x00, 0x03);
 
-    uint16_t crtc = (p.misc_output & 0x01) ? 0x3D4 : 0x3B4;
+    uint16_t crtc = (p.misc_output & 0x01) ? vga_port::crtc_colour : vga_port::crtc_mono;
     set_bda16(bda::crtc_base, crtc);
     // Unlock 00h-07h, then the whole table (11h puts the lock back).
     crtc_w(Crtc::vertical_retrace_end, static_cast<uint8_t>(p.crtc[Crtc::vertical_retrace_end] & 0x7F));
@@ -120,16 +128,19 @@ void VideoBios::State::set_mode(const VideoModeParams& p, bool keep_memory)
     }
     for (uint8_t i = 0; i < p.graphics.size(); ++i)
         gc_w(i, p.graphics[i]);
-    io.in8(static_cast<uint16_t>(crtc + 6));
+    io.in8(static_cast<uint16_t>(crtc + vga_port::input_status1_offset));
     for (uint8_t i = 0; i < p.attribute.size(); ++i) {
-        io.out8(0x3C0, i);
-        io.out8(0x3C0, p.attribute[i]);
+        io.out8(vga_port::attribute, i);
+        io.out8(vga_port::attribute, p.attribute[i]);
     }
-    io.out8(0x3C0, 0x14);
-    io.out8(0x3C0, 0x00);
-    io.out8(0x3C0, 0x20);
+    io.out8(vga_port::attribute, 0x14);
+    io.out8(vga_port::attribute, 0x00);
+    io.out8(vga_port::attribute, 0x20);
     load_palette(p.palette);
+}
 
+void VideoBios::State::prepare_memory(const VideoModeParams& p, bool keep_memory)
+{
     VgaMemory& vram = vga.vram();
     if (!keep_memory) {
         vram.clear();
@@ -152,7 +163,10 @@ void VideoBios::State::set_mode(const VideoModeParams& p, bool keep_memory)
                 vram.set_plane_byte(2, c * 32 + row, row < glyph.size() ? glyph[row] : uint8_t{0});
         }
     }
+}
 
+void VideoBios::State::record_mode(const VideoModeParams& p, bool keep_memory)
+{
     mode = &p;
     logical_pitch = 0;
     set_bda8(bda::video_mode, p.bios_number);
@@ -293,32 +307,61 @@ bool pixel_in_mode(const VideoModeParams& m, uint16_t x, uint16_t y)
     return x < m.width && y < m.height;
 }
 
-void read_pixel(VideoBios::State& s, Regs& r)
+// Where the pixel at CX, DX (page BH) of the current graphics mode lives: an
+// address in the window, with the pixel's bit in a 16-colour mode, or an
+// offset in linear video memory in a VBE mode. Nothing in a text mode or off
+// the screen.
+struct PixelPlace {
+    ModeKind kind;
+    uint32_t where;
+    uint8_t bit = 0;
+};
+
+std::optional<PixelPlace> locate_pixel(VideoBios::State& s, const Regs& r)
 {
     const VideoModeParams* m = s.mode;
     if (m == nullptr || m->is_text() || !pixel_in_mode(*m, r.cx, r.dx))
-        return;
+        return std::nullopt;
     switch (m->kind) {
     case ModeKind::vga256:
-        r.set_al(s.memory.read8(linear(0xA000, static_cast<uint16_t>(r.dx * 320u + r.cx))));
-        break;
+        return PixelPlace{m->kind, linear(0xA000, static_cast<uint16_t>(r.dx * 320u + r.cx))};
     case ModeKind::packed256:
         // Straight to linear video memory with the BIOS's pitch: the bank
         // the program selected is left alone.
-        r.set_al(s.vga.vram().linear(r.dx * s.pitch() + r.cx));
-        break;
+        return PixelPlace{m->kind, r.dx * s.pitch() + r.cx};
     case ModeKind::planar16: {
         uint32_t offset = planar_offset(s, r.bh(), r.cx, r.dx);
         if (offset >= VgaMemory::plane_size)
-            return;
+            return std::nullopt;
+        return PixelPlace{m->kind, linear(0xA000, static_cast<uint16_t>(offset)),
+                          static_cast<uint8_t>(0x80 >> (r.cx & 7))};
+    }
+    case ModeKind::cga4:
+    case ModeKind::cga2:
+        // The CGA modes' interleaved rows and packed pixels are the state's
+        // own business (cga_read_pixel, cga_write_pixel).
+        return PixelPlace{m->kind, 0};
+    case ModeKind::text: break;
+    }
+    return std::nullopt;
+}
+
+void read_pixel(VideoBios::State& s, Regs& r)
+{
+    auto place = locate_pixel(s, r);
+    if (!place)
+        return;
+    switch (place->kind) {
+    case ModeKind::vga256: r.set_al(s.memory.read8(place->where)); break;
+    case ModeKind::packed256: r.set_al(s.vga.vram().linear(place->where)); break;
+    case ModeKind::planar16: {
         uint8_t saved_map = s.gc_r(0x04);
         uint8_t saved_mode = s.gc_r(0x05);
         s.gc_w(0x05, static_cast<uint8_t>(saved_mode & ~0x08));
-        uint8_t bit = static_cast<uint8_t>(0x80 >> (r.cx & 7));
         uint8_t colour = 0;
         for (uint8_t plane = 0; plane < 4; ++plane) {
             s.gc_w(0x04, plane);
-            if (s.memory.read8(linear(0xA000, static_cast<uint16_t>(offset))) & bit)
+            if (s.memory.read8(place->where) & place->bit)
                 colour = static_cast<uint8_t>(colour | (1u << plane));
         }
         s.gc_w(0x04, saved_map);
@@ -334,21 +377,16 @@ void read_pixel(VideoBios::State& s, Regs& r)
 
 void write_pixel(VideoBios::State& s, Regs& r)
 {
-    const VideoModeParams* m = s.mode;
-    if (m == nullptr || m->is_text() || !pixel_in_mode(*m, r.cx, r.dx))
+    auto place = locate_pixel(s, r);
+    if (!place)
         return;
-    switch (m->kind) {
+    switch (place->kind) {
     case ModeKind::vga256:
         // A plain store: bit 7 has no XOR meaning in the 256-colour modes.
-        s.memory.write8(linear(0xA000, static_cast<uint16_t>(r.dx * 320u + r.cx)), r.al());
+        s.memory.write8(place->where, r.al());
         break;
-    case ModeKind::packed256:
-        s.vga.vram().set_linear(r.dx * s.pitch() + r.cx, r.al());
-        break;
+    case ModeKind::packed256: s.vga.vram().set_linear(place->where, r.al()); break;
     case ModeKind::planar16: {
-        uint32_t offset = planar_offset(s, r.bh(), r.cx, r.dx);
-        if (offset >= VgaMemory::plane_size)
-            return;
         uint8_t saved_mask = s.seq_r(0x02);
         uint8_t saved_mode = s.gc_r(0x05);
         uint8_t saved_rotate = s.gc_r(0x03);
@@ -356,10 +394,9 @@ void write_pixel(VideoBios::State& s, Regs& r)
         s.seq_w(0x02, 0x0F);
         s.gc_w(0x05, static_cast<uint8_t>((saved_mode & ~0x0B) | 0x02));  // write mode 2, read mode 0
         s.gc_w(0x03, (r.al() & 0x80) ? 0x18 : 0x00);                       // XOR or replace
-        s.gc_w(0x08, static_cast<uint8_t>(0x80 >> (r.cx & 7)));
-        uint32_t address = linear(0xA000, static_cast<uint16_t>(offset));
-        s.memory.read8(address);  // loads the latches
-        s.memory.write8(address, static_cast<uint8_t>(r.al() & 0x0F));
+        s.gc_w(0x08, place->bit);
+        s.memory.read8(place->where);  // loads the latches
+        s.memory.write8(place->where, static_cast<uint8_t>(r.al() & 0x0F));
         s.gc_w(0x08, saved_bits);
         s.gc_w(0x03, saved_rotate);
         s.gc_w(0x05, saved_mode);
@@ -407,30 +444,30 @@ void palette_service(VideoBios::State& s, Regs& r)
         break;
     }
     case 0x10:  // one DAC register: BX index, DH red, CH green, CL blue
-        s.io.out8(0x3C8, r.bl());
-        s.io.out8(0x3C9, r.dh());
-        s.io.out8(0x3C9, r.ch());
-        s.io.out8(0x3C9, r.cl());
+        s.io.out8(vga_port::dac_write_index, r.bl());
+        s.io.out8(vga_port::dac_data, r.dh());
+        s.io.out8(vga_port::dac_data, r.ch());
+        s.io.out8(vga_port::dac_data, r.cl());
         break;
     case 0x12: {  // CX DAC registers from BX, three bytes each from ES:DX
         std::vector<uint8_t> table(static_cast<size_t>(r.cx) * 3);
         s.read_far(r.es, r.dx, table.data(), table.size());
-        s.io.out8(0x3C8, r.bl());
+        s.io.out8(vga_port::dac_write_index, r.bl());
         for (uint8_t v : table)
-            s.io.out8(0x3C9, v);
+            s.io.out8(vga_port::dac_data, v);
         break;
     }
     case 0x15:
-        s.io.out8(0x3C7, r.bl());
-        r.set_dh(s.io.in8(0x3C9));
-        r.set_ch(s.io.in8(0x3C9));
-        r.set_cl(s.io.in8(0x3C9));
+        s.io.out8(vga_port::dac_read_index, r.bl());
+        r.set_dh(s.io.in8(vga_port::dac_data));
+        r.set_ch(s.io.in8(vga_port::dac_data));
+        r.set_cl(s.io.in8(vga_port::dac_data));
         break;
     case 0x17: {
         std::vector<uint8_t> table(static_cast<size_t>(r.cx) * 3);
-        s.io.out8(0x3C7, r.bl());
+        s.io.out8(vga_port::dac_read_index, r.bl());
         for (uint8_t& v : table)
-            v = s.io.in8(0x3C9);
+            v = s.io.in8(vga_port::dac_data);
         s.write_far(r.es, r.dx, table.data(), table.size());
         break;
     }
@@ -504,7 +541,7 @@ void VideoBios::service(Regs& r)
         break;
     case 0x12:
         if (r.bl() == 0x10) {
-            r.set_bh(s.crtc_port() == 0x3B4 ? 1 : 0);
+            r.set_bh(s.crtc_port() == vga_port::crtc_mono ? 1 : 0);
             r.set_bl(0x03);  // 256 KB
             r.cx = 0x0009;   // switch setting of a colour display
         }
@@ -512,7 +549,7 @@ void VideoBios::service(Regs& r)
     case 0x1A:
         if (r.al() == 0x00) {
             r.set_al(0x1A);
-            r.bx = s.crtc_port() == 0x3B4 ? 0x0007 : 0x0008;  // VGA with a mono / colour display
+            r.bx = s.crtc_port() == vga_port::crtc_mono ? 0x0007 : 0x0008;  // VGA with a mono / colour display
         }
         break;
     case 0x4F:

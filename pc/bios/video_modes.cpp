@@ -22,7 +22,7 @@
 //   101h  640x480    packed     25.175    800 x 525      59.9 Hz  (5Bh)
 //   103h  800x600    packed     40        1056 x 628     60.3 Hz  (5Dh)
 //   105h  1024x768   packed     65        1344 x 806     60.0 Hz  (5Fh)
-#include "pc/video_bios_modes.h"
+#include "pc/bios/video_modes.h"
 
 namespace pc {
 

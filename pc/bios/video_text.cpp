@@ -26,7 +26,7 @@
 #include <optional>
 #include <vector>
 
-#include "pc/video_bios_state.h"
+#include "pc/bios/video_state.h"
 #include "pc/vga/vga_memory.h"
 
 namespace pc {

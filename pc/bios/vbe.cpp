@@ -31,7 +31,7 @@
 #include <cstring>
 #include <vector>
 
-#include "pc/video_bios_state.h"
+#include "pc/bios/video_state.h"
 #include "pc/vga/crtc.h"
 #include "pc/vga/vga_memory.h"
 #include "pc/vga/video_rom.h"
@@ -248,7 +248,7 @@ void display_start(VideoBios::State& s, Regs& r)
         if (r.bl() == 0x80) {
             // Wait for the vertical retrace to begin, as the caller asked;
             // a frame lasts well under 1/20 s, so give up after that.
-            uint16_t status = static_cast<uint16_t>(s.crtc_port() + 6);
+            uint16_t status = static_cast<uint16_t>(s.crtc_port() + vga_port::input_status1_offset);
             uint64_t give_up = s.clock.now() + pit_input_hz / 20;
             while ((s.io.in8(status) & 0x08) && s.clock.now() < give_up) {}
             while (!(s.io.in8(status) & 0x08) && s.clock.now() < give_up) {}
@@ -257,9 +257,9 @@ void display_start(VideoBios::State& s, Regs& r)
         s.crtc_w(Crtc::start_address_high, static_cast<uint8_t>(address >> 8));
         s.crtc_w(Crtc::start_address_low, static_cast<uint8_t>(address));
         s.crtc_w(Crtc::ext_start_high, static_cast<uint8_t>(address >> 16));
-        s.io.in8(static_cast<uint16_t>(s.crtc_port() + 6));
-        s.io.out8(0x3C0, 0x33);  // pel panning, display enabled
-        s.io.out8(0x3C0, static_cast<uint8_t>((start & 3) * 2));
+        s.io.in8(static_cast<uint16_t>(s.crtc_port() + vga_port::input_status1_offset));
+        s.io.out8(vga_port::attribute, 0x33);  // pel panning, display enabled
+        s.io.out8(vga_port::attribute, static_cast<uint8_t>((start & 3) * 2));
         r.ax = vbe_ok;
         return;
     }
@@ -292,22 +292,22 @@ void palette_data(VideoBios::State& s, Regs& r)
     std::vector<uint8_t> table(static_cast<size_t>(r.cx) * 4);
     s.read_far(r.es, r.di, table.data(), table.size());
     if (r.bl() == 0x01) {
-        s.io.out8(0x3C7, static_cast<uint8_t>(r.dx));
+        s.io.out8(vga_port::dac_read_index, static_cast<uint8_t>(r.dx));
         for (size_t i = 0; i < table.size(); i += 4) {
-            uint8_t red = s.io.in8(0x3C9);
-            uint8_t green = s.io.in8(0x3C9);
-            uint8_t blue = s.io.in8(0x3C9);
+            uint8_t red = s.io.in8(vga_port::dac_data);
+            uint8_t green = s.io.in8(vga_port::dac_data);
+            uint8_t blue = s.io.in8(vga_port::dac_data);
             table[i] = blue;
             table[i + 1] = green;
             table[i + 2] = red;
         }
         s.write_far(r.es, r.di, table.data(), table.size());
     } else {
-        s.io.out8(0x3C8, static_cast<uint8_t>(r.dx));
+        s.io.out8(vga_port::dac_write_index, static_cast<uint8_t>(r.dx));
         for (size_t i = 0; i < table.size(); i += 4) {
-            s.io.out8(0x3C9, table[i + 2]);
-            s.io.out8(0x3C9, table[i + 1]);
-            s.io.out8(0x3C9, table[i]);
+            s.io.out8(vga_port::dac_data, table[i + 2]);
+            s.io.out8(vga_port::dac_data, table[i + 1]);
+            s.io.out8(vga_port::dac_data, table[i]);
         }
     }
     r.ax = vbe_ok;

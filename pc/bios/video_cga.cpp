@@ -4,7 +4,7 @@
 // The picture lies at B800h as a CGA keeps it: row y at (y & 1) * 2000h +
 // (y / 2) * 80, the leftmost pixel in the highest bits of a byte. Bit 7 of the
 // colour written XORs it in, as in the 16-colour modes.
-#include "pc/video_bios_state.h"
+#include "pc/bios/video_state.h"
 
 namespace pc {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "pc/keyboard.h"
+#include "app/key_script.h"
 
 namespace {
 
@@ -46,7 +46,7 @@ TEST(KeyScript, ParsesNamesTextsAndWaitsOntoOneTimeline)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.input);
-        EXPECT_EQ(KeyScript::parse(c.input).keys(), c.keys);
+        EXPECT_EQ(dosgfx::parse_key_script(c.input).keys(), c.keys);
     }
 }
 
@@ -81,12 +81,12 @@ TEST(KeyScript, MistakesNameTheItemItsColumnAndWhatIsWrong)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.input);
         std::string error;
-        EXPECT_FALSE(KeyScript::try_parse(c.input, &error));
+        EXPECT_FALSE(dosgfx::try_parse_key_script(c.input, &error));
         EXPECT_NE(error.find(c.message), std::string::npos) << error;
         try {
-            KeyScript::parse(c.input);
+            dosgfx::parse_key_script(c.input);
             ADD_FAILURE() << "parsed";
-        } catch (const pc::KeyScriptError& e) {
+        } catch (const dosgfx::KeyScriptError& e) {
             EXPECT_EQ(e.what(), error);
         }
     }
@@ -94,7 +94,7 @@ TEST(KeyScript, MistakesNameTheItemItsColumnAndWhatIsWrong)
 
 TEST(KeyScript, DeliversFromItsStartTimeAndKeepsWhatIsRefused)
 {
-    KeyScript script = KeyScript::parse("a,b,wait:1,c");
+    KeyScript script = dosgfx::parse_key_script("a,b,wait:1,c");
     script.start(1000);
     EXPECT_EQ(script.next_key_time(), 1000u);
     std::vector<uint16_t> got;
@@ -139,9 +139,9 @@ TEST(KeyNames, LettersDigitsAndCharactersOfTheUsLayout)
         EXPECT_EQ(pc::key_for_char(c.c), c.key) << int(c.c);
     EXPECT_FALSE(pc::key_for_char('\0'));
     EXPECT_FALSE(pc::key_for_char('\xE9'));
-    EXPECT_EQ(pc::key_for_name("Q"), 0x1051);
-    EXPECT_FALSE(pc::key_for_name("!")) << "single names are letters and digits; others go in a text";
-    EXPECT_FALSE(pc::key_for_name(""));
+    EXPECT_EQ(dosgfx::key_for_name("Q"), 0x1051);
+    EXPECT_FALSE(dosgfx::key_for_name("!")) << "single names are letters and digits; others go in a text";
+    EXPECT_FALSE(dosgfx::key_for_name(""));
 }
 
 // Scripts glued from pieces that trip parsers (quotes, escapes, commas,
@@ -160,7 +160,7 @@ TEST(KeyScript, ArbitraryTextEitherParsesOrNamesTheItem)
         for (int i = 0; i < count; ++i)
             input += pieces[random() % pieces.size()];
         std::string error;
-        auto script = KeyScript::try_parse(input, &error);
+        auto script = dosgfx::try_parse_key_script(input, &error);
         if (script) {
             for (const auto& key : script->keys())
                 ASSERT_NE(key.key, 0) << testing::PrintToString(input);

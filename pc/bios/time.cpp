@@ -1,4 +1,4 @@
-#include "pc/time_bios.h"
+#include "pc/bios/time.h"
 
 #include "pc/memory.h"
 

@@ -1,4 +1,6 @@
-// Keys from a terminal, a pipe or a file (TerminalKeySource in pc/keyboard.h).
+// Keys from a terminal, a pipe or a file.
+#include "app/terminal_keys.h"
+
 #include <poll.h>
 #include <sys/stat.h>
 #include <termios.h>
@@ -8,11 +10,14 @@
 #include <csignal>
 #include <cstdlib>
 
-#include "pc/keyboard.h"
+#include "host/ascii.h"
 
-namespace pc {
+namespace dosgfx {
 
 namespace {
+
+namespace key = pc::key;
+using pc::key_for_char;
 
 // The terminal's settings before we changed them, for the signal handler: a
 // run stopped by Ctrl-C must not leave the shell without echo.
@@ -86,24 +91,34 @@ void leave_key_mode()
 // Scan codes of letters, for Alt combinations (ESC followed by a letter).
 std::optional<uint8_t> letter_scan(char c)
 {
-    if (c >= 'A' && c <= 'Z')
-        c = static_cast<char>(c - 'A' + 'a');
+    c = ascii_lower(c);
     if (c < 'a' || c > 'z')
         return std::nullopt;
     auto key = key_for_char(c);
     return key ? std::optional<uint8_t>(static_cast<uint8_t>(*key >> 8)) : std::nullopt;
 }
 
-// The key of a CSI sequence ESC [ params final, or 0 for one we do not know.
-uint16_t csi_key(int first_param, char final_byte)
+// The cursor keys' final letters, the same after ESC [ and ESC O; 0 for
+// any other.
+uint16_t cursor_key(char c)
 {
-    switch (final_byte) {
+    switch (c) {
     case 'A': return key::up;
     case 'B': return key::down;
     case 'C': return key::right;
     case 'D': return key::left;
     case 'H': return key::home;
     case 'F': return key::end;
+    default: return 0;
+    }
+}
+
+// The key of a CSI sequence ESC [ params final, or 0 for one we do not know.
+uint16_t csi_key(int first_param, char final_byte)
+{
+    if (uint16_t k = cursor_key(final_byte))
+        return k;
+    switch (final_byte) {
     case '~':
         switch (first_param) {
         case 1: case 7: return key::home;
@@ -134,13 +149,9 @@ uint16_t csi_key(int first_param, char final_byte)
 // ESC O x (application cursor keys, F1-F4 of xterm).
 uint16_t ss3_key(char c)
 {
+    if (uint16_t k = cursor_key(c))
+        return k;
     switch (c) {
-    case 'A': return key::up;
-    case 'B': return key::down;
-    case 'C': return key::right;
-    case 'D': return key::left;
-    case 'H': return key::home;
-    case 'F': return key::end;
     case 'M': return key::keypad_enter;
     case 'P': return 0x3B00;
     case 'Q': return 0x3C00;
@@ -323,4 +334,4 @@ void TerminalKeySource::deliver(uint64_t, const Store& store)
     pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(taken));
 }
 
-}  // namespace pc
+}  // namespace dosgfx

@@ -1,4 +1,4 @@
-#include "pc/real_time_clock.h"
+#include "pc/bios/real_time_clock.h"
 
 #include <ctime>
 

@@ -7,8 +7,9 @@
 #include "pc/io_bus.h"
 #include "pc/memory.h"
 #include "pc/regs.h"
-#include "pc/video_bios.h"
-#include "pc/video_bios_modes.h"
+#include "pc/bios/video.h"
+#include "pc/bios/video_modes.h"
+#include "pc/vga/ports.h"
 #include "pc/vga/vga.h"
 
 namespace pc {
@@ -66,34 +67,34 @@ struct VideoBios::State {
         io.out8(crtc_port(), index);
         return io.in8(static_cast<uint16_t>(crtc_port() + 1));
     }
-    void gc_w(uint8_t index, uint8_t value) { io.out16(0x3CE, static_cast<uint16_t>(index | (value << 8))); }
+    void gc_w(uint8_t index, uint8_t value) { io.out16(vga_port::graphics_index, static_cast<uint16_t>(index | (value << 8))); }
     uint8_t gc_r(uint8_t index)
     {
-        io.out8(0x3CE, index);
-        return io.in8(0x3CF);
+        io.out8(vga_port::graphics_index, index);
+        return io.in8(vga_port::graphics_data);
     }
-    void seq_w(uint8_t index, uint8_t value) { io.out16(0x3C4, static_cast<uint16_t>(index | (value << 8))); }
+    void seq_w(uint8_t index, uint8_t value) { io.out16(vga_port::sequencer_index, static_cast<uint16_t>(index | (value << 8))); }
     uint8_t seq_r(uint8_t index)
     {
-        io.out8(0x3C4, index);
-        return io.in8(0x3C5);
+        io.out8(vga_port::sequencer_index, index);
+        return io.in8(vga_port::sequencer_data);
     }
     // Attribute registers: reset the flip-flop, write, and give the palette
     // back to the display.
     void attr_w(uint8_t index, uint8_t value)
     {
-        io.in8(static_cast<uint16_t>(crtc_port() + 6));
-        io.out8(0x3C0, index);
-        io.out8(0x3C0, value);
-        io.out8(0x3C0, 0x20);
+        io.in8(static_cast<uint16_t>(crtc_port() + vga_port::input_status1_offset));
+        io.out8(vga_port::attribute, index);
+        io.out8(vga_port::attribute, value);
+        io.out8(vga_port::attribute, 0x20);
     }
     uint8_t attr_r(uint8_t index)
     {
-        io.in8(static_cast<uint16_t>(crtc_port() + 6));
-        io.out8(0x3C0, index);
-        uint8_t value = io.in8(0x3C1);
-        io.in8(static_cast<uint16_t>(crtc_port() + 6));
-        io.out8(0x3C0, 0x20);
+        io.in8(static_cast<uint16_t>(crtc_port() + vga_port::input_status1_offset));
+        io.out8(vga_port::attribute, index);
+        uint8_t value = io.in8(vga_port::attribute_read);
+        io.in8(static_cast<uint16_t>(crtc_port() + vga_port::input_status1_offset));
+        io.out8(vga_port::attribute, 0x20);
         return value;
     }
 
@@ -101,7 +102,13 @@ struct VideoBios::State {
     void read_far(uint16_t segment, uint16_t offset, uint8_t* dst, size_t count);
     void write_far(uint16_t segment, uint16_t offset, const uint8_t* src, size_t count);
 
+    // A mode set in its three steps: the registers, the video memory (cleared
+    // unless kept; a text mode's character generator loaded), and the BIOS
+    // data area and font vector.
     void set_mode(const VideoModeParams& params, bool keep_memory);
+    void program_registers(const VideoModeParams& params);
+    void prepare_memory(const VideoModeParams& params, bool keep_memory);
+    void record_mode(const VideoModeParams& params, bool keep_memory);
     // A mode by its AH=00h number (bit 7 removed), recorded in the data area
     // as asked for; false, changing nothing, when the adapter has no such mode.
     bool set_bios_mode(uint8_t number, bool keep_memory);

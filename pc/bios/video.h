@@ -35,7 +35,7 @@ public:
     // One interrupt 10h call.
     void service(Regs& regs);
 
-    // The BIOS's working state (defined in pc/video_bios_state.h).
+    // The BIOS's working state (defined in pc/bios/video_state.h).
     struct State;
 
 private:

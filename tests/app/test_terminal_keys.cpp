@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "core_fixture.h"
-#include "pc/keyboard.h"
+#include "pc/core_fixture.h"
+#include "app/terminal_keys.h"
 
 namespace {
 
-using pc::TerminalKeySource;
+using dosgfx::TerminalKeySource;
 
 TEST(TerminalKeys, BytesAndEscapeSequencesBecomeKeyWords)
 {
