@@ -1,5 +1,6 @@
 #include "graphics/graphics.h"
 
+#include "graphics/fli.h"
 #include "graphics/gif.h"
 #include "graphics/palette.h"
 #include "graphics/vesa.h"
@@ -43,6 +44,8 @@ constexpr LibraryFunction library_functions[] = {
     // GIF pictures.
     {"GIFSHOWVES", GIFSHOWVES},
     {"GIFSHOW", GIFSHOW},
+    // FLI and FLC animations.
+    {"FLIPLAY", FLIPLAY},
 };
 
 }  // namespace
