@@ -40,7 +40,7 @@ std::optional<long> parse_mode_number(std::string_view text)
 
 bool is_command(std::string_view word)
 {
-    return word == "run" || word == "view" || word == "demo";
+    return word == "run" || word == "view" || word == "play" || word == "demo";
 }
 
 }  // namespace
@@ -53,6 +53,7 @@ std::string usage_text()
            "  run FILE.prg           run a host program\n"
            "  run -e 'STATEMENTS'    run statements given here (lines or ';' between them)\n"
            "  view FILE.gif          show a GIF picture\n"
+           "  play FILE.fli          play an FLI or FLC animation (a key ends it)\n"
            "  demo                   the demonstration\n"
            "\n"
            "Options of every command:\n"
@@ -71,6 +72,11 @@ std::string usage_text()
            "Options of view:\n"
            "  --mode M               video mode (13h, 101h, 0x103, 261, ...)\n"
            "  --shot FILE.png        write a screenshot of the picture\n"
+           "\n"
+           "Options of play:\n"
+           "  --times N              play the animation N times (default once)\n"
+           "  --frames N             stop after N frames\n"
+           "  --shots DIR            write a PNG of every frame shown to DIR\n"
            "\n"
            "A host program is one statement a line: ? a, b   ?? a   x := expr   f(1, , 3)\n"
            "with numbers (12, 1.5, 0x101), \"strings\", .T. .F. NIL {arrays}, + - * /,\n"
@@ -93,7 +99,7 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& args)
         if (only_positional || arg.empty() || arg[0] != '-' || arg == "-") {
             if (o.command.empty()) {
                 if (!is_command(arg))
-                    throw UsageError("unknown command '" + std::string(arg) + "' (run, view or demo)");
+                    throw UsageError("unknown command '" + std::string(arg) + "' (run, view, play or demo)");
                 o.command = std::string(arg);
             } else {
                 o.positional.emplace_back(arg);
@@ -167,6 +173,17 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& args)
             if (!n || *n < 0 || *n > 0xFFFF)
                 throw UsageError("--mode: '" + m + "' is not a mode number (13h, 0x101, 257)");
             o.mode = static_cast<int>(*n);
+        } else if (name == "--times" || name == "--frames") {
+            std::string s = value();
+            int n = 0;
+            auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), n);
+            if (ec != std::errc() || end != s.data() + s.size() || n < 1 || n > 32767)
+                throw UsageError(name + ": '" + s + "' is not a whole number from 1 to 32767");
+            (name == "--times" ? o.times : o.frames) = n;
+        } else if (name == "--shots") {
+            o.shots = value();
+            if (o.shots->empty())
+                throw UsageError("--shots needs a folder");
         } else if (name == "--shot") {
             o.shot = value();
             if (o.shot->empty())
@@ -186,6 +203,9 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& args)
         throw UsageError("no command given");
     if (o.statements && o.command != "run")
         throw UsageError("-e belongs to the run command");
+    if ((o.times || o.frames || o.shots) && o.command != "play")
+        throw UsageError(std::string(o.times ? "--times" : o.frames ? "--frames" : "--shots") +
+                         " belongs to the play command");
     if ((o.mode || o.shot) && o.command != "view")
         throw UsageError(std::string(o.mode ? "--mode" : "--shot") + " belongs to the view command");
 
@@ -199,6 +219,9 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& args)
     } else if (o.command == "view") {
         if (o.positional.size() != 1)
             throw UsageError("view takes one picture file");
+    } else if (o.command == "play") {
+        if (o.positional.size() != 1)
+            throw UsageError("play takes one animation file");
     } else if (o.command == "demo") {
         if (!o.positional.empty())
             throw UsageError("demo takes no file ('" + o.positional[0] + "')");
