@@ -25,6 +25,66 @@ uint16_t load16(const uint8_t* p)
     return static_cast<uint16_t>(p[0] | (p[1] << 8));
 }
 
+// Short runs are the common case: moved with two overlapping stores of 8, 4,
+// 2 or 1 bytes, all within the run, instead of a call.
+template <typename Word>
+void store_word(uint8_t* to, Word value)
+{
+    std::memcpy(to, &value, sizeof value);
+}
+template <typename Word>
+Word load_word(const uint8_t* from)
+{
+    Word value;
+    std::memcpy(&value, from, sizeof value);
+    return value;
+}
+
+inline void move_bytes(uint8_t* to, const uint8_t* from, size_t count)
+{
+    if (count > 16) {
+        std::memcpy(to, from, count);
+    } else if (count >= 8) {
+        const auto head = load_word<uint64_t>(from);
+        const auto tail = load_word<uint64_t>(from + count - 8);
+        store_word(to, head);
+        store_word(to + count - 8, tail);
+    } else if (count >= 4) {
+        const auto head = load_word<uint32_t>(from);
+        const auto tail = load_word<uint32_t>(from + count - 4);
+        store_word(to, head);
+        store_word(to + count - 4, tail);
+    } else if (count >= 2) {
+        const auto head = load_word<uint16_t>(from);
+        const auto tail = load_word<uint16_t>(from + count - 2);
+        store_word(to, head);
+        store_word(to + count - 2, tail);
+    } else if (count == 1) {
+        *to = *from;
+    }
+}
+
+inline void fill_bytes(uint8_t* to, uint8_t value, size_t count)
+{
+    if (count > 16) {
+        std::memset(to, value, count);
+    } else if (count >= 8) {
+        const uint64_t word = 0x0101010101010101ull * value;
+        store_word(to, word);
+        store_word(to + count - 8, word);
+    } else if (count >= 4) {
+        const uint32_t word = 0x01010101u * value;
+        store_word(to, word);
+        store_word(to + count - 4, word);
+    } else if (count >= 2) {
+        const auto word = static_cast<uint16_t>(0x0101u * value);
+        store_word(to, word);
+        store_word(to + count - 2, word);
+    } else if (count == 1) {
+        *to = value;
+    }
+}
+
 // The frame and its end: fills and copies cut where the frame ends.
 class FrameBytes {
 public:
@@ -36,13 +96,13 @@ public:
     {
         if (at >= size_)
             return;
-        std::memset(frame_ + at, value, std::min<uint64_t>(count, size_ - at));
+        fill_bytes(frame_ + at, value, std::min<uint64_t>(count, size_ - at));
     }
     void copy(uint64_t at, const uint8_t* from, uint32_t count) const
     {
         if (at >= size_)
             return;
-        std::memcpy(frame_ + at, from, std::min<uint64_t>(count, size_ - at));
+        move_bytes(frame_ + at, from, std::min<uint64_t>(count, size_ - at));
     }
     // `count` copies of the two bytes at `pair`.
     void fill_pairs(uint64_t at, const uint8_t* pair, uint32_t count) const
