@@ -170,7 +170,7 @@ TEST_P(PixelChunks, ChangeExactlyTheirBytes)
 INSTANTIATE_TEST_SUITE_P(Table, PixelChunks, ::testing::ValuesIn(pixel_cases),
                          [](const auto& test) { return std::string(test.param.name); });
 
-// The Part's FLI routines take 320 as their pitch when none is given.
+// The FLI routines take 320 as their pitch when none is given.
 TEST(PixelChunks, RowsAre320BytesApartByDefault)
 {
     Bytes frame(64000, marker);
