@@ -50,7 +50,9 @@ void fli_color_to_palette(const uint8_t* chunk, uint32_t chunk_size, uint8_t* pa
 // file of the C: drive in the current 256-colour mode (mode 13h or a VBE
 // mode), the frame at the top left of the screen, at the file's speed, the
 // animation `times` times (absent or less than 1: once), each time on to the
-// ring frame when the file has one. A key ends it (and is taken). Returns
+// ring frame when the file has one. Colours the file does not set keep what
+// the DAC holds; the DAC is loaded only when a frame's colours changed. A key
+// ends the play (and is taken). Returns
 // .T. when every frame was shown; .F. when a key or the listener ended it,
 // when the current mode is not one it can draw in or the frame does not fit
 // the screen, when the host has no room for the working blocks, or when the

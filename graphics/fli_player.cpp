@@ -70,7 +70,8 @@ enum ChunkType : uint16_t {
 
 // Video BIOS: load a block of DAC registers.
 constexpr int video_bios = 0x10;
-constexpr uint16_t fn_set_dac_block = 0x1012;  // BX first, CX count, ES:DX table
+constexpr uint16_t fn_set_dac_block = 0x1012;   // BX first, CX count, ES:DX table
+constexpr uint16_t fn_read_dac_block = 0x1017;  // the same, read
 
 constexpr int seek_from_start = 0;
 constexpr int seek_from_end = 2;
@@ -173,7 +174,7 @@ struct Picture {
     uint8_t* pixels = nullptr;
     uint32_t size = 0;
     uint8_t* palette = nullptr;
-    bool palette_changed = true;
+    bool palette_changed = false;
 };
 
 class Player {
@@ -196,7 +197,8 @@ private:
     // Waits for the frame's time and shows it; false when a key or the
     // listener ends the play.
     bool show_frame();
-    void load_dac();
+    // The DAC's 256 registers to or from the palette buffer.
+    void dac_block(uint16_t function);
 
     AnimationFile& file_;
     const Animation& animation_;
@@ -312,17 +314,16 @@ bool Player::decode_frame()
     return !body_cut_;
 }
 
-void Player::load_dac()
+void Player::dac_block(uint16_t function)
 {
     const uint32_t address = real_address_of(picture_blocks_.pointer(1));
     CpuRegs regs;
-    regs.ax = fn_set_dac_block;
+    regs.ax = function;
     regs.bx = 0;
     regs.cx = palette_registers;
     regs.es = static_cast<uint16_t>(address >> 16);
     regs.dx = static_cast<uint16_t>(address);
     cpu_interrupt(video_bios, regs);
-    picture_.palette_changed = false;
 }
 
 bool Player::show_frame()
@@ -339,8 +340,10 @@ bool Player::show_frame()
         shown_at_ = clock_.now();
     }
     screen_.show(picture_.pixels, animation_.width, animation_.height);
-    if (picture_.palette_changed)
-        load_dac();
+    if (picture_.palette_changed) {
+        dac_block(fn_set_dac_block);
+        picture_.palette_changed = false;
+    }
     const uint32_t frame = frames_shown_++;
     if (frame_listener != nullptr && !frame_listener(frame_listener_context, frame))
         return false;
@@ -356,7 +359,9 @@ bool Player::play(uint32_t times)
     picture_.size = pixels;
     picture_.palette = picture_blocks_.bytes(1).data();
     std::memset(picture_.pixels, 0, pixels);
-    std::memset(picture_.palette, 0, palette_bytes);
+    // Colours the file never sets are those the DAC holds, and the DAC is
+    // loaded only when a colour chunk has changed something.
+    dac_block(fn_read_dac_block);
 
     uint32_t offset = file_header_size;
     uint32_t first_frame = 0;   // offset of frame 0

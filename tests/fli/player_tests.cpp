@@ -4,6 +4,7 @@
 // leaves alone.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -65,15 +66,38 @@ TEST(FliPlayer, ShowsEachFrameAndTheRingFrame)
 {
     GifMachine m;
     m.select(Screen::mode13);
+    m.scramble_dac();
+    const Bytes before = m.dac();
     const Played p = play(m, three_frames(true), 320, 200);
     ASSERT_TRUE(p.result.as_logical());
     ASSERT_EQ(p.shown.size(), 4u);
     const uint8_t expected[] = {1, 2, 3, 1};
     for (size_t i = 0; i < 4; ++i)
         EXPECT_EQ(p.shown[i].pixels, solid_hash(320, 200, expected[i])) << "frame " << i;
-    // The palette starts black; the file's colours are what it set.
-    const Bytes dac = m.dac();
-    EXPECT_EQ((Bytes{dac[3], dac[4], dac[5], dac[9], dac[10], dac[11], dac[12]}), (Bytes{1, 10, 20, 3, 10, 20, 0}));
+    // Entries 1 to 3 are the file's colours; the others keep the DAC's.
+    Bytes after = m.dac();
+    EXPECT_EQ((Bytes{after[3], after[4], after[5], after[9], after[10], after[11]}), (Bytes{1, 10, 20, 3, 10, 20}));
+    for (size_t i = 3; i < 12; ++i)
+        after[i] = before[i];
+    EXPECT_EQ(after, before);
+}
+
+// Frames without colour chunks leave the DAC alone.
+TEST(FliPlayer, NoColourChunkNoDacLoad)
+{
+    GifMachine m;
+    m.select(Screen::mode13);
+    m.scramble_dac();
+    const Bytes before = m.dac();
+    Header h;
+    h.width = 32;
+    h.height = 4;
+    const Played p = play(m, animation(h, {frame({chunk(15, brun_fill(32, 4, 7))})}), 32, 4);
+    EXPECT_TRUE(p.result.as_logical());
+    EXPECT_EQ(m.dac(), before);
+    const std::vector<uint16_t> functions = m.functions();
+    EXPECT_EQ(std::count(functions.begin(), functions.end(), 0x1012), 0);
+    EXPECT_EQ(std::count(functions.begin(), functions.end(), 0x1017), 1);
 }
 
 // Round again: on from frame 1 after the ring frame, from frame 0 without one.
