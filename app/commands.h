@@ -23,7 +23,7 @@ enum class DisplayChoice : uint8_t {
 };
 
 struct Options {
-    std::string command;                       // "run", "view", "demo"
+    std::string command;                       // "run", "view", "play", "demo"
     std::vector<std::string> positional;       // arguments after the command
     std::filesystem::path drive = ".";         // --drive DIR: the folder that is drive C:
     std::optional<std::string> keys;           // --keys SCRIPT
@@ -42,6 +42,11 @@ struct Options {
     // view
     std::optional<int> mode;                   // --mode M (decimal, 0x101 or 101h)
     std::optional<std::string> shot;           // --shot FILE.png
+
+    // play
+    std::optional<int> times;                  // --times N: the animation N times
+    std::optional<int> frames;                 // --frames N: stop after N frames
+    std::optional<std::string> shots;          // --shots DIR: a PNG of every frame
 };
 
 // A usage error found by a command itself (a missing file name, say): main
@@ -53,6 +58,7 @@ public:
 
 int command_run(const Options& options);
 int command_view(const Options& options);
+int command_play(const Options& options);
 int command_demo(const Options& options);
 
 }  // namespace dosgfx

@@ -48,6 +48,8 @@ int main(int argc, char** argv)
             return command_run(options);
         if (options.command == "view")
             return command_view(options);
+        if (options.command == "play")
+            return command_play(options);
         return command_demo(options);
     } catch (const UsageError& e) {
         std::fflush(stdout);

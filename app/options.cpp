@@ -51,7 +51,7 @@ std::optional<double> parse_time_of_day(std::string_view text)
 
 bool is_command(std::string_view word)
 {
-    return word == "run" || word == "view" || word == "demo";
+    return word == "run" || word == "view" || word == "play" || word == "demo";
 }
 
 }  // namespace
@@ -109,6 +109,18 @@ constexpr char view_text[] =
     "FILE.png in the working folder (the picture's name with .png for .gif), and the\n"
     "key wait is skipped when no key can come. In a window only --shot writes one.\n";
 
+constexpr char play_text[] =
+    "usage: dosgfx play FILE.fli [options]\n"
+    "\n"
+    "Plays an FLI or FLC animation as a host program would with FLIPLAY: in mode\n"
+    "13h when it is 320x200, else in the VESA mode as wide as its frames, at the\n"
+    "file's speed; a key ends it. Then the mode it found is set again.\n"
+    "\n"
+    "Options of play:\n"
+    "  --times N              play the animation N times (default once)\n"
+    "  --frames N             stop after N frames\n"
+    "  --shots DIR            write a PNG of every frame shown to DIR\n";
+
 constexpr char demo_text[] =
     "usage: dosgfx demo [options]\n"
     "\n"
@@ -127,6 +139,7 @@ std::string usage_text()
                        "  run FILE.prg           run a host program\n"
                        "  run -e 'STATEMENTS'    run statements given here (lines or ';' between them)\n"
                        "  view FILE.gif          show a GIF picture\n"
+                       "  play FILE.fli          play an FLI or FLC animation (a key ends it)\n"
                        "  demo                   the demonstration\n"
                        "\n") +
            shared_options +
@@ -137,7 +150,11 @@ std::string usage_text()
 
 std::string command_help_text(const std::string& command)
 {
-    const char* text = command == "run" ? run_text : command == "view" ? view_text : command == "demo" ? demo_text : nullptr;
+    const char* text = command == "run"    ? run_text
+                       : command == "view" ? view_text
+                       : command == "play" ? play_text
+                       : command == "demo" ? demo_text
+                                           : nullptr;
     if (text == nullptr)
         return usage_text();
     return std::string(text) + "\n" + shared_options;
@@ -177,7 +194,7 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& args)
         if (only_positional || arg.empty() || arg[0] != '-' || arg == "-") {
             if (o.command.empty()) {
                 if (!is_command(arg))
-                    throw UsageError("unknown command '" + std::string(arg) + "' (run, view or demo)");
+                    throw UsageError("unknown command '" + std::string(arg) + "' (run, view, play or demo)");
                 o.command = std::string(arg);
             } else {
                 o.positional.emplace_back(arg);
@@ -261,6 +278,17 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& args)
             if (!n || *n < 0 || *n > 0xFFFF)
                 throw UsageError("--mode: '" + m + "' is not a mode number (13h, 0x101, 257)");
             o.mode = static_cast<int>(*n);
+        } else if (name == "--times" || name == "--frames") {
+            std::string s = value();
+            int n = 0;
+            auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), n);
+            if (ec != std::errc() || end != s.data() + s.size() || n < 1 || n > 32767)
+                throw UsageError(name + ": '" + s + "' is not a whole number from 1 to 32767");
+            (name == "--times" ? o.times : o.frames) = n;
+        } else if (name == "--shots") {
+            o.shots = value();
+            if (o.shots->empty())
+                throw UsageError("--shots needs a folder");
         } else if (name == "--shot") {
             o.shot = value();
             if (o.shot->empty())
@@ -280,6 +308,9 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& args)
         throw UsageError("no command given");
     if (o.statements && o.command != "run")
         throw UsageError("-e belongs to the run command");
+    if ((o.times || o.frames || o.shots) && o.command != "play")
+        throw UsageError(std::string(o.times ? "--times" : o.frames ? "--frames" : "--shots") +
+                         " belongs to the play command");
     if ((o.mode || o.shot) && o.command != "view")
         throw UsageError(std::string(o.mode ? "--mode" : "--shot") + " belongs to the view command");
 
@@ -293,6 +324,9 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& args)
     } else if (o.command == "view") {
         if (o.positional.size() != 1)
             throw UsageError("view takes one picture file");
+    } else if (o.command == "play") {
+        if (o.positional.size() != 1)
+            throw UsageError("play takes one animation file");
     } else if (o.command == "demo") {
         if (!o.positional.empty())
             throw UsageError("demo takes no file ('" + o.positional[0] + "')");

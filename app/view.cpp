@@ -23,6 +23,7 @@
 #include <string_view>
 
 #include "app/commands.h"
+#include "app/screen_modes.h"
 #include "app/session.h"
 #include "app/window.h"
 #include "host/interpreter.h"
@@ -34,22 +35,6 @@ namespace dosgfx {
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr int mode_13h = 0x13;
-constexpr int first_vbe_mode = 0x100;
-
-// The VBE 256-colour modes of the adapter, by size.
-struct VbeMode {
-    int number;
-    int width;
-    int height;
-};
-constexpr std::array<VbeMode, 4> vbe_modes = {{
-    {0x100, 640, 400},
-    {0x101, 640, 480},
-    {0x103, 800, 600},
-    {0x105, 1024, 768},
-}};
 
 struct ScreenSize {
     int width = 0;
@@ -169,17 +154,9 @@ int command_view(const Options& options)
         throw UsageError("view takes one picture file");
     const fs::path file = options.positional[0];
 
-    // With no --drive, drive C: is the picture's folder; with one, the
-    // picture is a name on it.
-    Options session_options = options;
-    fs::path host_path = file;
-    std::string dos_name = file.string();
-    if (options.drive == fs::path(".")) {
-        session_options.drive = file.has_parent_path() ? file.parent_path() : fs::path(".");
-        dos_name = file.filename().string();
-    } else {
-        host_path = options.drive / file;
-    }
+    const DriveFile placed = place_on_drive(options, file);
+    const fs::path& host_path = placed.host_path;
+    const std::string& dos_name = placed.dos_name;
 
     const VbeMode* given = options.mode ? known_mode(*options.mode) : nullptr;
     if (options.mode && given == nullptr) {
@@ -210,7 +187,7 @@ int command_view(const Options& options)
     try {
         SessionSetup setup;
         setup.title = "dosgfx view " + file.filename().string();
-        session = std::make_unique<Session>(session_options, setup);
+        session = std::make_unique<Session>(placed.session_options, setup);
     } catch (const SessionError& e) {
         std::fprintf(stderr, "dosgfx view: %s\n", e.what());
         return 1;
@@ -226,7 +203,7 @@ int command_view(const Options& options)
             return 1;
         }
         // The mode in force is read as the mode is set, and set again at the end.
-        const Value previous = vbe ? call("VESAMODE", {Value::integer(mode)}) : call("VIDEOMODE", {Value::integer(mode)});
+        const Value previous = select_mode(host, mode);
         const bool shown = call(vbe ? "GIFSHOWVES" : "GIFSHOW", {Value::string(dos_name)}).as_logical();
         if (!shown)
             std::fprintf(stderr, "dosgfx view: %s could not be shown\n", dos_name.c_str());
@@ -245,11 +222,7 @@ int command_view(const Options& options)
         if (session->windowed() || session->keys_available())
             call("INKEY", {Value::integer(0)});
 
-        const int found = previous.is_number() ? static_cast<int>(previous.as_double()) : 3;
-        if (found >= first_vbe_mode)
-            call("VESAMODE", {Value::integer(found)});
-        else
-            call("VIDEOMODE", {Value::integer(found == 0 ? 0x100 : found)});
+        restore_mode(host, previous);
         return shown ? 0 : 1;
     } catch (const StopRun&) {
         return 0;  // the window was closed

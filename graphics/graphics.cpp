@@ -1,5 +1,6 @@
 #include "graphics/graphics.h"
 
+#include "graphics/fli.h"
 #include "graphics/gif.h"
 #include "graphics/palette.h"
 #include "graphics/vesa.h"
@@ -49,6 +50,8 @@ constexpr LibraryFunction library_functions[] = {
     // The idle procedure trigger.
     {"DOIDLE", DOIDLE},
     {"DOEVERY", DOEVERY},
+    // FLI and FLC animations.
+    {"FLIPLAY", FLIPLAY},
 };
 
 }  // namespace

@@ -9,6 +9,7 @@ packages=(
     libpng-dev zlib1g-dev
     libgif-dev          # the independent GIF decoder the tests compare against
     libstb-dev          # stb_image, a peer in the GIF benchmark
+    libavcodec-dev      # ffmpeg's flic decoder, the peer in the FLI benchmark
     libsdl2-dev         # the window and the speaker's sound
     console-data        # the console fonts loaded into the video ROM
     clang               # libFuzzer and sanitizers (runtime package below)

@@ -15,6 +15,7 @@
 #include "support/png_reader.h"
 #include "support/run_program.h"
 #include "support/temp_folder.h"
+#include "fli/fli_fixture.h"
 
 namespace {
 
@@ -357,6 +358,10 @@ TEST_F(Cli, UsageErrorsExitTwo)
         {{"view", "x.gif", "--mode", "13q"}, "not a mode number"},
         {{"view"}, "view takes one picture file"},
         {{"demo", "extra"}, "demo takes no file"},
+        {{"play"}, "play takes one animation file"},
+        {{"play", "a.fli", "--times", "0"}, "--times"},
+        {{"play", "a.fli", "--frames", "x"}, "--frames"},
+        {{"view", "x.gif", "--shots", "d"}, "--shots belongs to the play command"},
     };
     for (const Case& c : cases) {
         Result r = run_dosgfx(c.args);
@@ -491,6 +496,53 @@ TEST_F(Cli, OptionsMayComeBeforeTheCommandAndWithEquals)
     Result r = run_dosgfx({"--headless", "--adapter=vga", "run", "-e", "? ISVESA()"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(lines_of(r.out), std::vector<std::string>{".F."});
+}
+
+// dosgfx play, headless: a PNG of every frame shown, --times and --frames,
+// and a damaged file's exit status.
+TEST_F(Cli, PlayWritesAPngOfEveryFrame)
+{
+    using namespace flitest;
+    TempDir dir;
+    Header h;
+    h.frames = 2;
+    h.width = 64;
+    h.height = 40;
+    const Bytes file = animation(h, {frame({chunk(11, one_colour(1, 63, 0, 0)), chunk(15, brun_fill(64, 40, 1))}),
+                                     frame({chunk(11, one_colour(2, 0, 63, 0)), chunk(15, brun_fill(64, 40, 2))}),
+                                     frame({chunk(15, brun_fill(64, 40, 1))})});
+    dir.write("anim.fli", std::string(file.begin(), file.end()));
+    Result r = run_dosgfx({"play", "anim.fli", "--times", "2", "--shots", "shots"}, dir.path());
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("5 frames shown"), std::string::npos) << r.out;
+    // Frames 1, 2, ring (1), 2, ring (1): a red and a green square in turn.
+    const int expected_green[] = {0, 1, 0, 1, 0};
+    for (int i = 0; i < 5; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "frame-%05d.png", i);
+        int w = 0, height = 0;
+        std::vector<uint8_t> rgb;
+        ASSERT_TRUE(read_png(dir.path() / "shots" / name, &w, &height, &rgb)) << name;
+        const uint8_t* top_left = rgb.data();
+        EXPECT_EQ(top_left[0] > 0x80, expected_green[i] == 0) << name;
+        EXPECT_EQ(top_left[1] > 0x80, expected_green[i] == 1) << name;
+    }
+    EXPECT_FALSE(fs::exists(dir.path() / "shots" / "frame-00005.png"));
+
+    r = run_dosgfx({"play", "anim.fli", "--frames", "1"}, dir.path());
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("1 frame shown"), std::string::npos) << r.out;
+
+    Bytes cut = file;
+    cut.resize(cut.size() - 20);
+    dir.write("cut.fli", std::string(cut.begin(), cut.end()));
+    r = run_dosgfx({"play", "cut.fli"}, dir.path());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("could not be played to its end"), std::string::npos) << r.err;
+
+    r = run_dosgfx({"play", "none.fli"}, dir.path());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("cannot read an FLI or FLC header"), std::string::npos) << r.err;
 }
 
 }  // namespace

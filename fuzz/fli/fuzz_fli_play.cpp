@@ -1,0 +1,135 @@
+// libFuzzer target: arbitrary bytes as the file FLIPLAY plays, once in mode
+// 13h and once in VBE mode 101h (the window moving), twice round each time.
+// The speed field is cleared first: how long a frame stays up is not part of
+// the walk, and a fuzzed speed would only make the run slow. After each play:
+//   - the result is a logical, interrupts are enabled again;
+//   - every block, file and pointer taken is given back;
+//   - the vector table, conventional memory above the host's working area
+//     and video memory outside the frame's rectangle at the top left of the
+//     screen are unchanged.
+// Any difference stops the run.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <vector>
+
+#include "graphics/graphics.h"
+#include "host/host.h"
+#include "host/value.h"
+#include "pc/machine.h"
+#include "pc/memory.h"
+#include "pc/regs.h"
+#include "pc/vga/vga.h"
+#include "pc/vga/vga_memory.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr uint32_t vector_table_end = 0x400;
+
+[[noreturn]] void finding(const char* what)
+{
+    std::fprintf(stderr, "fuzz_fli_play: %s\n", what);
+    std::abort();
+}
+
+struct World {
+    fs::path drive;
+    std::unique_ptr<pc::Machine> machine;
+    std::unique_ptr<dosgfx::Host> host;
+    dosgfx::Host::Usage baseline;
+    std::vector<uint8_t> before, low, low_after;
+
+    World()
+    {
+        drive = fs::temp_directory_path() / ("dosgfx-fuzz-fli-" + std::to_string(::getpid()));
+        fs::create_directories(drive);
+        machine = std::make_unique<pc::Machine>();
+        dosgfx::HostConfig config;
+        config.drive_c = drive;
+        host = std::make_unique<dosgfx::Host>(*machine, config);
+        dosgfx::register_library(*host);
+        host->call("VINITVIDEO", {host->call("VIDEOMODE", {})});
+        baseline = host->usage();
+        static fs::path folder;
+        folder = drive;
+        std::atexit([] {
+            std::error_code ignored;
+            fs::remove_all(folder, ignored);
+        });
+    }
+};
+
+World& world()
+{
+    static World* w = new World;  // kept to the end of the process
+    return *w;
+}
+
+void play(World& w, uint32_t width, uint32_t height, bool banked)
+{
+    pc::Machine& m = *w.machine;
+    pc::Regs regs;
+    regs.ax = banked ? 0x4F02 : 0x0093;  // keeping video memory
+    regs.bx = banked ? 0x8101 : 0;
+    m.interrupt(0x10, regs);
+    const uint32_t pitch = banked ? 640 : 320;
+    const uint32_t screen = banked ? 640 * 480 : 0x10000;
+    auto& vram = m.vga().vram();
+    for (uint32_t i = 0; i < screen; ++i)
+        vram.set_linear(i, static_cast<uint8_t>(i * 13 + 5));
+    w.before.assign(vram.data(), vram.data() + screen);
+    w.low.resize(vector_table_end);
+    m.memory().read_block(0, w.low.data(), w.low.size());
+
+    dosgfx::Value result;
+    try {
+        result = w.host->call("FLIPLAY", {dosgfx::Value::string("F.FLI"), dosgfx::Value::integer(2)});
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "fuzz_fli_play: the host raised: %s\n", e.what());
+        finding("a host error escaped the player");
+    }
+    if (!result.is_logical())
+        finding("the result is not a logical");
+    if (!m.interrupt_flag())
+        finding("interrupts left disabled");
+    const auto u = w.host->usage();
+    if (u.movable_blocks != 0 || u.open_files != 0 || u.fixed_blocks != w.baseline.fixed_blocks ||
+        u.bytes != w.baseline.bytes || u.real_pointers != w.baseline.real_pointers)
+        finding("a block, a file or a pointer was not given back");
+    w.low_after.resize(w.low.size());
+    m.memory().read_block(0, w.low_after.data(), w.low_after.size());
+    if (w.low_after != w.low)
+        finding("the interrupt vector table changed");
+    for (uint32_t i = 0; i < screen; ++i) {
+        const bool inside = width <= pitch && i / pitch < height && i % pitch < width;
+        if (!inside && vram.data()[i] != w.before[i])
+            finding("video memory outside the frame changed");
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    World& w = world();
+    std::vector<uint8_t> file(data, data + size);
+    for (size_t i = 16; i < 20 && i < file.size(); ++i)
+        file[i] = 0;
+    {
+        std::ofstream out(w.drive / "F.FLI", std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+    }
+    const uint32_t width = file.size() >= 10 ? static_cast<uint32_t>(file[8] | file[9] << 8) : 0;
+    const uint32_t height = file.size() >= 12 ? static_cast<uint32_t>(file[10] | file[11] << 8) : 0;
+    play(w, width, height, false);
+    play(w, width, height, true);
+    return 0;
+}
