@@ -503,7 +503,7 @@ TEST_F(Cli, OptionsMayComeBeforeTheCommandAndWithEquals)
 TEST_F(Cli, PlayWritesAPngOfEveryFrame)
 {
     using namespace flitest;
-    TempDir dir;
+    TempFolder dir("cli");
     Header h;
     h.frames = 2;
     h.width = 64;
