@@ -94,24 +94,33 @@ TEST_F(BuiltinTest, StringFunctions)
     EXPECT_TRUE(host.call("VAL", {Value::string("7")}).as_number().integer);
 }
 
-TEST_F(BuiltinTest, WrongArgumentsAreHostErrorsNamingTheFunction)
+TEST_F(BuiltinTest, WrongArgumentsAreHostErrorsStartingWithTheirKind)
 {
-    const std::pair<const char*, std::vector<Value>> cases[] = {
-        {"CHR", {Value::string("a")}},
-        {"LEN", {Value::integer(3)}},
-        {"SUBSTR", {}},
-        {"REPLICATE", {Value::string("x"), Value::integer(100000000)}},  // far too long
-        {"STR", {Value::integer(1), Value::integer(2000000000)}},        // a field far too wide
-        {"SETPOS", {Value::integer(1)}},
-        {"SCREENSHOT", {}},
+    // The caller adds the function's name and the place; the message starts
+    // with the kind of error and says what is wrong.
+    struct Case {
+        const char* function;
+        std::vector<Value> args;
+        std::string message;
     };
-    for (const auto& [function, args] : cases) {
-        SCOPED_TRACE(function);
+    const Case cases[] = {
+        {"CHR", {Value::string("a")}, "argument error: argument 1 is not numeric"},
+        {"LEN", {Value::integer(3)}, "argument error: argument 1 is not character or an array"},
+        {"SUBSTR", {}, "argument error: argument 1 is not character"},
+        {"REPLICATE", {Value::string("x"), Value::integer(100000000)}, "memory exhausted: "},  // far too long
+        {"STR", {Value::integer(1), Value::integer(2000000000)}, "memory exhausted: "},        // a field far too wide
+        {"SETPOS", {Value::integer(1)}, "argument error: argument 2 is not numeric"},
+        {"SCREENSHOT", {}, "argument error: argument 1 is not character"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.function);
         try {
-            host.call(function, args);
+            host.call(c.function, c.args);
             ADD_FAILURE() << "no error";
         } catch (const HostError& e) {
-            EXPECT_NE(std::string(e.what()).find(function), std::string::npos) << e.what();
+            std::string message = e.what();
+            EXPECT_EQ(message.substr(0, c.message.size()), c.message);
+            EXPECT_EQ(message.find(c.function), std::string::npos) << message;
         }
     }
 }
