@@ -257,40 +257,56 @@ bool natural_less(const Value& a, const Value& b)
 }
 
 // A stable merge sort that stays inside its buffers whatever the order it is
-// given says (a block may answer anything, even differently each time).
+// given says (a block may answer anything, even differently each time). It
+// sorts positions, which move cheaply, and puts the values in order once.
 template <typename Less>
 void merge_sort(std::vector<Value>& items, Less less)
 {
-    size_t n = items.size();
-    constexpr size_t run = 16;
+    uint32_t n = static_cast<uint32_t>(items.size());
+    std::vector<uint32_t> order(n);
+    for (uint32_t i = 0; i < n; ++i)
+        order[i] = i;
+    auto before = [&](uint32_t x, uint32_t y) { return less(items[x], items[y]); };
+    constexpr uint32_t run = 16;
     // Insertion sort of short runs, every step bounded by the run's start.
-    for (size_t start = 0; start < n; start += run) {
-        size_t end = std::min(start + run, n);
-        for (size_t i = start + 1; i < end; ++i) {
-            Value v = std::move(items[i]);
-            size_t j = i;
-            while (j > start && less(v, items[j - 1])) {
-                items[j] = std::move(items[j - 1]);
+    for (uint32_t start = 0; start < n; start += run) {
+        uint32_t end = std::min(start + run, n);
+        for (uint32_t i = start + 1; i < end; ++i) {
+            uint32_t v = order[i];
+            uint32_t j = i;
+            while (j > start && before(v, order[j - 1])) {
+                order[j] = order[j - 1];
                 --j;
             }
-            items[j] = std::move(v);
+            order[j] = v;
         }
     }
-    std::vector<Value> buffer(n);
-    for (size_t width = run; width < n; width *= 2) {
-        for (size_t lo = 0; lo < n; lo += 2 * width) {
-            size_t mid = std::min(lo + width, n);
-            size_t hi = std::min(lo + 2 * width, n);
-            size_t i = lo, j = mid, k = lo;
+    std::vector<uint32_t> buffer(n);
+    for (uint32_t width = run; width < n; width *= 2) {
+        for (uint32_t lo = 0; lo < n; lo += 2 * width) {
+            uint32_t mid = std::min(lo + width, n);
+            uint32_t hi = std::min(lo + 2 * width, n);
+            uint32_t i = lo, j = mid, k = lo;
+            // Runs already in order (the common case of sorted input) cost
+            // one comparison.
+            if (mid < hi && !before(order[mid], order[mid - 1])) {
+                std::copy(order.begin() + lo, order.begin() + hi, buffer.begin() + lo);
+                continue;
+            }
             while (i < mid && j < hi)
-                buffer[k++] = less(items[j], items[i]) ? std::move(items[j++]) : std::move(items[i++]);
+                buffer[k++] = before(order[j], order[i]) ? order[j++] : order[i++];
             while (i < mid)
-                buffer[k++] = std::move(items[i++]);
+                buffer[k++] = order[i++];
             while (j < hi)
-                buffer[k++] = std::move(items[j++]);
+                buffer[k++] = order[j++];
         }
-        items.swap(buffer);
+        order.swap(buffer);
     }
+    std::vector<Value> sorted;
+    sorted.reserve(n);
+    for (uint32_t i : order)
+        sorted.push_back(std::move(items[i]));
+    items.swap(sorted);
 }
 
 // ASORT(a [, start [, count [, block]]]): the block gets two elements and
