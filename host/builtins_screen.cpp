@@ -1,7 +1,7 @@
 // The text screen: ROW COL SETPOS DEVPOS MAXROW MAXCOL, DEVOUT DISPOUT
-// (a value at the position, as the console shows it), SETCOLOR SETCURSOR,
-// SAVESCREEN RESTSCREEN (2 bytes a cell, as the text buffer holds them),
-// DISPBOX and SCROLL. Rectangles are clipped to the screen and their
+// (a value at the position, as the console shows it), DEVOUTPICT (as
+// TRANSFORM shows it), SETCOLOR SETCURSOR, SAVESCREEN RESTSCREEN (2 bytes
+// a cell, as the text buffer holds them), DISPBOX and SCROLL. Rectangles are clipped to the screen and their
 // corners swapped when reversed.
 #include <algorithm>
 #include <string>
@@ -58,17 +58,29 @@ Value setpos(BuiltinContext& context, const Args& args)
 
 // DEVOUT(value [, colour]) and DISPOUT: the value's console text at the
 // position, no control character interpreted; the column moves past it.
-Value devout(BuiltinContext& context, const Args& args)
+void write_here(Terminal& terminal, const std::string& text, const Value* colour)
 {
-    Terminal& terminal = context.host.terminal;
-    const Value* v = arg(args, 1);
-    std::string text = v == nullptr ? "NIL" : console_text(*v);
-    uint8_t attribute = colour_arg(terminal, arg(args, 2));
+    uint8_t attribute = colour_arg(terminal, colour);
     int r = terminal.row();
     int c = terminal.col();
     terminal.write_at(r, c, text, attribute);
     int64_t next = static_cast<int64_t>(c) + static_cast<int64_t>(text.size());
     terminal.set_pos(r, static_cast<int>(std::min<int64_t>(next, 0x7FFF)));
+}
+
+Value devout(BuiltinContext& context, const Args& args)
+{
+    const Value* v = arg(args, 1);
+    write_here(context.host.terminal, v == nullptr ? "NIL" : console_text(*v), arg(args, 2));
+    return Value();
+}
+
+// DEVOUTPICT(value, picture [, colour]): @ ... SAY ... PICTURE.
+Value devoutpict(BuiltinContext& context, const Args& args)
+{
+    const Value* v = arg(args, 1);
+    std::string text = transform_text(v == nullptr ? Value() : *v, string_arg(args, 2));
+    write_here(context.host.terminal, text, arg(args, 3));
     return Value();
 }
 
@@ -192,6 +204,7 @@ constexpr Builtin table[] = {
     {"DEVPOS", setpos},
     {"DEVOUT", devout},
     {"DISPOUT", devout},
+    {"DEVOUTPICT", devoutpict},
     {"SETCOLOR", setcolor},
     {"SETCURSOR", setcursor},
     {"SAVESCREEN", savescreen},

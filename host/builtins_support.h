@@ -12,6 +12,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/host_impl.h"
@@ -62,6 +63,9 @@ std::span<const Builtin> value_builtins();
 std::span<const Builtin> date_builtins();
 std::span<const Builtin> screen_builtins();
 std::span<const Builtin> key_builtins();
+
+// TRANSFORM's text of a value in a picture (argument 1 is the value).
+std::string transform_text(const Value& value, std::string_view picture);
 
 // Errors ---------------------------------------------------------------------
 

@@ -220,30 +220,34 @@ std::string transform_logical(bool value, const Picture& p)
     return out + (value ? 'T' : 'F');
 }
 
-Value transform(BuiltinContext&, const Args& args)
+}  // namespace
+
+std::string transform_text(const Value& value, std::string_view picture)
 {
-    const Value* v = arg(args, 1);
-    Picture p = parse_picture(given(args, 2) ? std::string_view(string_arg(args, 2)) : std::string_view());
-    if (v == nullptr || v->is_nil())
-        return Value::string("");
-    std::string out;
-    switch (v->type()) {
+    Picture p = parse_picture(picture);
+    switch (value.type()) {
+    case Value::Type::nil:
+        return "";
     case Value::Type::character:
-        out = transform_string(v->as_string(), p);
-        break;
+        return transform_string(value.as_string(), p);
     case Value::Type::numeric:
-        out = transform_number(v->as_number(), p);
-        break;
+        return transform_number(value.as_number(), p);
     case Value::Type::logical:
-        out = transform_logical(v->as_logical(), p);
-        break;
+        return transform_logical(value.as_logical(), p);
     case Value::Type::date:
-        out = date_text(v->as_date());
-        break;
+        return date_text(value.as_date());
     default:
         argument_error(1, "character, numeric, logical or a date");
     }
-    return Value::string(std::move(out));
+}
+
+namespace {
+
+Value transform(BuiltinContext&, const Args& args)
+{
+    const Value* v = arg(args, 1);
+    std::string_view picture = given(args, 2) ? std::string_view(string_arg(args, 2)) : std::string_view();
+    return Value::string(transform_text(v == nullptr ? Value() : *v, picture));
 }
 
 constexpr Builtin table[] = {

@@ -82,6 +82,13 @@ TEST_F(DateBuiltins, TimeOfDayRunsOnThePcsClock)
     EXPECT_NEAR(waited, 2.5, 0.06);  // to the tick
     EXPECT_EQ(host.call("TIME", {}), S("00:00:02"));
 
+    // A loop that only watches the clock still sees it move.
+    double until = host.call("SECONDS", {}).as_double() + 0.5;
+    int passes = 0;
+    while (host.call("SECONDS", {}).as_double() < until && passes < 1000000)
+        ++passes;
+    EXPECT_LT(passes, 1000000);
+
     // An hour and a bit later on the BIOS tick count.
     machine.memory().write32(0x46C, static_cast<uint32_t>(3725.5 * 18.2065));
     EXPECT_EQ(host.call("TIME", {}), S("01:02:05"));

@@ -53,6 +53,10 @@ TEST_F(ScreenBuiltins, SayWritesAtThePositionInItsColour)
     host.call("DEVPOS", {I(6), I(0)});
     host.call("DEVOUT", {Value::date(2451545)});
     EXPECT_EQ(screen_row(6, 0, 8), "01/01/00");
+    host.call("DEVPOS", {I(7), I(0)});
+    host.call("DEVOUTPICT", {N(1234.5, 1), S("@E 9,999.99"), S("N/W")});
+    EXPECT_EQ(screen_row(7, 0, 9), "1.234,50 ");
+    EXPECT_EQ(screen_attr(7, 0), 0x70);
 }
 
 TEST_F(ScreenBuiltins, ScrollMovesARectangleAndBlanksWhatItUncovers)
