@@ -143,29 +143,34 @@ Value acopy(BuiltinContext&, const Args& args)
 
 // ACLONE: a new array with new copies of the nested arrays; an array that
 // holds itself (or one that holds it) is cloned once, so the copy has the
-// same shape and the clone ends.
-Value clone(const Value& v, std::unordered_map<const Array*, Value>& seen)
-{
-    if (!v.is_array())
-        return v;
-    const Array& source = v.as_array();
-    if (auto it = seen.find(&source); it != seen.end())
-        return it->second;
-    Value copy = Value::array(Array(source.size()));
-    seen.emplace(&source, copy);
-    Array& target = copy.as_array();
-    for (size_t i = 0; i < source.size(); ++i)
-        target[i] = clone(source[i], seen);
-    return copy;
-}
-
+// same shape and the clone ends. The nesting is walked with a list of its
+// own, so however deep it goes the call stack does not.
 Value aclone(BuiltinContext&, const Args& args)
 {
     const Value* v = arg(args, 1);
     if (v == nullptr || !v->is_array())
         return Value();
-    std::unordered_map<const Array*, Value> seen;
-    return clone(*v, seen);
+    std::unordered_map<const Array*, Value> copies;
+    std::vector<std::pair<const Array*, Array*>> to_fill;
+    auto copy_of = [&](const Value& element) {
+        if (!element.is_array())
+            return element;
+        const Array* source = &element.as_array();
+        if (auto it = copies.find(source); it != copies.end())
+            return it->second;
+        Value copy = Value::array(Array(source->size()));
+        copies.emplace(source, copy);
+        to_fill.emplace_back(source, &copy.as_array());
+        return copy;
+    };
+    Value root = copy_of(*v);
+    while (!to_fill.empty()) {
+        auto [source, target] = to_fill.back();
+        to_fill.pop_back();
+        for (size_t i = 0; i < source->size(); ++i)
+            (*target)[i] = copy_of((*source)[i]);
+    }
+    return root;
 }
 
 // The = of ASCAN: strings as the = operator compares them (with SET EXACT

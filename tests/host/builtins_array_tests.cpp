@@ -76,6 +76,31 @@ TEST_F(ArrayBuiltins, CloneIsDeepAndEndsOnCycles)
     self.as_array().clear();          // let the cycles go
     clone.as_array().clear();
     EXPECT_EQ(host.call("ACLONE", {I(1)}), nil);
+
+    // A chain of nested arrays far deeper than a call stack goes.
+    constexpr int depth = 200000;
+    Value chain = A({});
+    Value* end = &chain;
+    for (int i = 0; i < depth; ++i) {
+        end->as_array().push_back(A({}));
+        end = &end->as_array()[0];
+    }
+    Value chain_copy = host.call("ACLONE", {chain});
+    int copied = 0;
+    for (const Value* link = &chain_copy; !link->as_array().empty(); link = &link->as_array()[0])
+        ++copied;
+    EXPECT_EQ(copied, depth);
+    // Taken apart from the inside out, as a chain this deep cannot be
+    // destroyed by recursion either.
+    for (Value* top : {&chain, &chain_copy}) {
+        std::vector<Value> links;
+        for (Value link = *top; !link.as_array().empty();) {
+            Value next = link.as_array()[0];
+            link.as_array().clear();
+            links.push_back(next);
+            link = next;
+        }
+    }
 }
 
 TEST_F(ArrayBuiltins, ScanByValueAndByBlock)
