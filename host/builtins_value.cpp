@@ -1,6 +1,7 @@
 // Values of any type: EMPTY, VALTYPE, EVAL, and the host's settings
-// (SET(n [, v]): EXACT, EPOCH and CURSOR).
+// (SET(n [, v]): EXACT, EPOCH, COLOR and CURSOR).
 #include <algorithm>
+#include <string>
 
 #include "host/builtins_support.h"
 
@@ -76,6 +77,13 @@ Value set(BuiltinContext& context, const Args& args)
         if (change)
             context.state.epoch = std::clamp(int_arg(args, 2), 100, 9900);
         return Value::integer(old);
+    }
+    case set_number::color: {
+        ColorSetting& colors = context.host.terminal.colors();
+        std::string old = colors.text();
+        if (change)
+            colors.apply(string_arg(args, 2));
+        return Value::string(std::move(old));
     }
     case set_number::cursor: {
         Terminal& terminal = context.host.terminal;

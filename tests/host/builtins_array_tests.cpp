@@ -264,6 +264,8 @@ TEST_F(ArrayBuiltins, EmptyValtypeAndSet)
         {"SET", {I(1), L(true)}, L(false)},  // gives the old value
         {"SET", {I(1)}, L(true)},
         {"SET", {I(5), I(1950)}, I(1900)},   // EPOCH
+        {"SET", {I(15), S("W+/B")}, S("W/N,N/W,N/N,N/N,N/W")},  // COLOR, as SETCOLOR
+        {"SETCOLOR", {}, S("W+/B,N/W,N/N,N/N,N/W")},
         {"SET", {I(16), I(0)}, I(1)},         // CURSOR, as SETCURSOR
         {"SETCURSOR", {}, I(0)},
         {"SET", {I(99), I(1)}, nil},         // not kept
