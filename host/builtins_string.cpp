@@ -4,6 +4,7 @@
 // bytes, and only ASCII letters have a case.
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -205,35 +206,34 @@ Value stuff(BuiltinContext&, const Args& args)
 }
 
 // What PADL, PADR and PADC pad: a string as it is, a number as STR gives it
-// without its leading spaces, a date as DTOC, a logical as T or F.
-std::string pad_text(const Args& args)
+// without its leading spaces, a date as DTOC. Other values have no text to
+// pad: the result is "" (nullopt here).
+std::optional<std::string> pad_text(const Args& args)
 {
     const Value* v = arg(args, 1);
-    if (v != nullptr) {
-        switch (v->type()) {
-        case Value::Type::character:
-            return v->as_string();
-        case Value::Type::numeric:
-            return std::string(without_leading(number_text(v->as_number())));
-        case Value::Type::date:
-            return date_text(v->as_date());
-        case Value::Type::logical:
-            return v->as_logical() ? "T" : "F";
-        case Value::Type::nil:
-            return "";
-        default:
-            break;
-        }
+    if (v == nullptr)
+        return std::nullopt;
+    switch (v->type()) {
+    case Value::Type::character:
+        return v->as_string();
+    case Value::Type::numeric:
+        return std::string(without_leading(number_text(v->as_number())));
+    case Value::Type::date:
+        return date_text(v->as_date());
+    default:
+        return std::nullopt;
     }
-    argument_error(1, "character, numeric, date or logical");
 }
 
 enum class Side { left, right, centre };
 
 Value pad(const Args& args, Side side)
 {
-    std::string text = pad_text(args);
     size_t width = checked_string_size(std::trunc(number_arg(args, 2)));
+    std::optional<std::string> padded = pad_text(args);
+    if (!padded)
+        return Value::string("");
+    const std::string& text = *padded;
     char fill = space;
     if (given(args, 3)) {
         const std::string& f = string_arg(args, 3);

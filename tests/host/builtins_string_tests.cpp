@@ -97,8 +97,9 @@ TEST_F(StringBuiltins, Padding)
         {"PADL", {I(42), I(5)}, S("   42")},  // numbers as STR gives them, without its blanks
         {"PADR", {N(1.5, 2), I(6), S(".")}, S("1.50..")},
         {"PADL", {Value::date(2451545), I(10)}, S("  01/01/00")},
-        {"PADR", {L(true), I(2)}, S("T ")},
-        {"PADR", {nil, I(2)}, S("  ")},
+        {"PADR", {L(true), I(2)}, S("")},  // nothing to pad
+        {"PADR", {nil, I(2)}, S("")},
+        {"PADC", {A({}), I(2)}, S("")},
     };
     expect_calls(host, cases);
 }
@@ -197,7 +198,6 @@ TEST_F(StringBuiltins, BadArgumentsAndHugeResults)
     const ErrorCase cases[] = {
         {"UPPER", {I(1)}, "argument error: argument 1 is not character"},
         {"AT", {S("a"), I(1)}, "argument error: argument 2 is not character"},
-        {"PADL", {A({}), I(3)}, "argument error: argument 1 is not character, numeric, date or logical"},
         {"PADL", {S("a")}, "argument error: argument 2 is not numeric"},
         {"STUFF", {S("a"), I(1), I(1)}, "argument error: argument 4 is not character"},
         {"TRANSFORM", {A({}), S("")}, "argument error: argument 1 is not"},
