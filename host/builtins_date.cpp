@@ -124,7 +124,7 @@ Value day(BuiltinContext&, const Args& args)
 // Sunday is 1; the empty date is day 0.
 int weekday(int32_t jd)
 {
-    return jd <= 0 ? 0 : static_cast<int>((jd + 1) % 7) + 1;
+    return jd <= 0 ? 0 : static_cast<int>((int64_t{jd} + 1) % 7) + 1;
 }
 
 Value dow(BuiltinContext&, const Args& args)
