@@ -131,13 +131,10 @@ Value acopy(BuiltinContext&, const Args& args)
     if (static_cast<uint64_t>(to) > target.size())
         return args[1];
     size_t count = std::min(from.count, target.size() - static_cast<size_t>(to - 1));
-    if (&source == &target)
-        std::copy_n(Array(source.begin() + static_cast<long>(from.first),
-                          source.begin() + static_cast<long>(from.first + count))
-                        .begin(),
-                    count, target.begin() + (to - 1));
-    else
-        std::copy_n(source.begin() + static_cast<long>(from.first), count, target.begin() + (to - 1));
+    // Through a copy of the slice, as source and target may be one array.
+    Array slice(source.begin() + static_cast<long>(from.first),
+                source.begin() + static_cast<long>(from.first + count));
+    std::copy(slice.begin(), slice.end(), target.begin() + (to - 1));
     return args[1];
 }
 

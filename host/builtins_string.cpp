@@ -133,7 +133,8 @@ Value at(BuiltinContext&, const Args& args)
     const std::string& haystack = string_arg(args, 2);
     int64_t size = static_cast<int64_t>(haystack.size());
     int64_t start = std::max<int64_t>(optional_int(args, 3).value_or(1), 1);
-    int64_t end = std::min<int64_t>(optional_int(args, 4).value_or(static_cast<int>(std::min<int64_t>(size, INT32_MAX))), size);
+    std::optional<int> last = optional_int(args, 4);
+    int64_t end = last ? std::min<int64_t>(*last, size) : size;
     if (needle.empty() || start > end)
         return Value::integer(0);
     std::string_view range(haystack.data() + start - 1, static_cast<size_t>(end - start + 1));
