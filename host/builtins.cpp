@@ -131,24 +131,30 @@ std::optional<double> optional_number(const Args& args, int n)
     return number_arg(args, n);
 }
 
+namespace {
+
+// A count of units about to be allocated: 0 for none (or NaN), the memory
+// error past `limit`.
+size_t checked_size(double count, size_t limit, const char* what, const char* units)
+{
+    if (std::isnan(count) || count <= 0)
+        return 0;
+    if (count > static_cast<double>(limit))
+        memory_error(std::string(what) + " " + std::to_string(to_count(count)) + " " + units +
+                     " is more than the host makes (" + std::to_string(limit) + ")");
+    return static_cast<size_t>(count);
+}
+
+}  // namespace
+
 size_t checked_string_size(double bytes)
 {
-    if (std::isnan(bytes) || bytes <= 0)
-        return 0;
-    if (bytes > static_cast<double>(max_string_bytes))
-        memory_error("a string of " + std::to_string(to_count(bytes)) + " bytes is longer than the host makes (" +
-                     std::to_string(max_string_bytes) + ")");
-    return static_cast<size_t>(bytes);
+    return checked_size(bytes, max_string_bytes, "a string of", "bytes");
 }
 
 size_t checked_array_size(double elements)
 {
-    if (std::isnan(elements) || elements <= 0)
-        return 0;
-    if (elements > static_cast<double>(max_array_elements))
-        memory_error("an array of " + std::to_string(to_count(elements)) + " elements is larger than the host makes (" +
-                     std::to_string(max_array_elements) + ")");
-    return static_cast<size_t>(elements);
+    return checked_size(elements, max_array_elements, "an array of", "elements");
 }
 
 namespace {
