@@ -59,11 +59,12 @@ Value tone(BuiltinContext& context, const Args& args)
     return Value();
 }
 
-// FILE(name): whether drive C: has the file (names resolve as the host's
-// file services resolve them, never outside the drive).
+// FILE(name): whether drive C: has the file, or with * and ? in the last
+// part of the name any file that matches (names resolve as the host's file
+// services resolve them, never outside the drive).
 Value file(BuiltinContext& context, const Args& args)
 {
-    return Value::logical(context.host.drive.resolve(string_arg(args, 1)).has_value());
+    return Value::logical(context.host.drive.has_file(string_arg(args, 1)));
 }
 
 constexpr Builtin table[] = {

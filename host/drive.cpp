@@ -86,6 +86,33 @@ bool inside(const fs::path& root, const fs::path& path)
     return root_end == root.end();
 }
 
+// A DOS wildcard: * any run of characters (none too), ? any one, the rest
+// itself without regard to case; "*.*" is every name.
+bool wildcard_match(std::string_view name, std::string_view pattern)
+{
+    if (pattern == "*.*")
+        return true;
+    size_t n = 0, p = 0;
+    size_t star = std::string_view::npos, resume = 0;
+    while (n < name.size()) {
+        if (p < pattern.size() && (pattern[p] == '?' || lower(pattern[p]) == lower(name[n]))) {
+            ++n;
+            ++p;
+        } else if (p < pattern.size() && pattern[p] == '*') {
+            star = p++;
+            resume = n;
+        } else if (star != std::string_view::npos) {
+            p = star + 1;
+            n = ++resume;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == '*')
+        ++p;
+    return p == pattern.size();
+}
+
 }  // namespace
 
 Drive::Drive(fs::path folder)
@@ -123,6 +150,40 @@ std::optional<fs::path> Drive::resolve(std::string_view dos_name) const
     if (ec || !inside(root, real) || !fs::is_regular_file(real, ec) || ec)
         return std::nullopt;
     return real;
+}
+
+bool Drive::has_file(std::string_view dos_pattern) const
+{
+    auto parts = components_of(dos_pattern);
+    if (!parts)
+        return false;
+    std::string last = parts->back();
+    if (last.find_first_of("*?") == std::string::npos)
+        return resolve(dos_pattern).has_value();
+    parts->pop_back();
+    std::error_code ec;
+    fs::path root = fs::canonical(folder_, ec);
+    if (ec)
+        return false;
+    fs::path dir = root;
+    for (const std::string& part : *parts) {
+        auto entry = find_entry(dir, part);
+        if (!entry)
+            return false;
+        dir = *entry;
+    }
+    fs::path real_dir = fs::canonical(dir, ec);
+    if (ec || !inside(root, real_dir) || !fs::is_directory(real_dir, ec))
+        return false;
+    for (fs::directory_iterator it(real_dir, ec), end; !ec && it != end; it.increment(ec)) {
+        if (!wildcard_match(it->path().filename().string(), last))
+            continue;
+        std::error_code file_ec;
+        fs::path real = fs::canonical(it->path(), file_ec);
+        if (!file_ec && inside(root, real) && fs::is_regular_file(real, file_ec) && !file_ec)
+            return true;
+    }
+    return false;
 }
 
 int Drive::open(std::string_view dos_name, int mode)

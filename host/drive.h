@@ -27,6 +27,10 @@ public:
     // The host path a DOS name stands for, when it names an existing regular
     // file inside the drive.
     std::optional<std::filesystem::path> resolve(std::string_view dos_name) const;
+    // Whether a DOS name stands for a file of the drive; the last component
+    // may hold the wildcards * and ? (then: whether any file of that folder
+    // matches). Links out of the drive count as no file.
+    bool has_file(std::string_view dos_pattern) const;
 
     // DOS open (function 3Dh): bits 0-2 of `mode` the access (0 read, 1 write,
     // 2 read/write), bits 4-6 the sharing mode (accepted, nothing else shares
