@@ -74,7 +74,8 @@ struct Proto {
     int slots = 0;      // parameters and locals
     int cells = 0;      // captured locals
     int max_stack = 0;  // operand stack above the slots
-    std::vector<std::pair<int, int>> param_cells;  // parameter slot -> cell
+    std::vector<std::pair<int, int>> param_cells;    // parameter slot -> cell
+    std::vector<std::pair<int, int>> param_memvars;  // parameter slot -> PARAMETERS variable
     std::vector<Instr> code;
     std::vector<SourcePos> places;
     std::vector<Value> constants;

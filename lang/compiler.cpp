@@ -360,6 +360,7 @@ private:
             for (const VarDecl& v : s.vars) {
                 int m = program_.memvar(v.name);
                 fs.memvar_decls.insert(v.name);
+                fs.proto->param_memvars.emplace_back(slot, m);
                 emit(fs, Op::param_private, slot++, m, v.pos);
             }
             return;

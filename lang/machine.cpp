@@ -885,6 +885,12 @@ Value Machine::execute(size_t entry)
                     Value result = std::move(*--sp);
                     SAVE();
                     Frame& done = frames_.back();
+                    if (done.flags & keep_args) {
+                        // Arguments by reference get back what the routine left in them.
+                        for (auto [slot, memvar] : done.proto->param_memvars)
+                            if (slot < done.argc)
+                                stack_[done.base + static_cast<size_t>(slot)] = memvars_[static_cast<size_t>(memvar)].value;
+                    }
                     restore_privates(done.privates_mark);
                     while (!handlers_.empty() && handlers_.back().frame >= frames_.size() - 1)
                         handlers_.pop_back();

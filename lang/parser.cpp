@@ -346,6 +346,11 @@ private:
             return expression_statement();
         if (is_assignment_next())
             return expression_statement();
+        // A name called like a function is a call, unless it is one of the
+        // statements whose expression may start with '('.
+        if (is_op(peek(1), "(") && !keyword("IF") && !keyword("ELSEIF") && !keyword("WHILE") &&
+            !keyword("RETURN") && !keyword("CASE") && !keyword("BREAK"))
+            return expression_statement();
 
         if (keyword("IF"))
             return if_statement();
@@ -560,7 +565,7 @@ private:
         end_of_statement();
         s->bodies.push_back(body(&Parser::stop_if, opener, "ENDIF"));
         while (true) {
-            if (accept_keyword("ELSEIF")) {
+            if (!keyword("ELSE") && accept_keyword("ELSEIF")) {
                 s->exprs.push_back(expression());
                 end_of_statement();
                 s->bodies.push_back(body(&Parser::stop_if, opener, "ENDIF"));
