@@ -1,6 +1,8 @@
 #include "lang/machine.h"
 
+#include <algorithm>
 #include <cmath>
+#include <tuple>
 #include <new>
 
 #include "host/host.h"
@@ -145,6 +147,9 @@ void Machine::link_calls(size_t from)
         to_host[i] = true;
     }
     if (!unknown.empty()) {
+        std::sort(unknown.begin(), unknown.end(), [](const CallSite* a, const CallSite* b) {
+            return std::tie(a->pos.file, a->pos.line, a->pos.column) < std::tie(b->pos.file, b->pos.line, b->pos.column);
+        });
         auto error_of = [&](const CallSite& c) {
             return LangError(files_[static_cast<size_t>(c.pos.file)], c.pos.line, c.pos.column,
                              "unknown function " + c.name);
@@ -210,7 +215,7 @@ void Machine::define_routines()
         if (r.is_static)
             continue;
         int index = static_cast<int>(i);
-        functions_.define(r.name, [self, index](const std::vector<Value>& args) {
+        functions_.define(routine_key(r.name), [self, index](const std::vector<Value>& args) {
             std::shared_ptr<Machine*> m = self.lock();
             if (!m || *m == nullptr)
                 throw HostError("the program has ended");
@@ -389,10 +394,19 @@ SourcePos Machine::place(const Frame& f) const
 std::vector<std::string> Machine::trace() const
 {
     std::vector<std::string> calls;
+    size_t repeats = 0;
     for (size_t i = frames_.size(); i-- > 0;) {
         const Frame& f = frames_[i];
         std::string name = f.proto->is_block ? "a block in " + f.proto->name : f.proto->name;
-        calls.push_back(name + " line " + std::to_string(place(f).line));
+        std::string call = name + " line " + std::to_string(place(f).line);
+        // A runaway recursion shows its repeated call once, with a count.
+        if (!calls.empty() && calls.back().starts_with(call)) {
+            ++repeats;
+            calls.back() = call + " (and " + std::to_string(repeats) + " more times)";
+            continue;
+        }
+        repeats = 0;
+        calls.push_back(call);
     }
     return calls;
 }

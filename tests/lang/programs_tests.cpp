@@ -50,7 +50,7 @@ TEST_P(Programs, OutputAndError)
 }
 
 INSTANTIATE_TEST_SUITE_P(Suite, Programs, testing::ValuesIn(program_names()),
-                         [](const auto& info) { return info.param; });
+                         [](const auto& case_info) { return case_info.param; });
 
 }  // namespace
 }  // namespace dosgfx
