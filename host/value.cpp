@@ -34,11 +34,6 @@ void refund(size_t bytes)
 
 namespace value_detail {
 
-struct Object {
-    uint32_t refs = 1;
-    size_t charged = 0;  // bytes taken from the budget for this object
-};
-
 struct StringObject : Object {
     std::string text;
 };
@@ -99,8 +94,6 @@ void recharge(Object* object, size_t now)
 
 using namespace value_detail;
 
-const Number Value::zero_number{};
-
 Value Value::string(std::string bytes)
 {
     size_t cost = sizeof(StringObject) + bytes.capacity();
@@ -109,18 +102,14 @@ Value Value::string(std::string bytes)
     object->text = std::move(bytes);
     object->charged = cost;
     Value v;
-    v.type_ = Type::character;
+    v.meta_ = static_cast<uint64_t>(Type::character);
     v.payload_.object = object;
     return v;
 }
 
 Value Value::number(double d, int decimals)
 {
-    Value v;
-    v.type_ = Type::numeric;
-    int places = decimals < 0 ? default_decimals : decimals;
-    v.payload_.number = Number{d, false, places > max_number_decimals ? max_number_decimals : places};
-    return v;
+    return Value::number(Number{d, false, decimals < 0 ? default_decimals : decimals});
 }
 
 Value Value::array(Array elements)
@@ -135,7 +124,7 @@ Value Value::array(Array elements)
         live_arrays->previous = object;
     live_arrays = object;
     Value v;
-    v.type_ = Type::array;
+    v.meta_ = static_cast<uint64_t>(Type::array);
     v.payload_.object = object;
     return v;
 }
@@ -145,22 +134,15 @@ Value Value::block(std::shared_ptr<const CodeBlock> code)
     auto* object = new BlockObject;
     object->code = std::move(code);
     Value v;
-    v.type_ = Type::block;
+    v.meta_ = static_cast<uint64_t>(Type::block);
     v.payload_.object = object;
     return v;
 }
 
-void Value::retain() const
-{
-    ++payload_.object->refs;
-}
-
-void Value::release()
+void Value::destroy()
 {
     Object* object = payload_.object;
-    if (--object->refs != 0)
-        return;
-    switch (type_) {
+    switch (type()) {
     case Type::character: {
         auto* s = static_cast<StringObject*>(object);
         refund(s->charged);
@@ -204,14 +186,14 @@ uint32_t Value::share_count() const
 
 const std::string& Value::as_string() const
 {
-    if (type_ != Type::character)
+    if (type() != Type::character)
         throw std::logic_error("the value is not a string");
     return static_cast<StringObject*>(payload_.object)->text;
 }
 
 std::string& Value::as_string()
 {
-    if (type_ != Type::character)
+    if (type() != Type::character)
         throw std::logic_error("the value is not a string");
     auto* object = static_cast<StringObject*>(payload_.object);
     if (object->refs > 1) {
@@ -226,14 +208,14 @@ std::string& Value::as_string()
 
 const Array& Value::as_array() const
 {
-    if (type_ != Type::array)
+    if (type() != Type::array)
         throw std::logic_error("the value is not an array");
     return static_cast<ArrayObject*>(payload_.object)->items;
 }
 
 Array& Value::as_array()
 {
-    if (type_ != Type::array)
+    if (type() != Type::array)
         throw std::logic_error("the value is not an array");
     auto* object = static_cast<ArrayObject*>(payload_.object);
     recharge(object, array_cost(object->items));
@@ -242,7 +224,7 @@ Array& Value::as_array()
 
 const std::shared_ptr<const CodeBlock>& Value::as_block() const
 {
-    if (type_ != Type::block)
+    if (type() != Type::block)
         throw std::logic_error("the value is not a block");
     return static_cast<BlockObject*>(payload_.object)->code;
 }
@@ -332,7 +314,7 @@ void release_value_cycles()
     for (ArrayObject* a = live_arrays; a != nullptr; a = a->next) {
         Value v;
         ++a->refs;
-        v.type_ = Value::Type::array;
+        v.meta_ = static_cast<uint64_t>(Value::Type::array);
         v.payload_.object = a;
         held.push_back(std::move(v));
     }

@@ -46,40 +46,68 @@ struct Number {
 };
 
 namespace value_detail {
-struct Object;
+// The head of every shared object (string, array, block).
+struct Object {
+    uint32_t refs = 1;
+    size_t charged = 0;  // bytes taken from the budget for this object
+};
 }
 
 class Value {
 public:
     enum class Type : uint8_t { nil, character, numeric, logical, array, date, block };
 
+#if defined(__GNUC__)
+#define DOSGFX_VALUE_INLINE [[gnu::always_inline]] inline
+#else
+#define DOSGFX_VALUE_INLINE inline
+#endif
+
     Value() = default;
-    Value(const Value& other) : type_(other.type_), payload_(other.payload_)
+    DOSGFX_VALUE_INLINE Value(const Value& other) : meta_(other.meta_), payload_(other.payload_)
     {
         if (holds_object())
-            retain();
+            ++payload_.object->refs;
     }
-    Value(Value&& other) noexcept : type_(other.type_), payload_(other.payload_) { other.type_ = Type::nil; }
-    Value& operator=(const Value& other)
+    DOSGFX_VALUE_INLINE Value(Value&& other) noexcept : meta_(other.meta_), payload_(other.payload_)
     {
-        Value copy(other);
-        swap(copy);
+        other.meta_ = 0;
+    }
+    DOSGFX_VALUE_INLINE Value& operator=(const Value& other)
+    {
+        // Read the other first: freeing this one's object may free the
+        // array that holds the other.
+        uint64_t meta = other.meta_;
+        Payload payload = other.payload_;
+        if (object_type(meta))
+            ++payload.object->refs;
+        if (holds_object())
+            release();
+        meta_ = meta;
+        payload_ = payload;
         return *this;
     }
-    Value& operator=(Value&& other) noexcept
+    DOSGFX_VALUE_INLINE Value& operator=(Value&& other) noexcept
     {
-        Value moved(std::move(other));
-        swap(moved);
+        if (this == &other)
+            return *this;
+        uint64_t meta = other.meta_;
+        Payload payload = other.payload_;
+        other.meta_ = 0;
+        if (holds_object())
+            release();
+        meta_ = meta;
+        payload_ = payload;
         return *this;
     }
-    ~Value()
+    DOSGFX_VALUE_INLINE ~Value()
     {
         if (holds_object())
             release();
     }
     void swap(Value& other) noexcept
     {
-        std::swap(type_, other.type_);
+        std::swap(meta_, other.meta_);
         std::swap(payload_, other.payload_);
     }
 
@@ -88,26 +116,32 @@ public:
     static Value integer(int64_t n)
     {
         Value v;
-        v.type_ = Type::numeric;
-        v.payload_.number = Number{static_cast<double>(n), true, 0};
+        v.meta_ = numeric_meta(true, 0);
+        v.payload_.number = static_cast<double>(n);
         return v;
     }
     static Value number(double d, int decimals = -1);
     // A number exactly as given, its decimals limited to max_number_decimals.
-    static Value number(const Number& n)
+    DOSGFX_VALUE_INLINE static Value number(const Number& n)
     {
         Value v;
-        v.type_ = Type::numeric;
-        v.payload_.number = n;
-        if (n.decimals > max_number_decimals)
-            v.payload_.number.decimals = max_number_decimals;
+        v.meta_ = numeric_meta(n.integer, n.decimals);
+        v.payload_.number = n.value;
         return v;
+    }
+    // Makes this value the number given, in place.
+    DOSGFX_VALUE_INLINE void set_number(double d, bool integer, int decimals)
+    {
+        if (holds_object())
+            release();
+        meta_ = numeric_meta(integer, decimals);
+        payload_.number = d;
     }
     static Value logical(bool b)
     {
         Value v;
-        v.type_ = Type::logical;
-        v.payload_.logical = b;
+        v.meta_ = static_cast<uint64_t>(Type::logical);
+        v.payload_.logical = b ? 1 : 0;
         return v;
     }
     static Value array(Array elements);
@@ -115,32 +149,39 @@ public:
     static Value date(int32_t julian_day)
     {
         Value v;
-        v.type_ = Type::date;
+        v.meta_ = static_cast<uint64_t>(Type::date);
         v.payload_.date = julian_day;
         return v;
     }
     static Value block(std::shared_ptr<const CodeBlock> code);
 
-    Type type() const { return type_; }
-    bool is_nil() const { return type_ == Type::nil; }
-    bool is_string() const { return type_ == Type::character; }
-    bool is_number() const { return type_ == Type::numeric; }
-    bool is_logical() const { return type_ == Type::logical; }
-    bool is_array() const { return type_ == Type::array; }
-    bool is_date() const { return type_ == Type::date; }
-    bool is_block() const { return type_ == Type::block; }
+    Type type() const { return static_cast<Type>(meta_ & 0xFF); }
+    bool is_nil() const { return type() == Type::nil; }
+    bool is_string() const { return type() == Type::character; }
+    bool is_number() const { return type() == Type::numeric; }
+    bool is_logical() const { return type() == Type::logical; }
+    bool is_array() const { return type() == Type::array; }
+    bool is_date() const { return type() == Type::date; }
+    bool is_block() const { return type() == Type::block; }
 
     // The accessors of the wrong type: as_string/as_array/as_block throw
     // std::logic_error; the others give zero or false.
     const std::string& as_string() const;
     // The string to change in place; a shared one is copied first.
     std::string& as_string();
-    const Number& as_number() const { return type_ == Type::numeric ? payload_.number : zero_number; }
-    double as_double() const { return type_ == Type::numeric ? payload_.number.value : 0.0; }
-    bool as_logical() const { return type_ == Type::logical && payload_.logical; }
+    Number as_number() const
+    {
+        if (!is_number())
+            return Number{};
+        return Number{payload_.number, number_is_integer(), number_decimals()};
+    }
+    double as_double() const { return is_number() ? payload_.number : 0.0; }
+    bool number_is_integer() const { return ((meta_ >> 8) & 1) != 0; }
+    int number_decimals() const { return static_cast<int>((meta_ >> 16) & 0xFFFF); }
+    bool as_logical() const { return is_logical() && payload_.logical != 0; }
     const Array& as_array() const;
     Array& as_array();
-    int32_t as_date() const { return type_ == Type::date ? payload_.date : 0; }
+    int32_t as_date() const { return is_date() ? payload_.date : 0; }
     const std::shared_ptr<const CodeBlock>& as_block() const;
 
     // The shared object of a string, array or block; null for the others.
@@ -152,26 +193,39 @@ public:
     bool operator==(const Value& other) const;
 
 private:
-    bool holds_object() const
+    // meta_: the type in bits 0-7; for a number, bit 8 the integer flag and
+    // bits 16-31 the decimals. One word, so that a value is written and
+    // read as two whole words.
+    static constexpr uint64_t numeric_meta(bool integer, int decimals)
     {
-        return type_ == Type::character || type_ == Type::array || type_ == Type::block;
+        int d = decimals < 0 ? 0 : decimals > max_number_decimals ? max_number_decimals : decimals;
+        return static_cast<uint64_t>(Type::numeric) | (integer ? 0x100u : 0u) | (static_cast<uint64_t>(d) << 16);
     }
-    void retain() const;
-    void release();
+    static bool object_type(uint64_t meta)
+    {
+        auto t = static_cast<Type>(meta & 0xFF);
+        return t == Type::character || t == Type::array || t == Type::block;
+    }
+    bool holds_object() const { return object_type(meta_); }
+    void retain() const { ++payload_.object->refs; }
+    DOSGFX_VALUE_INLINE void release()
+    {
+        if (--payload_.object->refs == 0)
+            destroy();
+    }
+    [[gnu::noinline]] void destroy();
 
-    static const Number zero_number;
     friend void release_value_cycles();
 
     union Payload {
-        Number number;
+        double number;
         value_detail::Object* object;
-        bool logical;
+        int64_t logical;
         int32_t date;
-        Payload() : number() {}
     };
 
-    Type type_ = Type::nil;
-    Payload payload_;
+    uint64_t meta_ = 0;
+    Payload payload_{0.0};
 };
 
 std::string_view type_name(Value::Type type);

@@ -50,6 +50,14 @@ enum class Op : uint8_t {
     return_,                   // pop the result
     quit,
     call_pending,              // before linking: a: call site number
+    // Fused forms of common sequences, for locals no block captures.
+    // An operand o is a constant when o >= 0, else local slot -o - 1.
+    local_add,                 // local a := local a + operand b (op c: add or subtract)
+    for_local,                 // FOR over local a: limit operand b, step operand c; jump to the
+                               // next instruction's a when done (that instruction is a jump)
+    compare_jump,              // compare the two values on top (Op c); jump to a when false
+    for_next,                  // local a += step operand c, then as for_local but the next
+                               // instruction (a jump back into the body) runs when NOT done
 };
 
 inline constexpr int32_t keep_args = 1 << 16;
@@ -58,6 +66,7 @@ struct Instr {
     Op op;
     int32_t a = 0;
     int32_t b = 0;
+    int32_t c = 0;
 };
 
 // Where a block's captured cell comes from when the block is made.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <set>
 
 namespace dosgfx::lang {
@@ -31,6 +32,32 @@ struct FuncState {
     int sequences = 0;
     int depth = 0;
 };
+
+// The names used inside the blocks of a routine: locals among them may be
+// captured, so their fused instructions are not used.
+void names_in_blocks(const Expr& e, bool inside, std::set<std::string>& names)
+{
+    bool in = inside || e.kind == ExprKind::block;
+    if (in && (e.kind == ExprKind::name || e.kind == ExprKind::reference))
+        names.insert(e.name);
+    for (const ExprPtr& a : e.args)
+        if (a)
+            names_in_blocks(*a, in, names);
+}
+
+void names_in_blocks(const Block& body, std::set<std::string>& names)
+{
+    for (const StmtPtr& s : body) {
+        for (const ExprPtr& e : s->exprs)
+            if (e)
+                names_in_blocks(*e, false, names);
+        for (const VarDecl& v : s->vars)
+            if (v.init)
+                names_in_blocks(*v.init, false, names);
+        for (const Block& b : s->bodies)
+            names_in_blocks(b, names);
+    }
+}
 
 bool is_integer_literal(const Expr& e)
 {
@@ -297,6 +324,8 @@ private:
                 break;
             }
         slots_ = proto.slots;
+        captured_names_.clear();
+        names_in_blocks(r.body, captured_names_);
         block(fs, r.body);
         if (proto.code.empty() || proto.code.back().op != Op::return_) {
             SourcePos end = proto.places.empty() ? r.pos : proto.places.back();
@@ -376,7 +405,7 @@ private:
             for (size_t i = 0; i < s.bodies.size(); ++i) {
                 if (i < s.exprs.size()) {
                     condition(fs, *s.exprs[i]);
-                    size_t skip = emit(fs, Op::jump_false, 0, 0, s.exprs[i]->pos);
+                    size_t skip = jump_unless(fs, s.exprs[i]->pos);
                     block(fs, s.bodies[i]);
                     if (i + 1 < s.bodies.size())
                         ends.push_back(emit(fs, Op::jump, 0, 0, s.pos));
@@ -392,7 +421,7 @@ private:
         case StmtKind::while_: {
             int top = here(fs);
             condition(fs, *s.exprs[0]);
-            size_t out = emit(fs, Op::jump_false, 0, 0, s.exprs[0]->pos);
+            size_t out = jump_unless(fs, s.exprs[0]->pos);
             fs.loops.push_back(Loop{{}, {}, fs.sequences});
             block(fs, s.bodies[0]);
             Loop loop = std::move(fs.loops.back());
@@ -408,6 +437,29 @@ private:
         case StmtKind::for_: {
             const Expr& var = *s.exprs[0];
             assign_to(fs, var, [&] { expr(fs, *s.exprs[1]); }, false);
+            int slot = plain_local(fs, var);
+            std::optional<int> limit = operand(fs, *s.exprs[2]);
+            std::optional<int> step = s.exprs[3] ? operand(fs, *s.exprs[3]) : std::optional<int>(constant(fs, Value::integer(1)));
+            if (slot >= 0 && limit && step) {
+                // FOR over a plain local with a constant or local limit and
+                // step: the test and the step are one instruction each.
+                size_t test = emit(fs, Op::for_local, slot, *limit, s.pos);
+                fs.proto->code[test].c = *step;
+                size_t out = emit(fs, Op::jump, 0, 0, s.pos);
+                fs.loops.push_back(Loop{{}, {}, fs.sequences});
+                block(fs, s.bodies[0]);
+                Loop loop = std::move(fs.loops.back());
+                fs.loops.pop_back();
+                for (size_t at : loop.loops)
+                    patch(fs, at);
+                size_t next = emit(fs, Op::for_next, slot, *limit, s.pos);
+                fs.proto->code[next].c = *step;
+                emit(fs, Op::jump, static_cast<int>(out) + 1, 0, s.pos);
+                patch(fs, out);
+                for (size_t at : loop.exits)
+                    patch(fs, at);
+                return;
+            }
             int top = here(fs);
             expr(fs, var);
             expr(fs, *s.exprs[2]);
@@ -480,7 +532,60 @@ private:
         }
     }
 
-    void condition(FuncState& fs, const Expr& e) { expr(fs, e); }
+    // The local slot of a name no block uses, or -1.
+    int plain_local(FuncState& fs, const Expr& e)
+    {
+        if (e.kind != ExprKind::name || fs.proto->is_block || captured_names_.contains(e.name) || declared_memvar(fs, e.name))
+            return -1;
+        auto it = fs.locals.find(e.name);
+        if (it == fs.locals.end() || fs.slot_cells.contains(it->second))
+            return -1;
+        return it->second;
+    }
+
+    // A fused operand: a numeric constant (>= 0) or a plain local (< 0);
+    // nothing when the expression is neither.
+    std::optional<int> operand(FuncState& fs, const Expr& e)
+    {
+        if (e.kind == ExprKind::literal && e.value.is_number())
+            return constant(fs, e.value);
+        int slot = plain_local(fs, e);
+        if (slot >= 0)
+            return -slot - 1;
+        return std::nullopt;
+    }
+
+    void condition(FuncState& fs, const Expr& e)
+    {
+        // A comparison of numbers followed by its jump is one instruction.
+        expr(fs, e);
+        Instr& last = fs.proto->code.back();
+        Op op = last.op;
+        if (e.kind == ExprKind::binary &&
+            (op == Op::less || op == Op::less_equal || op == Op::greater || op == Op::greater_equal ||
+             op == Op::equal || op == Op::not_equal || op == Op::exact_equal)) {
+            fs.proto->code.pop_back();
+            fs.proto->places.pop_back();
+            fs.depth += 1;
+            pending_compare_ = op;
+            pending_compare_pos_ = e.pos;
+        }
+    }
+
+    // Emits the jump out of a condition: fused with its comparison when
+    // condition() kept one back.
+    size_t jump_unless(FuncState& fs, SourcePos pos)
+    {
+        if (pending_compare_) {
+            Op op = *pending_compare_;
+            pending_compare_.reset();
+            size_t at = emit(fs, Op::compare_jump, 0, 0, pending_compare_pos_);
+            fs.proto->code[at].c = static_cast<int32_t>(op);
+            fs.depth -= 2;
+            return at;
+        }
+        return emit(fs, Op::jump_false, 0, 0, pos);
+    }
 
     // Assigns what `value` pushes to a target (a name, alias or element);
     // with `keep`, the value stays on the stack.
@@ -501,8 +606,38 @@ private:
     }
 
     // Expressions ------------------------------------------------------------------------
+    // n := n + x, n += x, n++ and the like on a plain local, x a constant
+    // or plain local: one instruction.
+    bool fused_add(FuncState& fs, const Expr& e)
+    {
+        const Expr& target = *e.args[0];
+        int slot = plain_local(fs, target);
+        if (slot < 0)
+            return false;
+        std::optional<int> by;
+        Op op = Op::add;
+        if (e.kind == ExprKind::increment) {
+            by = constant(fs, Value::integer(1));
+            op = e.op == "++" ? Op::add : Op::subtract;
+        } else if (e.op == "+=" || e.op == "-=") {
+            by = operand(fs, *e.args[1]);
+            op = e.op == "+=" ? Op::add : Op::subtract;
+        } else if (e.op == ":=" && e.args[1]->kind == ExprKind::binary && (e.args[1]->op == "+" || e.args[1]->op == "-") &&
+                   plain_local(fs, *e.args[1]->args[0]) == slot) {
+            by = operand(fs, *e.args[1]->args[1]);
+            op = e.args[1]->op == "+" ? Op::add : Op::subtract;
+        }
+        if (!by)
+            return false;
+        size_t at = emit(fs, Op::local_add, slot, *by, e.kind == ExprKind::assign && e.op == ":=" ? e.args[1]->pos : e.pos);
+        fs.proto->code[at].c = static_cast<int32_t>(op);
+        return true;
+    }
+
     void discard(FuncState& fs, const Expr& e)
     {
+        if ((e.kind == ExprKind::assign || e.kind == ExprKind::increment) && fused_add(fs, e))
+            return;
         switch (e.kind) {
         case ExprKind::assign:
             assignment(fs, e, false);
@@ -787,6 +922,9 @@ private:
     std::map<std::string, int> no_statics_;
     std::map<std::string, int> file_statics_;
     int slots_ = 0;
+    std::set<std::string> captured_names_;  // names used in blocks: their locals are not fused
+    std::optional<Op> pending_compare_;
+    SourcePos pending_compare_pos_;
 };
 
 }  // namespace

@@ -659,13 +659,11 @@ Value Machine::execute(size_t entry)
                     Value& x = sp[-2];
                     Value& y = sp[-1];
                     if (x.is_number() && y.is_number()) {
-                        const Number& a = x.as_number();
-                        const Number& b = y.as_number();
-                        double r = in.op == Op::add ? a.value + b.value : a.value - b.value;
-                        if (a.integer && b.integer && r > -9007199254740992.0 && r < 9007199254740992.0)
-                            x = Value::number(Number{r, true, 0});
-                        else
-                            x = Value::number(Number{r, false, std::max(a.integer ? 0 : a.decimals, b.integer ? 0 : b.decimals)});
+                        double r = in.op == Op::add ? x.as_double() + y.as_double() : x.as_double() - y.as_double();
+                        bool integer = x.number_is_integer() && y.number_is_integer() &&
+                                       r > -9007199254740992.0 && r < 9007199254740992.0;
+                        x.set_number(r, integer, integer ? 0 : std::max(x.number_is_integer() ? 0 : x.number_decimals(),
+                                                                        y.number_is_integer() ? 0 : y.number_decimals()));
                     } else if (in.op == Op::add && x.is_string() && y.is_string() && x.share_count() == 1) {
                         // A string no one else holds grows in place.
                         x.as_string() += y.as_string();
@@ -931,6 +929,95 @@ Value Machine::execute(size_t entry)
                 case Op::quit:
                     SAVE();
                     throw QuitSignal{};
+                case Op::local_add: {
+                    Value& x = base[in.a];
+                    const Value& y = in.b >= 0 ? f->proto->constants[static_cast<size_t>(in.b)] : base[-in.b - 1];
+                    if (x.is_number() && y.is_number()) {
+                        double r = in.c == static_cast<int32_t>(Op::add) ? x.as_double() + y.as_double()
+                                                                         : x.as_double() - y.as_double();
+                        bool integer = x.number_is_integer() && y.number_is_integer() &&
+                                       r > -9007199254740992.0 && r < 9007199254740992.0;
+                        x.set_number(r, integer, integer ? 0 : std::max(x.number_is_integer() ? 0 : x.number_decimals(),
+                                                                        y.number_is_integer() ? 0 : y.number_decimals()));
+                    } else if (in.c == static_cast<int32_t>(Op::add) && x.is_string() && y.is_string() &&
+                               x.share_count() == 1 && &x != &y) {
+                        x.as_string() += y.as_string();
+                    } else {
+                        x = arithmetic(static_cast<Op>(in.c), x, y);
+                    }
+                    break;
+                }
+                case Op::for_local: {
+                    const Value& v = base[in.a];
+                    const Value& limit = in.b >= 0 ? f->proto->constants[static_cast<size_t>(in.b)] : base[-in.b - 1];
+                    const Value& step = in.c >= 0 ? f->proto->constants[static_cast<size_t>(in.c)] : base[-in.c - 1];
+                    if (!v.is_number() || !limit.is_number() || !step.is_number())
+                        throw OperatorError("type mismatch: FOR needs numbers, not " +
+                                            std::string(type_name((!v.is_number() ? v : !limit.is_number() ? limit : step).type())));
+                    bool done = step.as_double() >= 0 ? v.as_double() > limit.as_double()
+                                                      : v.as_double() < limit.as_double();
+                    if (!done)
+                        ++pc;  // past the jump out
+                    break;
+                }
+                case Op::for_next: {
+                    Value& v = base[in.a];
+                    const Value& limit = in.b >= 0 ? f->proto->constants[static_cast<size_t>(in.b)] : base[-in.b - 1];
+                    const Value& step = in.c >= 0 ? f->proto->constants[static_cast<size_t>(in.c)] : base[-in.c - 1];
+                    if (v.is_number() && step.is_number()) {
+                        double r = v.as_double() + step.as_double();
+                        bool integer = v.number_is_integer() && step.number_is_integer() &&
+                                       r > -9007199254740992.0 && r < 9007199254740992.0;
+                        v.set_number(r, integer, integer ? 0 : std::max(v.number_is_integer() ? 0 : v.number_decimals(),
+                                                                        step.number_is_integer() ? 0 : step.number_decimals()));
+                    } else {
+                        v = arithmetic(Op::add, v, step);
+                    }
+                    if (!v.is_number() || !limit.is_number() || !step.is_number())
+                        throw OperatorError("type mismatch: FOR needs numbers, not " +
+                                            std::string(type_name((!v.is_number() ? v : !limit.is_number() ? limit : step).type())));
+                    bool done = step.as_double() >= 0 ? v.as_double() > limit.as_double()
+                                                      : v.as_double() < limit.as_double();
+                    if (done) {
+                        ++pc;  // past the jump back
+                    } else {
+                        STEP();
+                        pc = f->proto->code.data() + pc->a;
+                    }
+                    break;
+                }
+                case Op::compare_jump: {
+                    Value& x = sp[-2];
+                    Value& y = sp[-1];
+                    auto op = static_cast<Op>(in.c);
+                    bool r;
+                    if (x.is_number() && y.is_number()) {
+                        double a = x.as_double();
+                        double b = y.as_double();
+                        switch (op) {
+                        case Op::less: r = a < b; break;
+                        case Op::less_equal: r = a <= b; break;
+                        case Op::greater: r = a > b; break;
+                        case Op::greater_equal: r = a >= b; break;
+                        case Op::not_equal: r = a != b; break;
+                        default: r = a == b; break;
+                        }
+                    } else {
+                        bool exact_on = false;
+                        if (x.is_string() && y.is_string() && op != Op::exact_equal) {
+                            SAVE();
+                            exact_on = exact();
+                            LOAD();
+                        }
+                        r = compare(op, sp[-2], sp[-1], exact_on);
+                    }
+                    sp[-1] = Value();
+                    sp[-2] = Value();
+                    sp -= 2;
+                    if (!r)
+                        pc = f->proto->code.data() + in.a;
+                    break;
+                }
                 case Op::call_pending:
                     SAVE();
                     fail("internal error: a call was not linked");
