@@ -56,6 +56,8 @@ enum class Op : uint8_t {
     for_local,                 // FOR over local a: limit operand b, step operand c; jump to the
                                // next instruction's a when done (that instruction is a jump)
     compare_jump,              // compare the two values on top (Op c); jump to a when false
+    push_arith,                // push local a (sub) operand b
+    compare_local_jump,        // jump to a unless local b (sub) operand c
     for_next,                  // local a += step operand c, then as for_local but the next
                                // instruction (a jump back into the body) runs when NOT done
 };
@@ -64,6 +66,7 @@ inline constexpr int32_t keep_args = 1 << 16;
 
 struct Instr {
     Op op;
+    Op sub = Op::push_nil;  // the operator of a fused instruction
     int32_t a = 0;
     int32_t b = 0;
     int32_t c = 0;

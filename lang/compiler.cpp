@@ -129,6 +129,7 @@ private:
         case Op::load_static:
         case Op::load_memvar:
         case Op::make_block:
+        case Op::push_arith:
             return 1;
         case Op::dup2:
             return 2;
@@ -184,7 +185,7 @@ private:
         if (op == Op::call_pending) {
             // The effect comes from the count kept in b.
         }
-        fs.proto->code.push_back(Instr{op, a, b});
+        fs.proto->code.push_back(Instr{op, Op::push_nil, a, b, 0});
         fs.proto->places.push_back(pos);
         fs.depth += effect(op, a, b);
         if (fs.depth > fs.proto->max_stack)
@@ -558,6 +559,16 @@ private:
     void condition(FuncState& fs, const Expr& e)
     {
         // A comparison of numbers followed by its jump is one instruction.
+        if (e.kind == ExprKind::binary &&
+            (e.op == "<" || e.op == "<=" || e.op == ">" || e.op == ">=" || e.op == "==" || e.op == "!=")) {
+            int slot = plain_local(fs, *e.args[0]);
+            std::optional<int> right = slot >= 0 ? operand(fs, *e.args[1]) : std::nullopt;
+            if (right) {
+                pending_local_compare_ = Instr{Op::compare_local_jump, binary_op(e.op), 0, slot, *right};
+                pending_compare_pos_ = e.pos;
+                return;
+            }
+        }
         expr(fs, e);
         Instr& last = fs.proto->code.back();
         Op op = last.op;
@@ -576,6 +587,14 @@ private:
     // condition() kept one back.
     size_t jump_unless(FuncState& fs, SourcePos pos)
     {
+        if (pending_local_compare_) {
+            Instr in = *pending_local_compare_;
+            pending_local_compare_.reset();
+            size_t at = emit(fs, Op::compare_local_jump, 0, in.b, pending_compare_pos_);
+            fs.proto->code[at].c = in.c;
+            fs.proto->code[at].sub = in.sub;
+            return at;
+        }
         if (pending_compare_) {
             Op op = *pending_compare_;
             pending_compare_.reset();
@@ -799,6 +818,15 @@ private:
         case ExprKind::binary:
             if (fold(fs, e))
                 return;
+            if (e.op == "+" || e.op == "-" || e.op == "*") {
+                int slot = plain_local(fs, *e.args[0]);
+                std::optional<int> right = slot >= 0 ? operand(fs, *e.args[1]) : std::nullopt;
+                if (right) {
+                    size_t at = emit(fs, Op::push_arith, slot, *right, e.pos);
+                    fs.proto->code[at].sub = binary_op(e.op);
+                    return;
+                }
+            }
             expr(fs, *e.args[0]);
             expr(fs, *e.args[1]);
             emit(fs, binary_op(e.op), 0, 0, e.pos);
@@ -924,6 +952,7 @@ private:
     int slots_ = 0;
     std::set<std::string> captured_names_;  // names used in blocks: their locals are not fused
     std::optional<Op> pending_compare_;
+    std::optional<Instr> pending_local_compare_;
     SourcePos pending_compare_pos_;
 };
 

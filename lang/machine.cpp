@@ -92,6 +92,7 @@ Machine::Machine(Functions& functions, std::vector<std::string> files, CompiledP
     set_block_cycle_breaker(break_cell_rings);
     statics_.resize(static_cast<size_t>(program_.statics));
     memvars_.resize(program_.memvars.size());
+    frames_.reserve(256);
     ensure_stack(1024);
 }
 
@@ -313,9 +314,11 @@ void Machine::push_frame(const Proto& proto, int argc, int flags, const std::vec
             stack_[i] = Value();
         sp_ = base + params;
     }
-    ensure_stack(base + static_cast<size_t>(proto.slots) + static_cast<size_t>(proto.max_stack) + 2);
+    size_t need = base + static_cast<size_t>(proto.slots) + static_cast<size_t>(proto.max_stack) + 2;
+    if (need > stack_size_)
+        ensure_stack(need);
     sp_ = base + static_cast<size_t>(proto.slots);
-    Frame f;
+    Frame& f = frames_.emplace_back();
     f.proto = &proto;
     f.pc = proto.code.data();
     f.base = base;
@@ -330,7 +333,6 @@ void Machine::push_frame(const Proto& proto, int argc, int flags, const std::vec
         for (auto [slot, cell] : proto.param_cells)
             f.cells[static_cast<size_t>(cell)]->value = stack_[base + static_cast<size_t>(slot)];
     }
-    frames_.push_back(std::move(f));
 }
 
 void Machine::restore_privates(size_t mark)
@@ -958,6 +960,49 @@ Value Machine::execute(size_t entry)
                                                       : v.as_double() < limit.as_double();
                     if (!done)
                         ++pc;  // past the jump out
+                    break;
+                }
+                case Op::push_arith: {
+                    const Value& x = base[in.a];
+                    const Value& y = in.b >= 0 ? f->proto->constants[static_cast<size_t>(in.b)] : base[-in.b - 1];
+                    if (x.is_number() && y.is_number() && in.sub != Op::multiply) {
+                        double r = in.sub == Op::add ? x.as_double() + y.as_double() : x.as_double() - y.as_double();
+                        bool integer = x.number_is_integer() && y.number_is_integer() &&
+                                       r > -9007199254740992.0 && r < 9007199254740992.0;
+                        sp->set_number(r, integer, integer ? 0 : std::max(x.number_is_integer() ? 0 : x.number_decimals(),
+                                                                          y.number_is_integer() ? 0 : y.number_decimals()));
+                    } else {
+                        *sp = arithmetic(in.sub, x, y);
+                    }
+                    ++sp;
+                    break;
+                }
+                case Op::compare_local_jump: {
+                    const Value& x = base[in.b];
+                    const Value& y = in.c >= 0 ? f->proto->constants[static_cast<size_t>(in.c)] : base[-in.c - 1];
+                    bool r;
+                    if (x.is_number() && y.is_number()) {
+                        double a = x.as_double();
+                        double b = y.as_double();
+                        switch (in.sub) {
+                        case Op::less: r = a < b; break;
+                        case Op::less_equal: r = a <= b; break;
+                        case Op::greater: r = a > b; break;
+                        case Op::greater_equal: r = a >= b; break;
+                        case Op::not_equal: r = a != b; break;
+                        default: r = a == b; break;
+                        }
+                    } else {
+                        bool exact_on = false;
+                        if (x.is_string() && y.is_string() && in.sub != Op::exact_equal) {
+                            SAVE();
+                            exact_on = exact();
+                            LOAD();
+                        }
+                        r = compare(in.sub, base[in.b], in.c >= 0 ? f->proto->constants[static_cast<size_t>(in.c)] : base[-in.c - 1], exact_on);
+                    }
+                    if (!r)
+                        pc = f->proto->code.data() + in.a;
                     break;
                 }
                 case Op::for_next: {
