@@ -223,7 +223,7 @@ constexpr Builtin console_table[] = {
 // One registration context for all of a host's built-ins: it lives as long
 // as the last of them.
 struct Registration {
-    Registration(Host::Impl& impl) : context{impl, state} {}
+    explicit Registration(Host::Impl& impl) : context{impl, state} {}
     BuiltinState state;
     BuiltinContext context;
 };
