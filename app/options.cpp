@@ -1,6 +1,7 @@
 #include "app/options.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <charconv>
 #include <filesystem>
 #include <optional>
@@ -78,19 +79,26 @@ constexpr char shared_options[] =
     "  -h, --help             help (after a command: that command's own)\n";
 
 constexpr char run_text[] =
-    "usage: dosgfx run FILE.prg [options]\n"
+    "usage: dosgfx run FILE.prg [MORE.prg ...] [options] [-- ARGS]\n"
     "       dosgfx run -e 'STATEMENTS' [options]\n"
     "\n"
-    "Runs a host program: from a file, or the statements given with -e (lines, or\n"
-    "';' between them; several -e make several lines).\n"
+    "Runs a host program: from its files, or the statements given with -e (lines,\n"
+    "or ';' between them; several -e make several lines). ARGS reach the program's\n"
+    "start routine as its parameters, and the first of them the library's start-up\n"
+    "procedure INIT$.\n"
     "\n"
-    "A host program is one statement a line: ? a, b   ?? a   x := expr   f(1, , 3)\n"
-    "with numbers (12, 1.5, 0x101), \"strings\", .T. .F. NIL {arrays}, + - * /,\n"
-    "== = != <> < <= > >=, .AND. .OR. .NOT., and // && * comments. Any library or\n"
-    "host function can be called by name ('dosgfx' alone lists the library's);\n"
-    "SCREENSHOT(\"file.png\") saves the display as a PNG file on drive C:.\n"
+    "A host program is written in the host language: PROCEDURE and FUNCTION\n"
+    "routines, LOCAL/STATIC/PRIVATE/PUBLIC variables, IF, DO WHILE, FOR, DO CASE,\n"
+    "BEGIN SEQUENCE, arrays, code blocks, #define and #include, and the commands\n"
+    "? ?? @ SAY, @ BOX, CLS, SET COLOR. Any library or host function can be called\n"
+    "by name ('dosgfx' alone lists the library's); SCREENSHOT(\"file.png\") saves\n"
+    "the display as a PNG file on drive C:.\n"
     "Errors are reported as FILE:LINE:COLUMN: message with exit status 1;\n"
-    "usage errors exit with 2.\n";
+    "usage errors exit with 2.\n"
+    "\n"
+    "Options of run:\n"
+    "  --memory MB            the most memory the program's strings and arrays take\n"
+    "                         (default 64)\n";
 
 constexpr char view_text[] =
     "usage: dosgfx view FILE.gif [options]\n"
@@ -196,6 +204,8 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& args)
                 if (!is_command(arg))
                     throw UsageError("unknown command '" + std::string(arg) + "' (run, view, play or demo)");
                 o.command = std::string(arg);
+            } else if (only_positional && o.command == "run") {
+                o.program_args.emplace_back(arg);
             } else {
                 o.positional.emplace_back(arg);
             }
@@ -272,6 +282,13 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& args)
             // Several -e options make several lines of one program.
             std::string text = value();
             o.statements = o.statements ? *o.statements + "\n" + text : text;
+        } else if (name == "--memory") {
+            std::string m = value();
+            char* end = nullptr;
+            unsigned long long mb = std::strtoull(m.c_str(), &end, 10);
+            if (m.empty() || *end != '\0' || mb < 1 || mb > 65536)
+                throw UsageError("--memory: '" + m + "' is not a number of megabytes from 1 to 65536");
+            o.memory_mb = static_cast<size_t>(mb);
         } else if (name == "--mode") {
             std::string m = value();
             auto n = parse_mode_number(m);
@@ -319,8 +336,6 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& args)
             throw UsageError("run takes either a FILE.prg or -e STATEMENTS, not both");
         if (!o.statements && o.positional.empty())
             throw UsageError("run needs a FILE.prg or -e STATEMENTS");
-        if (o.positional.size() > 1)
-            throw UsageError("run takes one program file, not " + std::to_string(o.positional.size()));
     } else if (o.command == "view") {
         if (o.positional.size() != 1)
             throw UsageError("view takes one picture file");

@@ -17,7 +17,7 @@
 #include "app/screen_modes.h"
 #include "app/session.h"
 #include "graphics/fli.h"
-#include "host/interpreter.h"
+#include "host/host.h"
 #include "pc/display.h"
 #include "pc/machine.h"
 #include "pc/png.h"

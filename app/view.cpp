@@ -26,7 +26,7 @@
 #include "app/screen_modes.h"
 #include "app/session.h"
 #include "app/window.h"
-#include "host/interpreter.h"
+#include "host/host.h"
 #include "pc/display.h"
 #include "pc/png.h"
 

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "app/key_script.h"
-#include "host/interpreter.h"
+#include "host/host.h"
 #include "pc/display.h"
 #include "pc/key_press.h"
 #include "pc/keyboard.h"

@@ -1,5 +1,6 @@
 #include "host/date.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace dosgfx {
@@ -32,16 +33,18 @@ int32_t julian_day(int year, int month, int day)
 
 CivilDate civil_date(int32_t jd)
 {
-    int a = jd + 32044;
-    int b = (4 * a + 3) / 146097;
-    int c = a - 146097 * b / 4;
-    int d = (4 * c + 3) / 1461;
-    int e = c - 1461 * d / 4;
-    int m = (5 * e + 2) / 153;
+    // In 64 bits, so that every day number an int holds has a date (far
+    // ones come from date arithmetic); the formula needs a + 32044 >= 0.
+    int64_t a = std::max<int64_t>(jd, -32044) + 32044;
+    int64_t b = (4 * a + 3) / 146097;
+    int64_t c = a - 146097 * b / 4;
+    int64_t d = (4 * c + 3) / 1461;
+    int64_t e = c - 1461 * d / 4;
+    int64_t m = (5 * e + 2) / 153;
     CivilDate date;
-    date.day = e - (153 * m + 2) / 5 + 1;
-    date.month = m + 3 - 12 * (m / 10);
-    date.year = 100 * b + d - 4800 + m / 10;
+    date.day = static_cast<int>(e - (153 * m + 2) / 5 + 1);
+    date.month = static_cast<int>(m + 3 - 12 * (m / 10));
+    date.year = static_cast<int>(100 * b + d - 4800 + m / 10);
     return date;
 }
 

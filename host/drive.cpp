@@ -145,6 +145,33 @@ std::optional<std::string> read_link_at(int dir, const std::string& name)
     return target;
 }
 
+// A DOS wildcard: * any run of characters (none too), ? any one, the rest
+// itself without regard to case; "*.*" is every name.
+bool wildcard_match(std::string_view name, std::string_view pattern)
+{
+    if (pattern == "*.*")
+        return true;
+    size_t n = 0, p = 0;
+    size_t star = std::string_view::npos, resume = 0;
+    while (n < name.size()) {
+        if (p < pattern.size() && (pattern[p] == '?' || ascii_lower(pattern[p]) == ascii_lower(name[n]))) {
+            ++n;
+            ++p;
+        } else if (p < pattern.size() && pattern[p] == '*') {
+            star = p++;
+            resume = n;
+        } else if (star != std::string_view::npos) {
+            p = star + 1;
+            n = ++resume;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == '*')
+        ++p;
+    return p == pattern.size();
+}
+
 }  // namespace
 
 Drive::Drive(fs::path folder)
@@ -276,6 +303,44 @@ bool Drive::write_file(std::string_view dos_name, std::span<const uint8_t> bytes
         done += static_cast<size_t>(n);
     }
     return true;
+}
+
+bool Drive::has_file(std::string_view dos_pattern) const
+{
+    auto parts = components_of(dos_pattern);
+    if (!parts)
+        return false;
+    const std::string last = parts->back();
+    if (last.find_first_of("*?") == std::string::npos) {
+        UniqueFd fd(open_fd(dos_pattern, O_RDONLY));
+        return fd.get() >= 0;
+    }
+    // The folder's names are only listed here; each one that matches is
+    // then opened by the same walk as any file, so what counts is a regular
+    // file inside the drive, whatever links lie on the way.
+    parts->pop_back();
+    std::string folder_name;
+    fs::path listed = folder_;
+    std::error_code ec;
+    for (const std::string& part : *parts) {
+        std::optional<std::string> match;
+        for (fs::directory_iterator it(listed, ec), end; !ec && it != end && !match; it.increment(ec))
+            if (ascii_iequals(it->path().filename().string(), part))
+                match = it->path().filename().string();
+        if (!match)
+            return false;
+        listed /= *match;
+        folder_name += *match + "\\";
+    }
+    for (fs::directory_iterator it(listed, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (!wildcard_match(name, last))
+            continue;
+        UniqueFd fd(open_fd(folder_name + name, O_RDONLY));
+        if (fd.get() >= 0)
+            return true;
+    }
+    return false;
 }
 
 int Drive::open(std::string_view dos_name, int mode)

@@ -36,6 +36,10 @@ public:
     // file inside the drive (for messages and checks; opening goes through
     // open()).
     std::optional<std::filesystem::path> resolve(std::string_view dos_name) const;
+    // Whether a DOS name stands for a file of the drive; the last component
+    // may hold the wildcards * and ? (then: whether any file of that folder
+    // matches). Links out of the drive count as no file.
+    bool has_file(std::string_view dos_pattern) const;
 
     // Writes `bytes` as the file a DOS name stands for, made when missing and
     // replaced when it is a regular file of the drive; the folders on the way

@@ -1,12 +1,20 @@
 // Values of the host language: NIL, character (bytes, zeros allowed),
 // numeric (integer or double), logical, array, date and code block.
+//
+// A Value is small and copied by value: numbers, logicals and dates are held
+// in place; strings, arrays and blocks are shared, reference-counted objects
+// (a string is copied when it is changed while shared; an array is shared,
+// as the language shares arrays). Every string and array counts against one
+// memory budget (value_memory_limit); passing it raises the host's "memory
+// exhausted" error instead of letting the process grow without end.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <variant>
+#include <utility>
 #include <vector>
 
 namespace dosgfx {
@@ -24,6 +32,10 @@ struct CodeBlock {
     virtual Value eval(const std::vector<Value>& args) const = 0;
 };
 
+// The most digits after the point a number keeps for display; arithmetic
+// that would give more (a product of many decimals) keeps this many.
+inline constexpr int max_number_decimals = 64;
+
 // A number remembers whether it was made as an integer, as the host's
 // console prints integers and doubles differently.
 struct Number {
@@ -33,22 +45,117 @@ struct Number {
     bool operator==(const Number&) const = default;
 };
 
+namespace value_detail {
+// The head of every shared object (string, array, block).
+struct Object {
+    uint32_t refs = 1;
+    size_t charged = 0;  // bytes taken from the budget for this object
+};
+}
+
 class Value {
 public:
     enum class Type : uint8_t { nil, character, numeric, logical, array, date, block };
 
-    Value() = default;
-    static Value nil() { return Value(); }
-    static Value string(std::string bytes) { Value v; v.data_ = std::move(bytes); return v; }
-    static Value integer(int64_t n) { Value v; v.data_ = Number{static_cast<double>(n), true, 0}; return v; }
-    static Value number(double d, int decimals = -1);
-    static Value logical(bool b) { Value v; v.data_ = b; return v; }
-    static Value array(Array elements) { Value v; v.data_ = std::make_shared<Array>(std::move(elements)); return v; }
-    // A date as its Julian day number; 0 is the empty date.
-    static Value date(int32_t julian_day) { Value v; v.data_ = Date{julian_day}; return v; }
-    static Value block(std::shared_ptr<const CodeBlock> code) { Value v; v.data_ = std::move(code); return v; }
+#if defined(__GNUC__)
+#define DOSGFX_VALUE_INLINE [[gnu::always_inline]] inline
+#else
+#define DOSGFX_VALUE_INLINE inline
+#endif
 
-    Type type() const { return static_cast<Type>(data_.index()); }
+    Value() = default;
+    DOSGFX_VALUE_INLINE Value(const Value& other) : meta_(other.meta_), payload_(other.payload_)
+    {
+        if (holds_object())
+            ++payload_.object->refs;
+    }
+    DOSGFX_VALUE_INLINE Value(Value&& other) noexcept : meta_(other.meta_), payload_(other.payload_)
+    {
+        other.meta_ = 0;
+    }
+    DOSGFX_VALUE_INLINE Value& operator=(const Value& other)
+    {
+        // Read the other first: freeing this one's object may free the
+        // array that holds the other.
+        uint64_t meta = other.meta_;
+        Payload payload = other.payload_;
+        if (object_type(meta))
+            ++payload.object->refs;
+        if (holds_object())
+            release();
+        meta_ = meta;
+        payload_ = payload;
+        return *this;
+    }
+    DOSGFX_VALUE_INLINE Value& operator=(Value&& other) noexcept
+    {
+        if (this == &other)
+            return *this;
+        uint64_t meta = other.meta_;
+        Payload payload = other.payload_;
+        other.meta_ = 0;
+        if (holds_object())
+            release();
+        meta_ = meta;
+        payload_ = payload;
+        return *this;
+    }
+    DOSGFX_VALUE_INLINE ~Value()
+    {
+        if (holds_object())
+            release();
+    }
+    void swap(Value& other) noexcept
+    {
+        std::swap(meta_, other.meta_);
+        std::swap(payload_, other.payload_);
+    }
+
+    static Value nil() { return Value(); }
+    static Value string(std::string bytes);
+    static Value integer(int64_t n)
+    {
+        Value v;
+        v.meta_ = numeric_meta(true, 0);
+        v.payload_.number = static_cast<double>(n);
+        return v;
+    }
+    static Value number(double d, int decimals = -1);
+    // A number exactly as given, its decimals limited to max_number_decimals.
+    DOSGFX_VALUE_INLINE static Value number(const Number& n)
+    {
+        Value v;
+        v.meta_ = numeric_meta(n.integer, n.decimals);
+        v.payload_.number = n.value;
+        return v;
+    }
+    // Makes this value the number given, in place.
+    DOSGFX_VALUE_INLINE void set_number(double d, bool integer, int decimals)
+    {
+        if (holds_object())
+            release();
+        meta_ = numeric_meta(integer, decimals);
+        payload_.number = d;
+    }
+    static Value logical(bool b)
+    {
+        Value v;
+        v.meta_ = static_cast<uint64_t>(Type::logical);
+        v.payload_.logical = b ? 1 : 0;
+        return v;
+    }
+    static Value array(Array elements);
+    // A date as its Julian day number; 0 is the empty date.
+    static Value date(int32_t julian_day)
+    {
+        Value v;
+        v.meta_ = static_cast<uint64_t>(Type::date);
+        v.payload_.date = julian_day;
+        return v;
+    }
+    static Value block(std::shared_ptr<const CodeBlock> code);
+
+    Type type() const { return static_cast<Type>(meta_ & 0xFF); }
     bool is_nil() const { return type() == Type::nil; }
     bool is_string() const { return type() == Type::character; }
     bool is_number() const { return type() == Type::numeric; }
@@ -57,27 +164,86 @@ public:
     bool is_date() const { return type() == Type::date; }
     bool is_block() const { return type() == Type::block; }
 
-    const std::string& as_string() const { return std::get<std::string>(data_); }
-    std::string& as_string() { return std::get<std::string>(data_); }
-    const Number& as_number() const { return std::get<Number>(data_); }
-    double as_double() const { return std::get<Number>(data_).value; }
-    bool as_logical() const { return std::get<bool>(data_); }
-    const Array& as_array() const { return *std::get<std::shared_ptr<Array>>(data_); }
-    Array& as_array() { return *std::get<std::shared_ptr<Array>>(data_); }
-    int32_t as_date() const { return std::get<Date>(data_).julian_day; }
-    const std::shared_ptr<const CodeBlock>& as_block() const { return std::get<std::shared_ptr<const CodeBlock>>(data_); }
+    // The accessors of the wrong type: as_string/as_array/as_block throw
+    // std::logic_error; the others give zero or false.
+    const std::string& as_string() const;
+    // The string to change in place; a shared one is copied first.
+    std::string& as_string();
+    Number as_number() const
+    {
+        if (!is_number())
+            return Number{};
+        return Number{payload_.number, number_is_integer(), number_decimals()};
+    }
+    double as_double() const { return is_number() ? payload_.number : 0.0; }
+    bool number_is_integer() const { return ((meta_ >> 8) & 1) != 0; }
+    int number_decimals() const { return static_cast<int>((meta_ >> 16) & 0xFFFF); }
+    bool as_logical() const { return is_logical() && payload_.logical != 0; }
+    const Array& as_array() const;
+    Array& as_array();
+    int32_t as_date() const { return is_date() ? payload_.date : 0; }
+    const std::shared_ptr<const CodeBlock>& as_block() const;
+
+    // The shared object of a string, array or block; null for the others.
+    // Two arrays are the same array when their identities are equal.
+    const void* identity() const { return holds_object() ? payload_.object : nullptr; }
+    // How many values share this one's object (1 for an unshared one).
+    uint32_t share_count() const;
 
     bool operator==(const Value& other) const;
 
 private:
-    struct Date {
-        int32_t julian_day = 0;
+    // meta_: the type in bits 0-7; for a number, bit 8 the integer flag and
+    // bits 16-31 the decimals. One word, so that a value is written and
+    // read as two whole words.
+    static constexpr uint64_t numeric_meta(bool integer, int decimals)
+    {
+        int d = decimals < 0 ? 0 : decimals > max_number_decimals ? max_number_decimals : decimals;
+        return static_cast<uint64_t>(Type::numeric) | (integer ? 0x100u : 0u) | (static_cast<uint64_t>(d) << 16);
+    }
+    static bool object_type(uint64_t meta)
+    {
+        auto t = static_cast<Type>(meta & 0xFF);
+        return t == Type::character || t == Type::array || t == Type::block;
+    }
+    bool holds_object() const { return object_type(meta_); }
+    void retain() const { ++payload_.object->refs; }
+    DOSGFX_VALUE_INLINE void release()
+    {
+        if (--payload_.object->refs == 0)
+            destroy();
+    }
+    [[gnu::noinline]] void destroy();
+
+    friend void release_value_cycles();
+
+    union Payload {
+        double number;
+        value_detail::Object* object;
+        int64_t logical;
+        int32_t date;
     };
-    std::variant<std::monostate, std::string, Number, bool, std::shared_ptr<Array>, Date,
-                 std::shared_ptr<const CodeBlock>>
-        data_;
+
+    uint64_t meta_ = 0;
+    Payload payload_{0.0};
 };
 
 std::string_view type_name(Value::Type type);
+
+// The memory budget of all strings and arrays, in bytes (process-wide).
+inline constexpr size_t default_value_memory_limit = size_t{64} << 20;
+size_t value_memory_limit();
+void set_value_memory_limit(size_t bytes);
+size_t value_memory_used();
+
+// Arrays and blocks can refer to themselves (a := {}; a[1] := a): such a
+// ring is never freed by counting. Empties every array still alive and lets
+// the language forget what its blocks captured, so what a finished program
+// left behind is freed. Only for when no program runs any more.
+void release_value_cycles();
+
+// Registers how the language breaks the rings its blocks hold (called by
+// release_value_cycles).
+void set_block_cycle_breaker(void (*breaker)());
 
 }  // namespace dosgfx

@@ -10,6 +10,7 @@ packages=(
     libgif-dev          # the independent GIF decoder the tests compare against
     libstb-dev          # stb_image, a peer in the GIF benchmark
     libavcodec-dev      # ffmpeg's flic decoder, the peer in the FLI benchmark
+    liblua5.4-dev       # Lua, the peer in the sorting benchmark
     libsdl2-dev         # the window and the speaker's sound
     console-data        # the console fonts loaded into the video ROM
     clang               # libFuzzer and sanitizers (runtime package below)

@@ -100,8 +100,37 @@ TEST_F(FileTest, DosNamesResolveInsideTheFolderWithoutRegardToCase)
             EXPECT_EQ(handle, -1);
         }
         host_file_close(handle);
+        // FILE() answers for the same names as the open does.
+        EXPECT_EQ(host.call("FILE", {Value::string(c.name)}), Value::logical(c.opens));
     }
     EXPECT_EQ(host.usage().open_files, 0u);
+}
+
+TEST_F(FileTest, FileFindsNamesAndWildcardsInsideTheDrive)
+{
+    const std::pair<const char*, bool> cases[] = {
+        {"*.gif", true},
+        {"H*", true},
+        {"harley.g?f", true},
+        {"?arley.*", true},
+        {"*.*", true},
+        {"pics\\*.GIF", true},
+        {"pics\\s?all.gif", true},
+        {"pics\\*.txt", false},
+        {"*.txt", false},       // link.txt leads out of the drive
+        {"out\\*.*", false},   // a folder outside, through a link
+        {"..\\*.txt", false},
+        {"d:\\*.*", false},
+        {"harley.gi", false},
+        {"*.lnk", true},        // inner.lnk, a link that stays inside
+        {"*x*", false},         // only link.txt has an x
+        {"nope\\*.*", false},
+        {"*", true},
+    };
+    for (const auto& [name, found] : cases) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(host.call("FILE", {Value::string(name)}), Value::logical(found));
+    }
 }
 
 TEST_F(FileTest, OpenModes)
