@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "host/interpreter.h"
+#include "host/host.h"
 #include "pc/display.h"
 #include "pc/key_press.h"
 #include "pc/keyboard.h"

@@ -1,0 +1,92 @@
+// Faults of programs, each with the place, the kind, the operator or
+// function, and the chain of calls that led there; and faults found before
+// the program starts (syntax, unknown functions).
+#include <gtest/gtest.h>
+
+#include "runner/case_names.h"
+#include "lang_fixture.h"
+
+namespace dosgfx {
+namespace {
+
+struct ErrorCase {
+    const char* source;
+    const char* error;  // as `dosgfx run` prints it
+    const char* out = "";
+};
+
+void PrintTo(const ErrorCase& c, std::ostream* os)
+{
+    testing_names::print_source(c.source, os);
+}
+
+class Faults : public testing::TestWithParam<ErrorCase> {};
+
+TEST_P(Faults, PlaceKindAndCalls)
+{
+    const ErrorCase& c = GetParam();
+    testing_lang::RunResult r = testing_lang::run_on_host(c.source);
+    EXPECT_EQ(r.error, c.error) << c.source;
+    EXPECT_EQ(r.out, c.out) << c.source;
+}
+
+INSTANTIATE_TEST_SUITE_P(WhileRunning, Faults, testing::Values(
+    ErrorCase{"? 1 + \"a\"", "t.prg:1:5: type mismatch: numeric + character\n  called from T line 1"},
+    ErrorCase{"x := 'a' * 2", "t.prg:1:10: type mismatch: character * numeric\n  called from T line 1"},
+    ErrorCase{"? {1} + {2}", "t.prg:1:7: type mismatch: array + array\n  called from T line 1"},
+    ErrorCase{"? -'a'", "t.prg:1:3: type mismatch: - character\n  called from T line 1"},
+    ErrorCase{"? .NOT. 1", "t.prg:1:3: type mismatch: .NOT. numeric\n  called from T line 1"},
+    ErrorCase{"? 1 .AND. .T.", "t.prg:1:5: type mismatch: .AND. needs logical values, not numeric\n  called from T line 1"},
+    ErrorCase{"? .F. .OR. 'x'", "t.prg:1:7: type mismatch: .OR. needs logical values, not character\n  called from T line 1"},
+    ErrorCase{"? 1 < 'a'", "t.prg:1:5: type mismatch: numeric < character\n  called from T line 1"},
+    ErrorCase{"? NIL < 1", "t.prg:1:7: type mismatch: NIL < numeric\n  called from T line 1"},
+    ErrorCase{"? {1} = {1}", "t.prg:1:7: type mismatch: array = array\n  called from T line 1"},
+    ErrorCase{"IF 1\nENDIF", "t.prg:1:4: type mismatch: a condition is numeric, not logical\n  called from T line 1"},
+    ErrorCase{"FOR i := 'a' TO 3\nNEXT", "t.prg:1:1: type mismatch: FOR needs numbers, not character\n  called from T line 1"},
+    ErrorCase{"x := 1\ny := x / (x - 1)", "t.prg:2:8: division by zero\n  called from T line 2"},
+    ErrorCase{"? 5 % 0", "t.prg:1:5: division by zero: % by zero\n  called from T line 1"},
+    ErrorCase{"? 1\n  ? nope", "t.prg:2:5: undefined variable NOPE\n  called from T line 2", "         1\n"},
+    ErrorCase{"a := {1}\n? a[2]", "t.prg:2:4: bound error: array index 2 out of range 1..1\n  called from T line 2"},
+    ErrorCase{"a := {1}\n? a[0]", "t.prg:2:4: bound error: array index 0 out of range 1..1\n  called from T line 2"},
+    ErrorCase{"a := {1}\na[-1] := 2", "t.prg:2:2: bound error: array index -1 out of range 1..1\n  called from T line 2"},
+    ErrorCase{"a := {1}\n? a[LOG(0) * -1]", "t.prg:2:4: bound error: array index is not a finite number\n  called from T line 2"},
+    ErrorCase{"a := 5\n? a[1]", "t.prg:2:4: type mismatch: subscript of a numeric value\n  called from T line 2"},
+    ErrorCase{"a := {1}\n? a['1']", "t.prg:2:4: bound error: array index is character, not numeric\n  called from T line 2"},
+    ErrorCase{"? EVAL(5)", "t.prg:1:3: argument error: EVAL: argument 1 is not a block\n  called from T line 1"},
+    // A host function's error names the function once.
+    ErrorCase{"? LEN(5)", "t.prg:1:3: LEN: argument error: argument 1 is not character or an array\n  called from T line 1"},
+    ErrorCase{"PROCEDURE Main\n   Show(3)\nRETURN\n\nPROCEDURE Show(n)\n   ? n + 'x'\nRETURN",
+              "t.prg:6:8: type mismatch: numeric + character\n  called from SHOW line 6\n  called from MAIN line 2"},
+    ErrorCase{"PROCEDURE Main\n   EVAL({|x| x[2]}, {})\nRETURN",
+              "t.prg:2:15: bound error: array index 2 out of range 1..0\n  called from a block in MAIN line 2\n  called from MAIN line 2"},
+    ErrorCase{"FUNCTION Main\nRETURN Main()",
+              "t.prg:2:8: stack overflow: calls nested more than 10000 deep (MAIN)\n  called from MAIN line 2 (and 9999 more times)"},
+    ErrorCase{"BREAK 1", "t.prg:1:1: BREAK outside any BEGIN SEQUENCE\n  called from T line 1"}),
+    DOSGFX_CASE_NAMES(source));
+
+INSTANTIATE_TEST_SUITE_P(BeforeRunning, Faults, testing::Values(
+    ErrorCase{"? 1 +", "t.prg:1:6: syntax error: expected a value, found end of the statement"},
+    ErrorCase{"? 'abc", "t.prg:1:3: syntax error: unterminated string"},
+    ErrorCase{"? 1\n? F(Missing(2)) + Other()",
+              "t.prg:2:3: unknown function F\nt.prg:2:5: unknown function MISSING\nt.prg:2:19: unknown function OTHER"},
+    ErrorCase{"IF .T.\n? 1", "t.prg:1:1: syntax error: this IF has no ENDIF"},
+    ErrorCase{"DO WHILE .T.\nEND\nENDDO", "t.prg:3:1: syntax error: ENDDO without its opening statement"},
+    ErrorCase{"EXIT", "t.prg:1:1: syntax error: EXIT outside a loop"},
+    ErrorCase{"x", "t.prg:1:1: syntax error: expected a statement"},
+    ErrorCase{"f() := 1", "t.prg:1:5: syntax error: only a variable can be assigned"},
+    ErrorCase{"? a.b", "t.prg:1:4: syntax error: unexpected '.'"},
+    ErrorCase{"? .X.", "t.prg:1:3: syntax error: unknown operator .X."},
+    ErrorCase{"? 12abc", "t.prg:1:3: syntax error: malformed number"},
+    ErrorCase{"? 0x", "t.prg:1:3: syntax error: 0x needs hexadecimal digits"},
+    ErrorCase{"? &x", "t.prg:1:3: syntax error: macros (&) are not supported"},
+    ErrorCase{"#include \"nothere.ch\"", "t.prg:1:10: syntax error: cannot open the header nothere.ch"},
+    ErrorCase{"#ifdef X\n? 1", "t.prg:1:1: syntax error: #ifdef without #endif"},
+    ErrorCase{"#define F(a) a\n? F(1, 2)", "t.prg:2:3: syntax error: macro F takes 1 arguments, not 2"},
+    // A macro does not expand itself again: A + 1 names a variable A.
+    ErrorCase{"#define A A + 1\n? A", "t.prg:2:3: undefined variable A\n  called from T line 2"},
+    ErrorCase{"PROCEDURE A\nPROCEDURE A", "t.prg:2:11: syntax error: routine A is defined twice (first at line 1)"},
+    ErrorCase{"SET PRINTER ON", "t.prg:1:5: syntax error: SET PRINTER is not supported"}),
+    DOSGFX_CASE_NAMES(source));
+
+}  // namespace
+}  // namespace dosgfx
