@@ -11,6 +11,7 @@ packages=(
     libstb-dev          # stb_image, a peer in the GIF benchmark
     liblua5.4-dev       # Lua, the peer in the sorting benchmark
     libsdl2-dev         # the window and the speaker's sound
+    xvfb xdotool time   # a display for looking at the window without a screen
     console-data        # the console fonts loaded into the video ROM
     clang libclang-rt-14-dev  # libFuzzer and sanitizers
 )
