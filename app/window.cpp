@@ -210,7 +210,10 @@ public:
         // The desktop's own framebuffer (shared memory on X11), not one that
         // goes through a renderer (a software OpenGL one costs far more for
         // each frame than the rows it shows).
+        // A desktop without one of its own (Wayland) takes the renderer's.
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        if (!SDL_GetWindowSurface(window_))
+            SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "1");
         if (!SDL_GetWindowSurface(window_)) {
             *error = SDL_GetError();
             return false;
