@@ -7,12 +7,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -171,10 +173,6 @@ public:
             keys_->close();
         if (audio_)
             SDL_CloseAudioDevice(audio_);
-        if (texture_)
-            SDL_DestroyTexture(texture_);
-        if (renderer_)
-            SDL_DestroyRenderer(renderer_);
         if (window_)
             SDL_DestroyWindow(window_);
         SDL_Quit();
@@ -207,14 +205,20 @@ public:
             *error = SDL_GetError();
             return false;
         }
-        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
-        if (!renderer_)
-            renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-        if (!renderer_) {
+        // The picture goes straight into the window's own surface, scaled
+        // here, so that a change of a few cells (the cursor's blink) sends
+        // only the rows it touched to the display.
+        // The desktop's own framebuffer (shared memory on X11), not one that
+        // goes through a renderer (a software OpenGL one costs far more for
+        // each frame than the rows it shows).
+        // A desktop without one of its own (Wayland) takes the renderer's.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        if (!SDL_GetWindowSurface(window_))
+            SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "1");
+        if (!SDL_GetWindowSurface(window_)) {
             *error = SDL_GetError();
             return false;
         }
-        SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
         // Keys come from the key presses themselves, one key word each, as
         // the keyboard BIOS makes them; the desktop's text input is not used.
         SDL_StopTextInput();
@@ -278,15 +282,17 @@ public:
 
     bool save_png(const std::string& path) override
     {
-        draw();
-        int w = 0, h = 0;
-        if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0 || w <= 0 || h <= 0)
+        redraw_ = true;
+        refresh();
+        SDL_Surface* surface = SDL_GetWindowSurface(window_);
+        if (!surface || surface->w <= 0 || surface->h <= 0)
             return false;
         pc::Image image;
-        image.width = w;
-        image.height = h;
-        image.rgb.resize(static_cast<size_t>(w) * static_cast<size_t>(h) * 3);
-        if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGB24, image.rgb.data(), w * 3) != 0)
+        image.width = surface->w;
+        image.height = surface->h;
+        image.rgb.resize(static_cast<size_t>(surface->w) * static_cast<size_t>(surface->h) * 3);
+        if (SDL_ConvertPixels(surface->w, surface->h, surface->format->format, surface->pixels, surface->pitch,
+                              SDL_PIXELFORMAT_RGB24, image.rgb.data(), surface->w * 3) != 0)
             return false;
         return pc::write_png(image, path);
     }
@@ -372,48 +378,120 @@ private:
         schedule_frame(next > now ? next : now + frame_cycles);
     }
 
-    // Renders and shows the display when anything it shows may have changed
-    // since the last time (or the window needs it drawn again); a still
-    // picture costs a comparison of the fingerprint.
+    // Shows the display when anything it shows may have changed since the
+    // last time (or the window needs drawing again): a still picture costs a
+    // comparison of the fingerprint. The rows that changed are scaled into
+    // the window's surface and only they are sent to the display. The images
+    // of a text mode's blink phases are rendered once for each content, so
+    // a blinking cursor costs a few rows, not a render.
     void refresh()
     {
         update_title();
         pc::DisplayFingerprint now = pc::display_fingerprint(machine_.vga(), machine_.clock().now());
-        if (!redraw_ && shown_ && now == *shown_)
+        const uint64_t phase = now.blink_phase % blink_phases;
+        now.blink_phase = 0;
+        if (!redraw_ && phase == shown_phase_ && now == content_)
             return;
-        shown_ = std::move(now);
-        redraw_ = false;
-        draw();
-        SDL_RenderPresent(renderer_);
+        if (now != content_) {
+            content_ = std::move(now);
+            for (auto& image : phase_images_)
+                image.reset();
+        }
+        std::shared_ptr<const pc::Image>& image = phase_images_[phase];
+        if (!image)
+            image = std::make_shared<const pc::Image>(pc::render_display(machine_.vga(), machine_.clock().now()));
+        shown_phase_ = phase;
+        paint(image);
     }
 
-    void draw()
+    // The rectangle of the window that shows the picture: the largest 4:3
+    // one that fits, centred, with black bars beside or above and below.
+    static SDL_Rect picture_rect(int w, int h)
     {
-        pc::Image image = pc::render_display(machine_.vga(), machine_.clock().now());
-        if (!image.valid())
-            return;
-        if (!texture_ || image.width != texture_w_ || image.height != texture_h_) {
-            if (texture_)
-                SDL_DestroyTexture(texture_);
-            texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING, image.width,
-                                         image.height);
-            texture_w_ = image.width;
-            texture_h_ = image.height;
-            if (!texture_)
-                return;
-        }
-        SDL_UpdateTexture(texture_, nullptr, image.rgb.data(), image.width * 3);
-        int w = 0, h = 0;
-        SDL_GetRendererOutputSize(renderer_, &w, &h);
-        // The largest 4:3 rectangle that fits, centred, with black bars.
         SDL_Rect dst;
         dst.w = std::min(w, h * aspect_w / aspect_h);
         dst.h = dst.w * aspect_h / aspect_w;
         dst.x = (w - dst.w) / 2;
         dst.y = (h - dst.h) / 2;
-        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-        SDL_RenderClear(renderer_);
-        SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
+        return dst;
+    }
+
+    void paint(const std::shared_ptr<const pc::Image>& picture)
+    {
+        const pc::Image& image = *picture;
+        SDL_Surface* surface = SDL_GetWindowSurface(window_);
+        if (!surface || !image.valid())
+            return;
+        const SDL_Rect dst = picture_rect(surface->w, surface->h);
+        bool full = redraw_ || !shown_ || shown_->width != image.width || shown_->height != image.height ||
+                    surface->w != surface_w_ || surface->h != surface_h_;
+        // The band of picture rows that differ from what the window shows.
+        int first = 0;
+        int last = image.height;
+        if (!full) {
+            const size_t row_bytes = static_cast<size_t>(image.width) * 3;
+            auto same_row = [&](int y) {
+                const size_t at = static_cast<size_t>(y) * row_bytes;
+                return std::memcmp(image.rgb.data() + at, shown_->rgb.data() + at, row_bytes) == 0;
+            };
+            while (first < last && same_row(first))
+                ++first;
+            while (last > first && same_row(last - 1))
+                --last;
+            if (first == last)
+                return;  // nothing new after all
+        }
+        if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0)
+            return;
+        if (full)
+            SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+        // Window rows [top, bottom) show picture rows [first, last).
+        const int top = dst.y + (first * dst.h + image.height - 1) / image.height;
+        const int bottom = dst.y + (last * dst.h + image.height - 1) / image.height;
+        scale_rows(image, surface, dst, top, bottom);
+        if (SDL_MUSTLOCK(surface))
+            SDL_UnlockSurface(surface);
+        if (full) {
+            SDL_UpdateWindowSurface(window_);
+        } else {
+            SDL_Rect band{dst.x, top, dst.w, bottom - top};
+            SDL_UpdateWindowSurfaceRects(window_, &band, 1);
+        }
+        shown_ = picture;
+        surface_w_ = surface->w;
+        surface_h_ = surface->h;
+        redraw_ = false;
+    }
+
+    // Nearest-neighbour scaling of the picture into rows [top, bottom) of
+    // the rectangle `dst` of the surface.
+    static void scale_rows(const pc::Image& image, SDL_Surface* surface, const SDL_Rect& dst, int top, int bottom)
+    {
+        const SDL_PixelFormat* format = surface->format;
+        std::vector<int> source_x(static_cast<size_t>(dst.w));
+        for (int x = 0; x < dst.w; ++x)
+            source_x[static_cast<size_t>(x)] = static_cast<int>(static_cast<int64_t>(x) * image.width / dst.w);
+        auto* pixels = static_cast<uint8_t*>(surface->pixels);
+        for (int y = std::max(top, dst.y); y < std::min(bottom, dst.y + dst.h); ++y) {
+            const int sy = static_cast<int>(static_cast<int64_t>(y - dst.y) * image.height / dst.h);
+            const uint8_t* src = image.rgb.data() + static_cast<size_t>(sy) * static_cast<size_t>(image.width) * 3;
+            uint8_t* row = pixels + static_cast<size_t>(y) * static_cast<size_t>(surface->pitch);
+            if (format->BytesPerPixel == 4) {
+                auto* out = reinterpret_cast<uint32_t*>(row) + dst.x;
+                for (int x = 0; x < dst.w; ++x) {
+                    const uint8_t* p = src + static_cast<size_t>(source_x[static_cast<size_t>(x)]) * 3;
+                    out[x] = static_cast<uint32_t>(p[0]) << format->Rshift | static_cast<uint32_t>(p[1]) << format->Gshift |
+                             static_cast<uint32_t>(p[2]) << format->Bshift | format->Amask;
+                }
+            } else {
+                for (int x = 0; x < dst.w; ++x) {
+                    const uint8_t* p = src + static_cast<size_t>(source_x[static_cast<size_t>(x)]) * 3;
+                    const Uint32 v = SDL_MapRGB(format, p[0], p[1], p[2]);
+                    uint8_t* at = row + static_cast<size_t>(dst.x + x) * format->BytesPerPixel;
+                    std::memcpy(at, &v, format->BytesPerPixel);  // little-endian machines
+                }
+            }
+        }
     }
 
     void handle_events()
@@ -564,18 +642,23 @@ private:
 
     pc::Machine& machine_;
     SDL_Window* window_ = nullptr;
-    SDL_Renderer* renderer_ = nullptr;
-    SDL_Texture* texture_ = nullptr;
-    int texture_w_ = 0;
-    int texture_h_ = 0;
     std::shared_ptr<pc::KeyQueue> keys_;
     pc::Clock::EventId frame_event_ = 0;
     bool closed_ = false;
     bool full_screen_ = false;
     std::string title_;
     std::string mode_text_;
-    // What the window shows now, and whether it must be drawn again anyway.
-    std::optional<pc::DisplayFingerprint> shown_;
+    // What the window shows: the content's fingerprint (without the blink
+    // phase), the images of its blink phases as far as rendered, the phase
+    // and the image shown, the surface size it was drawn for, and whether it
+    // must be drawn again anyway.
+    static constexpr uint64_t blink_phases = 4;
+    pc::DisplayFingerprint content_;
+    std::array<std::shared_ptr<const pc::Image>, blink_phases> phase_images_;
+    uint64_t shown_phase_ = 0;
+    std::shared_ptr<const pc::Image> shown_;
+    int surface_w_ = 0;
+    int surface_h_ = 0;
     bool redraw_ = true;
 
     SDL_AudioDeviceID audio_ = 0;

@@ -1,8 +1,15 @@
-// The window of the dosgfx program (SDL2): shows the virtual PC's display
-// about 60 times a second of virtual time while a program runs, scaled to
-// the 4:3 screen of the period; turns key presses into BIOS key words for the
-// keyboard; plays the speaker's tones as a square wave. Closing the window
-// ends the run: the next frame throws StopRun (host/host.h).
+// The window of the dosgfx program (SDL2): looks at the virtual PC's display
+// 60 times a second of virtual time while a program runs and shows it when it
+// changed (video memory, DAC, a register that shows, the cursor's blink),
+// scaled to the 4:3 screen of the period with black bars, so a still picture
+// costs next to nothing; turns each key press into the one key word the
+// keyboard BIOS makes of it (Alt and Ctrl combinations, the keypad with Num
+// Lock); plays the speaker's tones as a square wave. The title names the
+// program and the video mode. Alt+Enter toggles full screen; Ctrl+F5 writes
+// the display as dosgfx-NNNN.png (the first free number) in the working
+// folder and says so on standard error. The window never opens larger than
+// the desktop, whatever the scale asked for. Closing the window ends the
+// run: the next frame throws StopRun (host/host.h).
 //
 // Without SDL2 in the build, open() always fails with a message.
 //
@@ -25,13 +32,14 @@ class Window {
 public:
     // Opens a window on `machine` and connects it: a frame event on the
     // machine's clock, a key source on its keyboard, a listener on its
-    // speaker. Scale 0 picks the largest whole multiple of 640x480 that fits
-    // the desktop. Null, with the reason in *error, when no window can open.
+    // speaker. Scale 0 (or one too large) picks the largest whole multiple of
+    // 640x480 that fits the desktop. Null, with the reason in *error, when no
+    // window can open.
     static std::unique_ptr<Window> open(pc::Machine& machine, const std::string& title, int scale,
                                         std::string* error);
     virtual ~Window() = default;
 
-    // Renders the display now and shows it; handles pending window events.
+    // Handles pending window events and shows the display if it changed.
     virtual void present() = 0;
     // Whether the user has closed the window.
     virtual bool closed() const = 0;

@@ -12,6 +12,7 @@ packages=(
     libavcodec-dev      # ffmpeg's flic decoder, the peer in the FLI benchmark
     liblua5.4-dev       # Lua, the peer in the sorting benchmark
     libsdl2-dev         # the window and the speaker's sound
+    xvfb xdotool time   # a display for looking at the window without a screen
     console-data        # the console fonts loaded into the video ROM
     clang               # libFuzzer and sanitizers (runtime package below)
 )

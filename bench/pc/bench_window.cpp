@@ -121,6 +121,30 @@ void render(benchmark::State& state, uint16_t mode)
 void BM_RenderText03h(benchmark::State& state) { render(state, 0x03); }
 void BM_RenderMode12h(benchmark::State& state) { render(state, 0x12); }
 void BM_RenderVbe101h(benchmark::State& state) { render(state, 0x101); }
+// What a window pays each frame for a still picture: the fingerprint of the
+// display taken and compared with the last one, beside the render it saves.
+void fingerprint(benchmark::State& state, uint16_t mode)
+{
+    Card c(0);
+    pc::Regs r;
+    if (mode >= 0x100) {
+        r.ax = 0x4F02;
+        r.bx = mode;
+    } else {
+        r.ax = mode;
+    }
+    c.bios.service(r);
+    const pc::DisplayFingerprint shown = pc::display_fingerprint(c.vga, c.clock.now());
+    for (auto _ : state) {
+        bool same = pc::display_fingerprint(c.vga, c.clock.now()) == shown;
+        benchmark::DoNotOptimize(same);
+    }
+}
+
+void BM_StillFrameText03h(benchmark::State& state) { fingerprint(state, 0x03); }
+void BM_StillFrameVbe101h(benchmark::State& state) { fingerprint(state, 0x101); }
+BENCHMARK(BM_StillFrameText03h)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StillFrameVbe101h)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RenderText03h)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RenderMode12h)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RenderVbe101h)->Unit(benchmark::kMillisecond);

@@ -76,11 +76,11 @@ TEST_F(DateBuiltins, TimeOfDayRunsOnThePcsClock)
     Value start = host.call("SECONDS", {});
     ASSERT_TRUE(start.is_number());
     EXPECT_EQ(start.as_number().decimals, 2);
-    EXPECT_LT(start.as_double(), 1.0);  // the PC starts at midnight
+    EXPECT_NEAR(start.as_double(), 8 * 3600.0, 0.1);  // the PC boots at 08:00:00
     host.call("INKEY", {N(2.5, 1)});  // no key: waits 2.5 s of the PC's time
     double waited = host.call("SECONDS", {}).as_double() - start.as_double();
     EXPECT_NEAR(waited, 2.5, 0.06);  // to the tick
-    EXPECT_EQ(host.call("TIME", {}), S("00:00:02"));
+    EXPECT_EQ(host.call("TIME", {}), S("08:00:02"));
 
     // A loop that only watches the clock still sees it move.
     double until = host.call("SECONDS", {}).as_double() + 0.5;

@@ -3,12 +3,44 @@
 // program prints itself.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "support/run_dosgfx.h"
 
 namespace dosgfx::testing {
 namespace {
+
+// A program in a file of its own, removed at the end.
+class TempProgram {
+public:
+    explicit TempProgram(const std::string& text)
+    {
+        char pattern[] = "/tmp/dosgfx-idle-XXXXXX.prg";
+        const int fd = mkstemps(pattern, 4);
+        if (fd >= 0) {
+            path_ = pattern;
+            ::close(fd);
+            std::ofstream(path_, std::ios::binary) << text;
+        }
+    }
+    ~TempProgram()
+    {
+        if (!path_.empty())
+            std::remove(path_.c_str());
+    }
+    TempProgram(const TempProgram&) = delete;
+    TempProgram& operator=(const TempProgram&) = delete;
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
 
 TEST(IdleRun, SettingsWaitsAndRemoval)
 {
@@ -76,6 +108,53 @@ TEST(IdleRun, TimeOfDayOption)
     EXPECT_NE(bad.out.find("--time: '24:00:00' is not a time of day"), std::string::npos) << bad.out;
     const RunResult bad_form = run_statements("? 1", "--time 9:00");
     EXPECT_EQ(bad_form.exit_code, 2) << bad_form.out;
+}
+
+// Programs of their own with procedures as the idle procedures: each
+// programs/NAME.prg run with its keys prints programs/NAME.out.
+TEST(IdleRun, Programs)
+{
+    struct Case {
+        const char* name;
+        const char* keys;
+    };
+    const Case cases[] = {
+        // The saver takes the Space at 30 s in its own wait; the Enter at
+        // 130 s ends the program's wait.
+        {"saver", "wait:30,Space,wait:100,Enter"},
+        // BREAK out of the first call, caught by the program; DOEVERY beside.
+        {"flaky", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string base = std::string(DOSGFX_SOURCE_DIR) + "/tests/idle/programs/" + c.name;
+        std::ifstream expected_file(base + ".out", std::ios::binary);
+        ASSERT_TRUE(expected_file) << base << ".out";
+        const std::string expected((std::istreambuf_iterator<char>(expected_file)), std::istreambuf_iterator<char>());
+        std::string arguments = shell_quoted(base + ".prg");
+        if (*c.keys)
+            arguments += " --keys " + shell_quoted(c.keys);
+        const RunResult r = run_dosgfx_headless(arguments);
+        EXPECT_EQ(r.exit_code, 0) << r.out;
+        EXPECT_EQ(r.out, expected);
+    }
+}
+
+TEST(IdleRun, AnErrorInTheProcedureIsTheHostsAndEndsTheRun)
+{
+    TempProgram program("PROCEDURE Main()\n"
+                        "   DOIDLE(\"FAILING\", 5)\n"
+                        "   ? \"key\", INKEY(20)\n"
+                        "RETURN\n"
+                        "PROCEDURE Failing(nReason)\n"
+                        "   ? \"FAILING\", nReason\n"
+                        "   ? 1 + \"a\"\n"
+                        "RETURN\n");
+    const RunResult r = run_dosgfx_headless(shell_quoted(program.path()));
+    EXPECT_EQ(r.exit_code, 1) << r.out;
+    EXPECT_NE(r.out.find("FAILING       1000"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("type mismatch"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("called from MAIN line 3"), std::string::npos) << r.out;
 }
 
 }  // namespace

@@ -52,7 +52,7 @@ TEST(Machine, BiosDataAreaAtBoot)
     EXPECT_EQ(bda16(m, 0x80), 0x001E);
     EXPECT_EQ(bda16(m, 0x82), 0x003E);
     EXPECT_EQ(bda8(m, 0x96), 0x10);
-    EXPECT_EQ(m.read32(0x46C), 524347u) << "08:00:00, the fixed time of day a machine boots at";
+    EXPECT_EQ(m.read32(0x46C), 524348u) << "08:00:00, the fixed time of day a machine boots at";
     EXPECT_EQ(bda8(m, 0x70), 0);
     EXPECT_EQ(bda16(m, 0x63), 0x03D4) << "set by the video BIOS in mode 03h";
     EXPECT_EQ(bda8(m, 0x49), 0x03);
@@ -125,7 +125,7 @@ TEST(Machine, BootsAtTheTimeOfDayItIsGiven)
     };
     const Case cases[] = {
         {0, 0},
-        {1, 18},                      // 18.2065 ticks a second, truncated
+        {1, 18},                      // 18.2065 ticks a second, to the nearest
         {12 * 3600, 786521},          // noon
         {23 * 3600 + 59 * 60 + 59, 1573024},
         {86400 - 0.001, 0x1800AF},    // the day's last tick

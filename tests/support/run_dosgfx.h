@@ -24,19 +24,17 @@ inline std::string shell_quoted(const std::string& s)
     return q + "'";
 }
 
-// `dosgfx run --headless OPTIONS -e STATEMENTS` with no standard input.
-// OPTIONS go to the shell as they stand (quote their values).
-inline RunResult run_statements(const std::string& statements, const std::string& options = "")
+// `dosgfx run --headless ARGUMENTS` with no standard input; ARGUMENTS go to
+// the shell as they stand (quote their values).
+inline RunResult run_dosgfx_headless(const std::string& arguments)
 {
 #ifndef DOSGFX_BINARY
-    (void)statements;
-    (void)options;
+    (void)arguments;
     return {};
 #else
     const std::string command =
         // A wait that never ends fails the test instead of hanging it.
-        "timeout 120 " + std::string(DOSGFX_BINARY) + " run --headless " + options + " -e " +
-        shell_quoted(statements) + " </dev/null 2>&1";
+        "timeout 120 " + std::string(DOSGFX_BINARY) + " run --headless " + arguments + " </dev/null 2>&1";
     RunResult r;
     FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr)
@@ -49,6 +47,12 @@ inline RunResult run_statements(const std::string& statements, const std::string
     r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return r;
 #endif
+}
+
+// `dosgfx run --headless OPTIONS -e STATEMENTS`.
+inline RunResult run_statements(const std::string& statements, const std::string& options = "")
+{
+    return run_dosgfx_headless(options + " -e " + shell_quoted(statements));
 }
 
 }  // namespace dosgfx::testing
