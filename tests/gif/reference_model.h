@@ -68,6 +68,8 @@ public:
                 if (m < 0)
                     return result_;
                 decode_image(m);
+                if (refused_)
+                    return result_;  // false: the window could not be moved
             } else if (b == 0x21) {
                 if (read_byte() < 0)
                     return result_;
@@ -167,6 +169,8 @@ private:
                 emit(stack.back());
                 stack.pop_back();
             }
+            if (refused_)
+                return;  // nothing more is drawn
             if (next_free < 4096 && old_code != -1) {
                 prefix[static_cast<size_t>(next_free)] = old_code;
                 suffix[static_cast<size_t>(next_free)] = static_cast<uint8_t>(first);
@@ -235,6 +239,8 @@ private:
 
     void emit(uint8_t c)
     {
+        if (refused_)
+            return;
         ++result_.image_pixels.back();
         chunk_[fill_++] = c;
         if (fill_ == 0x4000) {
@@ -254,11 +260,14 @@ private:
         }
     }
 
+    // A bank past video memory is refused: the viewer stops drawing.
     void select(uint16_t bank)
     {
         result_.banks.push_back(bank);
         if (static_cast<uint32_t>(bank) * 0x10000u < display_.vram_size)
             bank_ = bank;
+        else
+            refused_ = true;
     }
 
     void copy(size_t n)
@@ -266,6 +275,8 @@ private:
         if (first_copy_ && display_.banked && !result_.banks.empty() && result_.banks.back() != 0)
             select(0);
         first_copy_ = false;
+        if (refused_)
+            return;
         const size_t base = display_.banked ? static_cast<size_t>(bank_) * 0x10000u : 0;
         for (size_t i = 0; i < n; ++i)
             if (base + window_pos_ + i < screen_.size())
@@ -278,6 +289,7 @@ private:
     std::vector<uint8_t>& screen_;
     ModelResult result_;
     uint16_t bank_ = 0;
+    bool refused_ = false;
 
     std::vector<uint8_t> chunk_;
     size_t fill_ = 0;
