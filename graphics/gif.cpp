@@ -47,6 +47,13 @@ constexpr uint32_t colour_table_bytes(uint8_t flags)
 // LZW as GIF uses it: variable-width codes of up to 12 bits, packed least
 // significant bit first, a table of 4096 strings.
 constexpr int max_code_size = 12;
+
+// 2^n - 1 for n = 0..15: a code read with the current size n keeps the bits
+// of entry n.
+constexpr std::array<uint16_t, 16> code_masks = {
+    0x0000, 0x0001, 0x0003, 0x0007, 0x000F, 0x001F, 0x003F, 0x007F,
+    0x00FF, 0x01FF, 0x03FF, 0x07FF, 0x0FFF, 0x1FFF, 0x3FFF, 0x7FFF,
+};
 constexpr int table_entries = 1 << max_code_size;
 
 // The working blocks of one image, in the order they are taken and given
@@ -262,60 +269,75 @@ uint32_t fetch_sub_block(GifFile& file, FarPtr buffer)
     return static_cast<uint32_t>(size);
 }
 
-struct BitReader {
-    uint64_t bits = 0;           // unused bits, the next at bit 0
-    unsigned count = 0;          // how many of them count
-    const uint8_t* next = nullptr;  // the rest of the sub-block
-    const uint8_t* end = nullptr;
+// Where the sub-blocks come from: the file, and the block buffer they are
+// read into.
+struct SubBlocks {
+    GifFile& file;
+    FarPtr buffer;
+    const uint8_t* bytes;
+};
 
-    // At least `size` bits at hand; false when the data end first.
-    [[gnu::always_inline]] bool refill(GifFile& file, FarPtr block, const uint8_t* bytes, unsigned size)
+// The bytes of the sub-block being read, with the last bits of the one before
+// it ahead of them (a code may span two sub-blocks) and room after them, so
+// that 8 bytes can be loaded from any byte of the sub-block.
+constexpr uint32_t carried_bytes = 2;  // a code short of bits has at most 11 left
+constexpr uint32_t staged_bytes = carried_bytes + block_buffer_size + 8;
+using StagedBytes = std::array<uint8_t, staged_bytes>;
+
+class BitReader {
+public:
+    BitReader(const SubBlocks& source, StagedBytes& staged) : bytes_(staged.data()), source_(source) {}
+
+    // The next code of `size` bits (`mask` = 2^size - 1), or -1 when the data
+    // end first.
+    [[gnu::always_inline]] int read(unsigned size, unsigned mask)
     {
-        if (end - next >= 8) [[likely]] {
-            uint64_t word;
-            std::memcpy(&word, next, sizeof word);
-            bits |= word << count;
-            next += (63 - count) >> 3;
-            count |= 56;
-            return true;
+        if (position_ + size > bit_end_) [[unlikely]] {
+            const Staged s = stage_next_sub_block(position_, bit_end_, bytes_, source_, size);
+            position_ = s.position;
+            bit_end_ = s.bit_end;
+            if (position_ + size > bit_end_)
+                return -1;
         }
-        return refill_at_sub_block_end(*this, file, block, bytes, size);
-    }
-
-    [[gnu::always_inline]] int take(unsigned size, unsigned mask)
-    {
-        const int code = static_cast<int>(bits & mask);
-        bits >>= size;
-        count -= size;
+        uint64_t word;
+        std::memcpy(&word, bytes_ + (position_ >> 3), sizeof word);
+        const int code = static_cast<int>((word >> (position_ & 7)) & mask);
+        position_ += size;
         return code;
     }
 
-    // Fewer than 8 bytes left: byte by byte, fetching sub-blocks while the
-    // bits at hand are fewer than a code needs. Works on a copy, so that the
-    // caller's reader can stay in registers.
-    [[gnu::noinline]] static bool refill_at_sub_block_end(BitReader& reader, GifFile& file, FarPtr block,
-                                                           const uint8_t* bytes, unsigned size)
+private:
+    struct Staged {
+        uint32_t position;
+        uint32_t bit_end;
+    };
+
+    // The bits at hand are fewer than the next code needs: the bytes left
+    // move to the front and the next sub-block comes after them, until there
+    // are enough or the data end. Takes and gives the reader's place by
+    // value, so that the caller's stays in registers.
+    [[gnu::noinline]] static Staged stage_next_sub_block(uint32_t position, uint32_t bit_end, uint8_t* bytes,
+                                                          const SubBlocks& source, unsigned size)
     {
-        BitReader r = reader;
-        for (;;) {
-            while (r.count <= 56 && r.next < r.end) {
-                r.bits |= static_cast<uint64_t>(*r.next++) << r.count;
-                r.count += 8;
-            }
-            if (r.count >= size)
-                break;
-            const uint32_t n = fetch_sub_block(file, block);
+        while (position + size > bit_end) {
+            const uint32_t first = position >> 3;
+            const uint32_t kept = bit_end / 8 - first;
+            assert(kept <= carried_bytes);
+            std::memmove(bytes, bytes + first, kept);
+            position &= 7;
+            const uint32_t n = fetch_sub_block(source.file, source.buffer);
             if (n == 0)
-                return false;
-            r.next = bytes;
-            r.end = bytes + n;
-            // Bits above the count are bytes not yet taken: clear them, as a
-            // new sub-block follows.
-            r.bits &= (uint64_t{1} << r.count) - 1;
+                return {position, 8 * kept};
+            std::memcpy(bytes + kept, source.bytes, n);
+            bit_end = 8 * (kept + n);
         }
-        reader = r;
-        return true;
+        return {position, bit_end};
     }
+
+    uint32_t position_ = 0;  // of the next bit in the staged bytes
+    uint32_t bit_end_ = 0;   // past the last bit at hand
+    uint8_t* bytes_;
+    const SubBlocks& source_;
 };
 
 // ---------------------------------------------------------------------------
@@ -403,15 +425,13 @@ void walk_string(int code, int clear_code, const uint8_t* suffix, const uint8_t*
 // Everything the decoder works with: the blocks, the tables and the output
 // side. The hot loop copies what it changes into locals.
 struct Decoder {
-    GifFile& file;
+    StringPlaces places;  // first: the decoder's own address is the table's
+    SubBlocks sub_blocks;
     Window window;
-    FarPtr block_pointer;
-    const uint8_t* block;
     uint8_t* chunk;
     uint8_t* stack;
     uint8_t* suffix;
     uint8_t* prefix;
-    StringPlaces places;
     bool refused = false;  // the BIOS refused a window move: nothing more is drawn
 
     // Writes the string of `code` (the old code's string and `last` when
@@ -482,7 +502,7 @@ enum class Start : uint8_t { literal, clear, end };
 // stopped reading. Instantiated for each minimum code size, so that the
 // clear and end codes are constants.
 template <int MinCodeSize>
-ImageEnd decode_codes(Decoder& d)
+[[gnu::noinline]] ImageEnd decode_codes(Decoder& d)
 {
     constexpr int clear_code = 1 << MinCodeSize;
     constexpr int end_code = clear_code + 1;
@@ -492,21 +512,21 @@ ImageEnd decode_codes(Decoder& d)
     uint8_t* const chunk = d.chunk;
     uint32_t* const places = d.places.data();
 
-    BitReader reader;
-    reader.next = reader.end = d.block;
+    StagedBytes staged{};
+    BitReader reader(d.sub_blocks, staged);
     uint32_t out = 0;  // stream position: pixels decoded so far
 
     // The first code of the data and each one after a clear code: nothing
     // is added to the table for it, and only a literal goes on.
     auto start = [&](int& old_code) [[gnu::always_inline]] {
         for (;;) {
-            if (!reader.refill(d.file, d.block_pointer, d.block, first_code_size))
+            const int code = reader.read(first_code_size, (1u << first_code_size) - 1);
+            if (code < 0)
                 return Start::end;
-            const int code = reader.take(first_code_size, (1u << first_code_size) - 1);
             if (code == clear_code)
                 continue;
             if (code == end_code)
-                gif_read_byte(d.file);  // the terminator, normally
+                gif_read_byte(d.sub_blocks.file);  // the terminator, normally
             if (code >= clear_code)
                 return Start::end;  // the end code, or a code not yet in the table
             if ((out & chunk_mask) + 1 > chunk_room)
@@ -524,28 +544,31 @@ ImageEnd decode_codes(Decoder& d)
             break;
         int next_free = first_entry;
         unsigned code_size = first_code_size;
-        unsigned code_mask = (1u << code_size) - 1;
-        uint8_t first_char = static_cast<uint8_t>(old_code);  // of the string last written
-        uint32_t old_length = 1;                              // and its length
+        uint32_t old_length = 1;  // of the old code's string, written just before
 
-        // Each code has an old code before it: its string and this one's
-        // first character make the next table entry.
+        // Each code has an old code before it: the old string and this
+        // one's first character make the next table entry.
         for (;;) {
-            if (!reader.refill(d.file, d.block_pointer, d.block, code_size)) [[unlikely]]
+            const int code = reader.read(code_size, code_masks[code_size]);
+            if (code < 0) [[unlikely]]
                 goto data_ended;
-            const int code = reader.take(code_size, code_mask);
             const uint32_t at = out;  // where this code's string starts
-            uint32_t fill = out & chunk_mask;
+            const uint32_t fill = out & chunk_mask;
             uint32_t length;
+            uint8_t first;  // character of this string
 
             if (code < clear_code) {
                 // A literal: one pixel.
                 length = 1;
-                first_char = static_cast<uint8_t>(code);
-                if (fill + 1 > chunk_room) [[unlikely]]
+                first = static_cast<uint8_t>(code);
+                if (fill + 1 > chunk_room) [[unlikely]] {
                     out = d.write_at_chunk_end(code, make_place(0, 1), false, 0, out, clear_code, next_free);
-                else
-                    chunk[fill] = first_char, ++out;
+                    if (d.refused)
+                        return ImageEnd::window_refused;
+                } else {
+                    chunk[fill] = first;
+                    ++out;
+                }
             } else if (code > end_code && code < next_free) {
                 // A string in the table: copied from its last place in the
                 // chunk, or walked through the tables when that lies too far
@@ -556,15 +579,17 @@ ImageEnd decode_codes(Decoder& d)
                 const uint32_t source = from & chunk_mask;
                 if (fill + length > chunk_room) [[unlikely]] {
                     out = d.write_at_chunk_end(code, place, false, 0, out, clear_code, next_free);
-                    first_char = d.stack[0];
+                    if (d.refused)
+                        return ImageEnd::window_refused;
+                    first = d.stack[0];
                 } else {
                     uint8_t* const to = chunk + fill;
                     if (((at - from) & position_mask) <= max_distance && source + length <= chunk_room) [[likely]] {
-                        first_char = chunk[source];
+                        first = chunk[source];
                         copy_steps(to, chunk + source, length);
                     } else {
                         walk_string(code, clear_code, d.suffix, d.prefix, to + length);
-                        first_char = to[0];
+                        first = to[0];
                     }
                     out += length;
                 }
@@ -573,39 +598,38 @@ ImageEnd decode_codes(Decoder& d)
                 // Not yet in the table: the old code's string, written just
                 // before this one, and its own first character again.
                 length = old_length + 1;
+                first = chunk[(at - old_length) & chunk_mask];
                 if (fill + length > chunk_room) [[unlikely]] {
-                    out = d.write_at_chunk_end(old_code, make_place(at - old_length, old_length), true, first_char,
-                                               out, clear_code, next_free);
+                    out = d.write_at_chunk_end(old_code, make_place(at - old_length, old_length), true, first, out,
+                                               clear_code, next_free);
+                    if (d.refused)
+                        return ImageEnd::window_refused;
                 } else {
                     uint8_t* const to = chunk + fill;
                     if (fill >= old_length) [[likely]]
                         copy_steps(to, to - old_length, old_length);
                     else
                         walk_string(old_code, clear_code, d.suffix, d.prefix, to + old_length);
-                    to[old_length] = first_char;
+                    to[old_length] = first;
                     out += length;
                 }
             } else if (code == clear_code) {
                 break;
             } else {
                 if (code == end_code)
-                    gif_read_byte(d.file);  // the terminator, normally
+                    gif_read_byte(d.sub_blocks.file);  // the terminator, normally
                 goto data_ended;  // a code past the next free one
             }
-            if (d.refused) [[unlikely]]
-                return ImageEnd::window_refused;
 
             if (next_free < table_entries) [[likely]] {
                 // The old string and this one's first character: written
                 // side by side where the old string starts.
                 store16(d.prefix, next_free, old_code);
-                d.suffix[next_free] = first_char;
+                d.suffix[next_free] = first;
                 places[next_free] = make_place((at - old_length) & position_mask, old_length + 1);
                 ++next_free;
-                if (static_cast<unsigned>(next_free) > code_mask && code_size < max_code_size) {
+                if (next_free > code_masks[code_size] && code_size < max_code_size)
                     ++code_size;
-                    code_mask = (1u << code_size) - 1;
-                }
             }
             old_code = code;
             old_length = length;
@@ -633,15 +657,13 @@ ImageEnd gif_decode_image(GifFile& file, int min_code_size, Display& display)
         return ImageEnd::decoded;
 
     Decoder d{
-        .file = file,
+        .places = {},
+        .sub_blocks = {file, blocks.pointer(block_buffer), blocks.bytes(block_buffer).data()},
         .window = Window(display),
-        .block_pointer = blocks.pointer(block_buffer),
-        .block = blocks.bytes(block_buffer).data(),
         .chunk = blocks.bytes(output_chunk).data(),
         .stack = blocks.bytes(decode_stack).data(),
         .suffix = blocks.bytes(suffix_table).data(),
         .prefix = blocks.bytes(prefix_table).data(),
-        .places = {},
     };
     static_assert(gif_rules::lowest_min_code_size == 2 && gif_rules::highest_min_code_size == 8);
     switch (min_code_size) {
