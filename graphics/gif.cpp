@@ -472,6 +472,39 @@ struct Decoder {
         return out;
     }
 
+    // Writes the string of `code`, last placed at `place`, at `to` (stream
+    // position `at`), exactly, where 16-byte steps cannot copy it: from the
+    // chunk byte by byte when it is still there but runs past the chunk's end
+    // (or round it); otherwise back to front through the tables, until a
+    // prefix that is still in the chunk, apart from where the string goes,
+    // is copied from there.
+    [[gnu::noinline]] void write_string(int code, uint32_t place, uint32_t at, uint8_t* to, int clear_code)
+    {
+        const uint32_t length = place_length(place);
+        const uint32_t from = place_position(place);
+        if (((at - from) & position_mask) <= max_distance) {
+            for (uint32_t i = 0; i < length; ++i)
+                to[i] = chunk[(from + i) & chunk_mask];
+            return;
+        }
+        const uint32_t fill = at & chunk_mask;
+        uint8_t* p = to + length;
+        while (code >= clear_code) {
+            const uint32_t prefix_place = places[static_cast<size_t>(code)];
+            const uint32_t n = place_length(prefix_place);
+            const uint32_t start = place_position(prefix_place);
+            const uint32_t source = start & chunk_mask;
+            if (((at - start) & position_mask) <= max_distance && source + n <= chunk_size &&
+                (source + n <= fill || source >= fill + length)) {
+                std::memcpy(to, chunk + source, n);
+                return;
+            }
+            *--p = suffix[code];
+            code = load16(prefix, code);
+        }
+        *--p = static_cast<uint8_t>(code);
+    }
+
     // Copies the full chunk to the window, `out` being the stream position
     // at its end; false when the window was refused.
     bool flush(uint32_t out, int first_entry, int next_free)
@@ -588,7 +621,7 @@ template <int MinCodeSize>
                         first = chunk[source];
                         copy_steps(to, chunk + source, length);
                     } else {
-                        walk_string(code, clear_code, d.suffix, d.prefix, to + length);
+                        d.write_string(code, place, at, to, clear_code);
                         first = to[0];
                     }
                     out += length;
@@ -609,7 +642,7 @@ template <int MinCodeSize>
                     if (fill >= old_length) [[likely]]
                         copy_steps(to, to - old_length, old_length);
                     else
-                        walk_string(old_code, clear_code, d.suffix, d.prefix, to + old_length);
+                        d.write_string(old_code, make_place(at - old_length, old_length), at, to, clear_code);
                     to[old_length] = first;
                     out += length;
                 }
