@@ -499,6 +499,8 @@ struct Decoder {
                 std::memcpy(to, chunk + source, n);
                 return;
             }
+            // The string of this code is about to lie at `to` as well.
+            places[static_cast<size_t>(code)] = make_place(at & position_mask, static_cast<uint32_t>(p - to));
             *--p = suffix[code];
             code = load16(prefix, code);
         }
