@@ -604,7 +604,7 @@ template <int MinCodeSize>
                     chunk[fill] = first;
                     ++out;
                 }
-            } else if (code > end_code && code < next_free) {
+            } else if (static_cast<unsigned>(code - first_entry) < static_cast<unsigned>(next_free - first_entry)) {
                 // A string in the table: copied from its last place in the
                 // chunk, or walked through the tables when that lies too far
                 // back.
