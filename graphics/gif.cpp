@@ -353,11 +353,13 @@ private:
 
 constexpr uint32_t chunk_mask = chunk_size - 1;
 constexpr uint32_t copy_step = 16;
-// Strings are copied in 16-byte steps: the chunk keeps room for a last step
-// that runs past the string, and only a string that lies at most this far back
-// is copied, so that the step never reaches bytes of the string it writes.
-constexpr uint32_t chunk_room = chunk_size - copy_step;
-constexpr uint32_t max_distance = chunk_size - copy_step;
+// Strings are copied in steps that may run up to 31 bytes past them: the
+// chunk keeps room for that, and only a string that lies at most this far
+// back is copied, so that no step ever reaches bytes of a string that may
+// still be copied.
+constexpr uint32_t copy_slack = 2 * copy_step;
+constexpr uint32_t chunk_room = chunk_size - copy_slack;
+constexpr uint32_t max_distance = chunk_size - copy_slack;
 
 // A place: the stream position (modulo 2^20) above the string's length (12
 // bits, strings are at most 4095 long). Every 256 KB of output the places
@@ -408,15 +410,18 @@ void walk_string(int code, int clear_code, const uint8_t* suffix, const uint8_t*
     *p = static_cast<uint8_t>(code);
 }
 
-// Copies `length` bytes in 16-byte steps from `from` to `to`, which lies at
-// least `length` bytes after it (or at least 16); up to 15 bytes past the
-// string are written too.
+// Copies `length` bytes from `from` to `to`, which lies at least `length`
+// bytes after it: the first 32 bytes at once, then 16 at a time. Up to 31
+// bytes past the string are written too.
 [[gnu::always_inline]] inline void copy_steps(uint8_t* to, const uint8_t* from, uint32_t length)
 {
-    uint8_t step[copy_step];
-    std::memcpy(step, from, copy_step);
-    std::memcpy(to, step, copy_step);
-    for (uint32_t i = copy_step; i < length; i += copy_step) [[unlikely]] {
+    // Both halves are read before either is written: the bytes of the
+    // string lie before `to`, and what else the halves hold is not used.
+    uint8_t head[2 * copy_step];
+    std::memcpy(head, from, sizeof head);
+    std::memcpy(to, head, sizeof head);
+    for (uint32_t i = 2 * copy_step; i < length; i += copy_step) [[unlikely]] {
+        uint8_t step[copy_step];
         std::memcpy(step, from + i, copy_step);
         std::memcpy(to + i, step, copy_step);
     }
