@@ -417,9 +417,12 @@ void walk_string(int code, int clear_code, const uint8_t* suffix, const uint8_t*
 {
     // Both halves are read before either is written: the bytes of the
     // string lie before `to`, and what else the halves hold is not used.
-    uint8_t head[2 * copy_step];
-    std::memcpy(head, from, sizeof head);
-    std::memcpy(to, head, sizeof head);
+    uint8_t first[copy_step];
+    uint8_t second[copy_step];
+    std::memcpy(first, from, copy_step);
+    std::memcpy(second, from + copy_step, copy_step);
+    std::memcpy(to, first, copy_step);
+    std::memcpy(to + copy_step, second, copy_step);
     for (uint32_t i = 2 * copy_step; i < length; i += copy_step) [[unlikely]] {
         uint8_t step[copy_step];
         std::memcpy(step, from + i, copy_step);
