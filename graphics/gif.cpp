@@ -433,7 +433,17 @@ void walk_string(int code, int clear_code, const uint8_t* suffix, const uint8_t*
 // Everything the decoder works with: the blocks, the tables and the output
 // side. The hot loop copies what it changes into locals.
 struct Decoder {
-    StringPlaces places;  // first: the decoder's own address is the table's
+    Decoder(SubBlocks source, Display& display, uint8_t* chunk_bytes, uint8_t* stack_bytes, uint8_t* suffix_bytes,
+            uint8_t* prefix_bytes)
+        : sub_blocks(source), window(display), chunk(chunk_bytes), stack(stack_bytes), suffix(suffix_bytes),
+          prefix(prefix_bytes)
+    {
+    }
+
+    // First, so that the decoder's own address is the table's. Not cleared:
+    // a code's place is written when the code enters the table, before any
+    // read.
+    StringPlaces places;
     SubBlocks sub_blocks;
     Window window;
     uint8_t* chunk;
@@ -699,15 +709,9 @@ ImageEnd gif_decode_image(GifFile& file, int min_code_size, Display& display)
     if (min_code_size < gif_rules::lowest_min_code_size || min_code_size > gif_rules::highest_min_code_size)
         return ImageEnd::decoded;
 
-    Decoder d{
-        .places = {},
-        .sub_blocks = {file, blocks.pointer(block_buffer), blocks.bytes(block_buffer).data()},
-        .window = Window(display),
-        .chunk = blocks.bytes(output_chunk).data(),
-        .stack = blocks.bytes(decode_stack).data(),
-        .suffix = blocks.bytes(suffix_table).data(),
-        .prefix = blocks.bytes(prefix_table).data(),
-    };
+    Decoder d({file, blocks.pointer(block_buffer), blocks.bytes(block_buffer).data()}, display,
+              blocks.bytes(output_chunk).data(), blocks.bytes(decode_stack).data(), blocks.bytes(suffix_table).data(),
+              blocks.bytes(prefix_table).data());
     static_assert(gif_rules::lowest_min_code_size == 2 && gif_rules::highest_min_code_size == 8);
     switch (min_code_size) {
     case 2: return decode_codes<2>(d);
