@@ -248,12 +248,13 @@ enum class ImageEnd : uint8_t { decoded, window_refused, no_blocks };
 // The bit reader: codes packed least significant bit first into sub-blocks of
 // up to 255 bytes, read into the block buffer one sub-block at a time.
 //
-// Before each code it tops the bit buffer up from the sub-block, 8 bytes at a
-// time while 8 are left (then at least 56 bits are at hand, enough for any
-// code, so no count is tested). Near the sub-block's end it takes the last
-// bytes one at a time, and only when a code needs a bit beyond them does it
-// fetch the next sub-block: so the reads are exactly those of a reader that
-// takes one byte at a time.
+// The sub-block's bytes are staged in a local buffer with room after them, so
+// that each code is one 8-byte load at its bit position, shifted and masked:
+// the position of the next code never waits for the value of this one. Only
+// when a code needs a bit beyond the bytes at hand (once a sub-block) does
+// the reader leave that path: it keeps the last bits, fetches the next
+// sub-block and stages it after them. So sub-blocks are fetched exactly when
+// a reader taking one byte at a time would fetch them.
 
 // Reads the next data sub-block into the block buffer: its size, or 0 when
 // the data end there (a terminator, the end of the file, a short sub-block).
@@ -430,6 +431,15 @@ void walk_string(int code, int clear_code, const uint8_t* suffix, const uint8_t*
     }
 }
 
+// Every byte value, at its own index, and room for a 32-byte copy from the
+// last: literals are copied from here.
+constexpr auto byte_values = [] {
+    std::array<uint8_t, 256 + copy_slack> values{};
+    for (size_t i = 0; i < 256; ++i)
+        values[i] = static_cast<uint8_t>(i);
+    return values;
+}();
+
 // Everything the decoder works with: the blocks, the tables and the output
 // side. The hot loop copies what it changes into locals.
 struct Decoder {
@@ -441,8 +451,8 @@ struct Decoder {
     }
 
     // First, so that the decoder's own address is the table's. Not cleared:
-    // a code's place is written when the code enters the table, before any
-    // read.
+    // a code's place is written when the code enters the table (a literal's
+    // when decoding starts), before any read.
     StringPlaces places;
     SubBlocks sub_blocks;
     Window window;
@@ -567,6 +577,8 @@ template <int MinCodeSize>
 
     StagedBytes staged{};
     BitReader reader(d.sub_blocks, staged);
+    for (int c = 0; c < clear_code; ++c)
+        places[c] = make_place(0, 1);  // literals: one pixel each
     uint32_t out = 0;  // stream position: pixels decoded so far
 
     // The first code of the data and each one after a clear code: nothing
@@ -610,26 +622,21 @@ template <int MinCodeSize>
             uint32_t length;
             uint8_t first;  // character of this string
 
-            if (code < clear_code) {
-                // A literal: one pixel.
-                length = 1;
-                first = static_cast<uint8_t>(code);
-                if (fill + 1 > chunk_room) [[unlikely]] {
-                    out = d.write_at_chunk_end(code, make_place(0, 1), false, 0, out, clear_code, next_free);
-                    if (d.refused)
-                        return ImageEnd::window_refused;
-                } else {
-                    chunk[fill] = first;
-                    ++out;
-                }
-            } else if (static_cast<unsigned>(code - first_entry) < static_cast<unsigned>(next_free - first_entry)) {
-                // A string in the table: copied from its last place in the
-                // chunk, or walked through the tables when that lies too far
-                // back.
-                const uint32_t place = places[code];
+            if (code < next_free && static_cast<unsigned>(code - clear_code) >= 2) [[likely]] {
+                // A literal or a string in the table, one way for both (which
+                // of the two a code is follows no pattern a branch could
+                // learn): a literal is copied from the table of all byte
+                // values, a string from its last place in the chunk, and only
+                // a string that lies too far back is walked through the
+                // tables.
+                const bool literal = code < clear_code;
+                const uint32_t place = places[code];  // a literal's: length 1
                 length = place_length(place);
                 const uint32_t from = place_position(place);
                 const uint32_t source = from & chunk_mask;
+                const uint8_t* const bytes = literal ? byte_values.data() + code : chunk + source;
+                const bool copyable =
+                    literal | ((((at - from) & position_mask) <= max_distance) & (source + length <= chunk_room));
                 if (fill + length > chunk_room) [[unlikely]] {
                     out = d.write_at_chunk_end(code, place, false, 0, out, clear_code, next_free);
                     if (d.refused)
@@ -637,9 +644,9 @@ template <int MinCodeSize>
                     first = d.stack[0];
                 } else {
                     uint8_t* const to = chunk + fill;
-                    if (((at - from) & position_mask) <= max_distance && source + length <= chunk_room) [[likely]] {
-                        first = chunk[source];
-                        copy_steps(to, chunk + source, length);
+                    if (copyable) [[likely]] {
+                        first = bytes[0];
+                        copy_steps(to, bytes, length);
                     } else {
                         d.write_string(code, place, at, to, clear_code);
                         first = to[0];
