@@ -411,9 +411,10 @@ void walk_string(int code, int clear_code, const uint8_t* suffix, const uint8_t*
     *p = static_cast<uint8_t>(code);
 }
 
-// Copies `length` bytes from `from` to `to`, which lies at least `length`
-// bytes after it: the first 32 bytes at once, then 16 at a time. Up to 31
-// bytes past the string are written too.
+// Copies the `length` bytes of a string at `from` to `to`, later in the
+// stream by at least `length` and at most `max_distance` bytes: the first 32
+// bytes at once, then 16 at a time. Up to 31 bytes past the string are
+// written too.
 [[gnu::always_inline]] inline void copy_steps(uint8_t* to, const uint8_t* from, uint32_t length)
 {
     // Both halves are read before either is written: the bytes of the
@@ -441,7 +442,8 @@ constexpr auto byte_values = [] {
 }();
 
 // Everything the decoder works with: the blocks, the tables and the output
-// side. The hot loop copies what it changes into locals.
+// side, with the string writer's paths that are taken rarely. The hot loop
+// keeps what it changes in locals.
 struct Decoder {
     Decoder(SubBlocks source, Display& display, uint8_t* chunk_bytes, uint8_t* stack_bytes, uint8_t* suffix_bytes,
             uint8_t* prefix_bytes)
@@ -464,7 +466,7 @@ struct Decoder {
 
     // Writes the string of `code` (the old code's string and `last` when
     // `repeat`) at stream position `out`, where the chunk has no room for
-    // 16-byte steps: built on the decode stack, then copied piece by piece,
+    // the copy steps: built on the decode stack, then copied piece by piece,
     // the chunk going to the window each time it fills. Returns the stream
     // position after it.
     [[gnu::noinline]] uint32_t write_at_chunk_end(int code, uint32_t place, bool repeat, uint8_t last, uint32_t out,
