@@ -7,6 +7,7 @@
 #include <cstring>
 #include <span>
 
+#include "graphics/gif_rules.h"
 #include "graphics/host_blocks.h"
 #include "graphics/palette.h"
 #include "graphics/video.h"
@@ -26,7 +27,6 @@ constexpr uint16_t fn_set_dac_block = 0x1012;    // BX first register, CX count,
 constexpr uint16_t vbe_set_mode = 0x4F02;        // BX mode; bit 15 keeps display memory
 constexpr uint16_t vbe_current_mode = 0x4F03;    // BX <- current mode
 constexpr uint16_t vbe_window_control = 0x4F05;  // BH 00h set, BL window, DX position
-constexpr uint16_t vbe_keep_memory = 0x8000;
 constexpr uint16_t window_a_set = 0x0000;  // BH = 00h (set position), BL = 00h (window A)
 
 // The block structure of a GIF file (87a and 89a alike).
@@ -47,11 +47,7 @@ constexpr uint32_t colour_table_bytes(uint8_t flags)
 
 // LZW as GIF uses it: variable-width codes of up to 12 bits, packed least
 // significant bit first, a table of 4096 strings.
-constexpr int lowest_min_code_size = 2;
-constexpr int highest_min_code_size = 8;
 constexpr int max_code_size = 12;
-constexpr int table_entries = 1 << max_code_size;
-constexpr int no_code = -1;
 
 // 2^n - 1 for n = 0..15: a code read with the current size n keeps the bits
 // of entry n.
@@ -59,6 +55,7 @@ constexpr std::array<uint16_t, 16> code_masks = {
     0x0000, 0x0001, 0x0003, 0x0007, 0x000F, 0x001F, 0x003F, 0x007F,
     0x00FF, 0x01FF, 0x03FF, 0x07FF, 0x0FFF, 0x1FFF, 0x3FFF, 0x7FFF,
 };
+constexpr int table_entries = 1 << max_code_size;
 
 // The working blocks of one image, in the order they are taken and given
 // back.
@@ -123,7 +120,9 @@ struct Display {
     uint16_t bank = 0;     // position window A was last given (0 after the mode set)
 };
 
-void set_window_position(Display& display, uint16_t bank)
+// Moves window A to `bank` (64 KB units) with interrupts off; false when the
+// BIOS refuses (a bank past video memory, no VBE BIOS).
+bool set_window_position(Display& display, uint16_t bank)
 {
     RealRegs regs;
     regs.ax = vbe_window_control;
@@ -133,38 +132,45 @@ void set_window_position(Display& display, uint16_t bank)
     real_interrupt(video_bios, &regs, &regs);
     cpu_enable_interrupts();
     display.bank = bank;
+    return regs.ax == gif_rules::window_move_done;
 }
 
 // Where an image's chunks go: the window position after each copy, moving the
-// bank every 64 KB.
+// bank every 64 KB. Once the BIOS refuses a move, nothing more is copied.
 class Window {
 public:
     explicit Window(Display& display) : display_(display) {}
 
-    // Copies the first `count` bytes of the chunk to the window position.
-    void copy(const uint8_t* chunk, uint32_t count)
+    // Copies the first `count` bytes of the chunk to the window position;
+    // false when the window could not be put there.
+    bool copy(const uint8_t* chunk, uint32_t count)
     {
         // Every image starts at bank 0, also when an earlier image of the
         // file left the window elsewhere.
         if (!started_ && display_.banked && display_.bank != 0)
-            set_window_position(display_, 0);
+            refused_ = !set_window_position(display_, 0);
         started_ = true;
+        if (refused_)
+            return false;
         far_copy_in(display_.window, position_, chunk, count);
+        return true;
     }
 
     // A full chunk was copied: the next position, 16 KB on, wrapping at
-    // 64 KB; banked, the next bank after every fourth chunk.
-    void advance()
+    // 64 KB; banked, the next bank after every fourth chunk. False when the
+    // BIOS refused that bank.
+    bool advance()
     {
         ++chunks_since_start_;
-        position_ = static_cast<uint16_t>(chunks_since_start_ * chunk_size);
+        position_ = static_cast<uint16_t>(chunks_since_start_ * chunk_size % gif_rules::single_window_bytes);
         if (display_.banked && ++chunks_in_step_ >= chunks_per_step) {
             ++bank_;
             chunks_in_step_ = 0;
-            set_window_position(display_, bank_);
+            refused_ = !set_window_position(display_, bank_);
             position_ = 0;
             chunks_since_start_ = 0;
         }
+        return !refused_;
     }
 
 private:
@@ -174,7 +180,25 @@ private:
     uint16_t chunks_in_step_ = 0;
     uint16_t bank_ = 0;
     bool started_ = false;
+    bool refused_ = false;
 };
+
+// How an image's decoding ended: its data ended (in any of the ways that show
+// the pixels decoded so far), the BIOS refused a window move, or the working
+// blocks could not be had.
+enum class ImageEnd : uint8_t { decoded, window_refused, no_blocks };
+
+// ---------------------------------------------------------------------------
+// The bit reader: codes packed least significant bit first into sub-blocks of
+// up to 255 bytes, read into the block buffer one sub-block at a time.
+//
+// The sub-block's bytes are staged in a local buffer with room after them, so
+// that each code is one 8-byte load at its bit position, shifted and masked:
+// the position of the next code never waits for the value of this one. Only
+// when a code needs a bit beyond the bytes at hand (once a sub-block) does
+// the reader leave that path: it keeps the last bits, fetches the next
+// sub-block and stages it after them. So sub-blocks are fetched exactly when
+// a reader taking one byte at a time would fetch them.
 
 // Reads the next data sub-block into the block buffer: its size, or 0 when
 // the data end there (a terminator, the end of the file, a short sub-block).
@@ -183,12 +207,128 @@ uint32_t fetch_sub_block(GifFile& file, FarPtr buffer)
     const int size = gif_read_byte(file);
     if (size < 1)
         return 0;
-    if (host_file_read(file.handle(), buffer, static_cast<uint32_t>(size)) < size)
+    if (host_file_read(file.handle(), buffer, static_cast<uint32_t>(size)) < size) {
+        static_assert(!gif_rules::short_sub_block_decoded);
         return 0;
+    }
     return static_cast<uint32_t>(size);
 }
 
-enum class ImageEnd : uint8_t { decoded, no_blocks };
+// Where the sub-blocks come from: the file, and the block buffer they are
+// read into.
+struct SubBlocks {
+    GifFile& file;
+    FarPtr buffer;
+    const uint8_t* bytes;
+};
+
+// The bytes of the sub-block being read, with the last bits of the one before
+// it ahead of them (a code may span two sub-blocks) and room after them, so
+// that 8 bytes can be loaded from any byte of the sub-block.
+constexpr uint32_t carried_bytes = 2;  // a code short of bits has at most 11 left
+constexpr uint32_t staged_bytes = carried_bytes + block_buffer_size + 8;
+using StagedBytes = std::array<uint8_t, staged_bytes>;
+
+class BitReader {
+public:
+    BitReader(const SubBlocks& source, StagedBytes& staged) : bytes_(staged.data()), source_(source) {}
+
+    // The next code of `size` bits (`mask` = 2^size - 1), or -1 when the data
+    // end first.
+    [[gnu::always_inline]] int read(unsigned size, unsigned mask)
+    {
+        if (position_ + size > bit_end_) [[unlikely]] {
+            const Staged s = stage_next_sub_block(position_, bit_end_, bytes_, source_, size);
+            position_ = s.position;
+            bit_end_ = s.bit_end;
+            if (position_ + size > bit_end_)
+                return -1;
+        }
+        uint64_t word;
+        std::memcpy(&word, bytes_ + (position_ >> 3), sizeof word);
+        const int code = static_cast<int>((word >> (position_ & 7)) & mask);
+        position_ += size;
+        return code;
+    }
+
+private:
+    struct Staged {
+        uint32_t position;
+        uint32_t bit_end;
+    };
+
+    // The bits at hand are fewer than the next code needs: the bytes left
+    // move to the front and the next sub-block comes after them, until there
+    // are enough or the data end. Takes and gives the reader's place by
+    // value, so that the caller's stays in registers.
+    [[gnu::noinline]] static Staged stage_next_sub_block(uint32_t position, uint32_t bit_end, uint8_t* bytes,
+                                                          const SubBlocks& source, unsigned size)
+    {
+        while (position + size > bit_end) {
+            const uint32_t first = position >> 3;
+            const uint32_t kept = bit_end / 8 - first;
+            assert(kept <= carried_bytes);
+            std::memmove(bytes, bytes + first, kept);
+            position &= 7;
+            const uint32_t n = fetch_sub_block(source.file, source.buffer);
+            if (n == 0)
+                return {position, 8 * kept};
+            std::memcpy(bytes + kept, source.bytes, n);
+            bit_end = 8 * (kept + n);
+        }
+        return {position, bit_end};
+    }
+
+    uint32_t position_ = 0;  // of the next bit in the staged bytes
+    uint32_t bit_end_ = 0;   // past the last bit at hand
+    uint8_t* bytes_;
+    const SubBlocks& source_;
+};
+
+// ---------------------------------------------------------------------------
+// The string writer: decoded pixels go into the 16 KB chunk, which is copied
+// to the window each time it is full and then filled again from its start.
+//
+// The chunk is a sliding dictionary. For each code it keeps the place of its
+// string in the output stream (the count of pixels decoded before it) and its
+// length. The chunk holds the last 16 KB of the stream, also just after it
+// went to the window, so one distance test tells whether a string can be
+// copied from there; only a string that lies too far back is written back to
+// front through the prefix and suffix tables.
+
+constexpr uint32_t chunk_mask = chunk_size - 1;
+constexpr uint32_t copy_step = 16;
+// Strings are copied in steps that may run up to 31 bytes past them: the
+// chunk keeps room for that, and only a string that lies at most this far
+// back is copied, so that no step ever reaches bytes of a string that may
+// still be copied.
+constexpr uint32_t copy_slack = 2 * copy_step;
+constexpr uint32_t chunk_room = chunk_size - copy_slack;
+constexpr uint32_t max_distance = chunk_size - copy_slack;
+
+// A place: the stream position (modulo 2^20) above the string's length (12
+// bits, strings are at most 4095 long). Every 256 KB of output the places
+// further back than the chunk reaches are set 512 KB back, so that a position
+// taken modulo 2^20 is never mistaken for a recent one.
+constexpr unsigned length_bits = 12;
+constexpr uint32_t length_mask = (1u << length_bits) - 1;
+constexpr uint32_t position_mask = (1u << 20) - 1;
+constexpr uint32_t sweep_interval = 1u << 18;
+constexpr uint32_t far_back = 1u << 19;
+using StringPlaces = std::array<uint32_t, table_entries>;
+
+constexpr uint32_t make_place(uint32_t position, uint32_t length)
+{
+    return (position << length_bits) | length;
+}
+constexpr uint32_t place_length(uint32_t place)
+{
+    return place & length_mask;
+}
+constexpr uint32_t place_position(uint32_t place)
+{
+    return place >> length_bits;
+}
 
 uint16_t load16(const uint8_t* table, int code)
 {
@@ -203,29 +343,9 @@ void store16(uint8_t* table, int code, int value)
     std::memcpy(table + 2 * code, &v, sizeof v);
 }
 
-// For each code, the length of its string (high 16 bits) and where in the
-// chunk that string was last written (low 16 bits), so that it can be copied
-// from there instead of being walked through the tables; not_in_chunk once the
-// chunk has gone to the window.
-constexpr uint32_t not_in_chunk = 0xFFFF;
-using StringPlaces = std::array<uint32_t, table_entries>;
-
-constexpr uint32_t string_length(uint32_t place)
-{
-    return place >> 16;
-}
-constexpr uint32_t string_at(uint32_t place)
-{
-    return place & 0xFFFF;
-}
-constexpr uint32_t make_place(uint32_t length, uint32_t at)
-{
-    return (length << 16) | at;
-}
-
-// Writes the string of `code` back to front, ending just before `end`,
-// through the prefix and suffix tables; returns its first character.
-int walk_string(int code, int clear_code, const uint8_t* suffix, const uint8_t* prefix, uint8_t* end)
+// Writes the string of `code` back to front through the tables, ending just
+// before `end`.
+void walk_string(int code, int clear_code, const uint8_t* suffix, const uint8_t* prefix, uint8_t* end)
 {
     uint8_t* p = end - 1;
     while (code >= clear_code) {
@@ -233,189 +353,328 @@ int walk_string(int code, int clear_code, const uint8_t* suffix, const uint8_t* 
         code = load16(prefix, code);
     }
     *p = static_cast<uint8_t>(code);
-    return code;
 }
 
-// Copies a full chunk to the window; the strings written in it are no longer
-// there to copy from.
-void flush_chunk(Window& window, const uint8_t* chunk, StringPlaces& places, int first_entry, int next_free)
+// Copies the `length` bytes of a string at `from` to `to`, later in the
+// stream by at least `length` and at most `max_distance` bytes: the first 32
+// bytes at once, then 16 at a time. Up to 31 bytes past the string are
+// written too.
+[[gnu::always_inline]] inline void copy_steps(uint8_t* to, const uint8_t* from, uint32_t length)
 {
-    window.copy(chunk, chunk_size);
-    window.advance();
-    for (int c = first_entry; c < next_free; ++c)
-        places[static_cast<size_t>(c)] |= not_in_chunk;
+    // Both halves are read before either is written: the bytes of the
+    // string lie before `to`, and what else the halves hold is not used.
+    uint8_t first[copy_step];
+    uint8_t second[copy_step];
+    std::memcpy(first, from, copy_step);
+    std::memcpy(second, from + copy_step, copy_step);
+    std::memcpy(to, first, copy_step);
+    std::memcpy(to + copy_step, second, copy_step);
+    for (uint32_t i = 2 * copy_step; i < length; i += copy_step) [[unlikely]] {
+        uint8_t step[copy_step];
+        std::memcpy(step, from + i, copy_step);
+        std::memcpy(to + i, step, copy_step);
+    }
+}
+
+// Every byte value, at its own index, and room for a 32-byte copy from the
+// last: literals are copied from here.
+constexpr auto byte_values = [] {
+    std::array<uint8_t, 256 + copy_slack> values{};
+    for (size_t i = 0; i < 256; ++i)
+        values[i] = static_cast<uint8_t>(i);
+    return values;
+}();
+
+// Everything the decoder works with: the blocks, the tables and the output
+// side, with the string writer's paths that are taken rarely. The hot loop
+// keeps what it changes in locals.
+struct Decoder {
+    Decoder(SubBlocks source, Display& display, uint8_t* chunk_bytes, uint8_t* stack_bytes, uint8_t* suffix_bytes,
+            uint8_t* prefix_bytes)
+        : sub_blocks(source), window(display), chunk(chunk_bytes), stack(stack_bytes), suffix(suffix_bytes),
+          prefix(prefix_bytes)
+    {
+    }
+
+    // First, so that the decoder's own address is the table's. Not cleared:
+    // a code's place is written when the code enters the table (a literal's
+    // when decoding starts), before any read.
+    StringPlaces places;
+    SubBlocks sub_blocks;
+    Window window;
+    uint8_t* chunk;
+    uint8_t* stack;
+    uint8_t* suffix;
+    uint8_t* prefix;
+    bool refused = false;  // the BIOS refused a window move: nothing more is drawn
+
+    // Writes the string of `code` (the old code's string and `last` when
+    // `repeat`) at stream position `out`, where the chunk has no room for
+    // the copy steps: built on the decode stack, then copied piece by piece,
+    // the chunk going to the window each time it fills. Returns the stream
+    // position after it.
+    [[gnu::noinline]] uint32_t write_at_chunk_end(int code, uint32_t place, bool repeat, uint8_t last, uint32_t out,
+                                                   int clear_code, int next_free)
+    {
+        const uint32_t copied = place_length(place);
+        const uint32_t length = copied + (repeat ? 1 : 0);
+        assert(length <= decode_stack_size);
+        if (code < clear_code) {
+            stack[0] = static_cast<uint8_t>(code);
+        } else {
+            const uint32_t from = place_position(place);
+            if (((out - from) & position_mask) <= max_distance) {
+                for (uint32_t i = 0; i < copied; ++i)
+                    stack[i] = chunk[(from + i) & chunk_mask];
+            } else {
+                walk_string(code, clear_code, suffix, prefix, stack + copied);
+            }
+        }
+        if (repeat)
+            stack[copied] = last;
+        const uint8_t* source = stack;
+        for (uint32_t left = length; left > 0;) {
+            const uint32_t fill = out & chunk_mask;
+            const uint32_t n = std::min(left, chunk_size - fill);
+            std::memcpy(chunk + fill, source, n);
+            out += n;
+            source += n;
+            left -= n;
+            if ((out & chunk_mask) == 0 && !flush(out, clear_code + 2, next_free))
+                break;
+        }
+        return out;
+    }
+
+    // Writes the string of `code`, last placed at `place`, at `to` (stream
+    // position `at`), exactly, where 16-byte steps cannot copy it: from the
+    // chunk byte by byte when it is still there but runs past the chunk's end
+    // (or round it); otherwise back to front through the tables, until a
+    // prefix that is still in the chunk, apart from where the string goes,
+    // is copied from there.
+    [[gnu::noinline]] void write_string(int code, uint32_t place, uint32_t at, uint8_t* to, int clear_code)
+    {
+        const uint32_t length = place_length(place);
+        const uint32_t from = place_position(place);
+        if (((at - from) & position_mask) <= max_distance) {
+            for (uint32_t i = 0; i < length; ++i)
+                to[i] = chunk[(from + i) & chunk_mask];
+            return;
+        }
+        const uint32_t fill = at & chunk_mask;
+        uint8_t* p = to + length;
+        while (code >= clear_code) {
+            const uint32_t prefix_place = places[static_cast<size_t>(code)];
+            const uint32_t n = place_length(prefix_place);
+            const uint32_t start = place_position(prefix_place);
+            const uint32_t source = start & chunk_mask;
+            if (((at - start) & position_mask) <= max_distance && source + n <= chunk_size &&
+                (source + n <= fill || source >= fill + length)) {
+                std::memcpy(to, chunk + source, n);
+                return;
+            }
+            // The string of this code is about to lie at `to` as well.
+            places[static_cast<size_t>(code)] = make_place(at & position_mask, static_cast<uint32_t>(p - to));
+            *--p = suffix[code];
+            code = load16(prefix, code);
+        }
+        *--p = static_cast<uint8_t>(code);
+    }
+
+    // Copies the full chunk to the window, `out` being the stream position
+    // at its end; false when the window was refused.
+    bool flush(uint32_t out, int first_entry, int next_free)
+    {
+        if (!window.copy(chunk, chunk_size) || !window.advance()) {
+            refused = true;
+            return false;
+        }
+        if (out % sweep_interval == 0) {
+            for (int c = first_entry; c < next_free; ++c) {
+                const uint32_t place = places[static_cast<size_t>(c)];
+                if (((out - place_position(place)) & position_mask) > max_distance)
+                    places[static_cast<size_t>(c)] =
+                        make_place((out - far_back) & position_mask, place_length(place));
+            }
+        }
+        return true;
+    }
+};
+
+// What comes first in an image's data and after each clear code: a code with
+// no old code before it.
+enum class Start : uint8_t { literal, clear, end };
+
+// Decodes one image's codes. Every way the data end (the end code, a
+// terminator or the end of the file before it, a short sub-block, a bad code)
+// shows the pixels decoded up to there and leaves the file where the decoder
+// stopped reading. Instantiated for each minimum code size, so that the
+// clear and end codes are constants.
+template <int MinCodeSize>
+[[gnu::noinline]] ImageEnd decode_codes(Decoder& d)
+{
+    constexpr int clear_code = 1 << MinCodeSize;
+    constexpr int end_code = clear_code + 1;
+    constexpr int first_entry = clear_code + 2;
+    constexpr unsigned first_code_size = MinCodeSize + 1;
+
+    uint8_t* const chunk = d.chunk;
+    uint32_t* const places = d.places.data();
+
+    StagedBytes staged{};
+    BitReader reader(d.sub_blocks, staged);
+    for (int c = 0; c < clear_code; ++c)
+        places[c] = make_place(0, 1);  // literals: one pixel each
+    uint32_t out = 0;  // stream position: pixels decoded so far
+
+    // The first code of the data and each one after a clear code: nothing
+    // is added to the table for it, and only a literal goes on.
+    auto start = [&](int& old_code) [[gnu::always_inline]] {
+        for (;;) {
+            const int code = reader.read(first_code_size, (1u << first_code_size) - 1);
+            if (code < 0)
+                return Start::end;
+            if (code == clear_code)
+                continue;
+            if (code == end_code)
+                gif_read_byte(d.sub_blocks.file);  // the terminator, normally
+            if (code >= clear_code)
+                return Start::end;  // the end code, or a code not yet in the table
+            if ((out & chunk_mask) + 1 > chunk_room)
+                out = d.write_at_chunk_end(code, make_place(0, 1), false, 0, out, clear_code, first_entry);
+            else
+                chunk[out++ & chunk_mask] = static_cast<uint8_t>(code);
+            old_code = code;
+            return d.refused ? Start::end : Start::literal;
+        }
+    };
+
+    for (;;) {
+        int old_code;
+        if (start(old_code) == Start::end)
+            break;
+        int next_free = first_entry;
+        unsigned code_size = first_code_size;
+        uint32_t old_length = 1;  // of the old code's string, written just before
+
+        // Each code has an old code before it: the old string and this
+        // one's first character make the next table entry.
+        for (;;) {
+            const int code = reader.read(code_size, code_masks[code_size]);
+            if (code < 0) [[unlikely]]
+                goto data_ended;
+            const uint32_t at = out;  // where this code's string starts
+            const uint32_t fill = out & chunk_mask;
+            uint32_t length;
+            uint8_t first;  // character of this string
+
+            if (code < next_free && static_cast<unsigned>(code - clear_code) >= 2) [[likely]] {
+                // A literal or a string in the table, one way for both (which
+                // of the two a code is follows no pattern a branch could
+                // learn): a literal is copied from the table of all byte
+                // values, a string from its last place in the chunk, and only
+                // a string that lies too far back is walked through the
+                // tables.
+                const bool literal = code < clear_code;
+                const uint32_t place = places[code];  // a literal's: length 1
+                length = place_length(place);
+                const uint32_t from = place_position(place);
+                const uint32_t source = from & chunk_mask;
+                const uint8_t* const bytes = literal ? byte_values.data() + code : chunk + source;
+                const bool copyable =
+                    literal | ((((at - from) & position_mask) <= max_distance) & (source + length <= chunk_room));
+                if (fill + length > chunk_room) [[unlikely]] {
+                    out = d.write_at_chunk_end(code, place, false, 0, out, clear_code, next_free);
+                    if (d.refused)
+                        return ImageEnd::window_refused;
+                    first = d.stack[0];
+                } else {
+                    uint8_t* const to = chunk + fill;
+                    if (copyable) [[likely]] {
+                        first = bytes[0];
+                        copy_steps(to, bytes, length);
+                    } else {
+                        d.write_string(code, place, at, to, clear_code);
+                        first = to[0];
+                    }
+                    out += length;
+                }
+                places[code] = make_place(at & position_mask, length);
+            } else if (code == next_free) {
+                // Not yet in the table: the old code's string, written just
+                // before this one, and its own first character again.
+                length = old_length + 1;
+                first = chunk[(at - old_length) & chunk_mask];
+                if (fill + length > chunk_room) [[unlikely]] {
+                    out = d.write_at_chunk_end(old_code, make_place(at - old_length, old_length), true, first, out,
+                                               clear_code, next_free);
+                    if (d.refused)
+                        return ImageEnd::window_refused;
+                } else {
+                    uint8_t* const to = chunk + fill;
+                    if (fill >= old_length) [[likely]]
+                        copy_steps(to, to - old_length, old_length);
+                    else
+                        d.write_string(old_code, make_place(at - old_length, old_length), at, to, clear_code);
+                    to[old_length] = first;
+                    out += length;
+                }
+            } else if (code == clear_code) {
+                break;
+            } else {
+                if (code == end_code)
+                    gif_read_byte(d.sub_blocks.file);  // the terminator, normally
+                goto data_ended;  // a code past the next free one
+            }
+
+            if (next_free < table_entries) [[likely]] {
+                // The old string and this one's first character: written
+                // side by side where the old string starts.
+                store16(d.prefix, next_free, old_code);
+                d.suffix[next_free] = first;
+                places[next_free] = make_place((at - old_length) & position_mask, old_length + 1);
+                ++next_free;
+                if (next_free > code_masks[code_size] && code_size < max_code_size)
+                    ++code_size;
+            }
+            old_code = code;
+            old_length = length;
+        }
+    }
+data_ended:
+    if (d.refused)
+        return ImageEnd::window_refused;
+    if ((out & chunk_mask) > 0) {
+        static_assert(gif_rules::partial_chunk_shown);
+        if (!d.window.copy(chunk, out & chunk_mask))
+            return ImageEnd::window_refused;
+    }
+    return ImageEnd::decoded;
 }
 
 // Decodes one image's data sub-blocks from the current file position into the
-// window. Every way the data end (the end code, a terminator or the end of the
-// file before it, a short sub-block, a bad code) shows the pixels decoded up
-// to there and leaves the file where the decoder stopped reading.
-//
-// Sub-blocks are fetched only when a code needs a bit beyond the bytes at
-// hand, so the reads are those of a reader taking one byte at a time. A
-// string is copied from where it was last written in the chunk when it is
-// still there, and otherwise written back to front from the tables; one that
-// would run past the chunk is built on the decode stack and passed on piece by
-// piece.
+// window, with fresh working blocks and decoder state.
 ImageEnd gif_decode_image(GifFile& file, int min_code_size, Display& display)
 {
     HostBlocks<5> blocks;
     if (!blocks.take(working_block_sizes))
         return ImageEnd::no_blocks;
-    if (min_code_size < lowest_min_code_size || min_code_size > highest_min_code_size)
+    if (min_code_size < gif_rules::lowest_min_code_size || min_code_size > gif_rules::highest_min_code_size)
         return ImageEnd::decoded;
 
-    Window window(display);
-    uint8_t* const chunk = blocks.bytes(output_chunk).data();
-    const FarPtr block_pointer = blocks.pointer(block_buffer);
-    const uint8_t* const block = blocks.bytes(block_buffer).data();
-    uint8_t* const stack = blocks.bytes(decode_stack).data();
-    uint8_t* const suffix = blocks.bytes(suffix_table).data();
-    uint8_t* const prefix = blocks.bytes(prefix_table).data();
-    StringPlaces places;
-
-    const int clear_code = 1 << min_code_size;
-    const int end_code = clear_code + 1;
-    const int first_entry = clear_code + 2;
-    for (int c = 0; c < clear_code; ++c)
-        places[static_cast<size_t>(c)] = make_place(1, not_in_chunk);
-    int next_free = first_entry;
-    int code_size = min_code_size + 1;  // the code limit is 2^code_size
-    int old_code = no_code;
-    int first_char = no_code;
-    uint32_t old_at = not_in_chunk;  // where the old code's string starts in the chunk
-
-    // The bit reader: bits not yet used, and the rest of the sub-block.
-    uint64_t bits = 0;
-    unsigned count = 0;
-    const uint8_t* next = block;
-    const uint8_t* end = block;
-    uint32_t fill = 0;
-
-    for (;;) {
-        if (count < static_cast<unsigned>(code_size)) {
-            for (;;) {
-                if (end - next >= 8) {
-                    uint64_t word;
-                    std::memcpy(&word, next, sizeof word);
-                    bits |= word << count;
-                    next += (63 - count) >> 3;
-                    count |= 56;
-                } else {
-                    while (count <= 56 && next < end) {
-                        bits |= static_cast<uint64_t>(*next++) << count;
-                        count += 8;
-                    }
-                }
-                if (count >= static_cast<unsigned>(code_size))
-                    break;
-                const uint32_t n = fetch_sub_block(file, block_pointer);
-                if (n == 0)
-                    goto data_ended;
-                next = block;
-                end = block + n;
-            }
-        }
-        const int code = static_cast<int>(bits & code_masks[static_cast<size_t>(code_size)]);
-        bits >>= code_size;
-        count -= static_cast<unsigned>(code_size);
-
-        if (code == end_code) {
-            // The byte after the end code is normally the terminator; a
-            // careless encoder's next sub-block is read here the same way.
-            gif_read_byte(file);
-            break;
-        }
-        if (code > next_free)
-            break;
-        if (code == clear_code) {
-            next_free = first_entry;
-            code_size = min_code_size + 1;
-            old_code = no_code;
-            first_char = no_code;
-            continue;
-        }
-
-        uint32_t at = fill;  // where this code's string starts
-        if (code < clear_code) {
-            // A literal: one pixel.
-            first_char = code;
-            chunk[fill++] = static_cast<uint8_t>(code);
-        } else {
-            // The string of a code in the table, or (the code not yet in
-            // it) the old code's string and its own first character again.
-            const bool repeat = code == next_free;
-            if (repeat && old_code == no_code)
-                break;
-            const uint32_t place = places[static_cast<size_t>(repeat ? old_code : code)];
-            const uint32_t copied = string_length(place);
-            const uint32_t length = copied + (repeat ? 1 : 0);
-            const uint32_t source = repeat ? old_at : string_at(place);
-            if (fill + length <= chunk_size) {
-                uint8_t* const dst = chunk + fill;
-                if (source != not_in_chunk) {
-                    if (copied <= 16 && fill + 16 <= chunk_size) {
-                        uint8_t run[16];
-                        std::memcpy(run, chunk + source, sizeof run);
-                        std::memcpy(dst, run, sizeof run);
-                    } else {
-                        std::memcpy(dst, chunk + source, copied);
-                    }
-                } else {
-                    walk_string(repeat ? old_code : code, clear_code, suffix, prefix, dst + copied);
-                }
-                if (repeat)
-                    dst[copied] = static_cast<uint8_t>(first_char);
-                else
-                    first_char = dst[0];
-                fill += length;
-                if (!repeat)
-                    places[static_cast<size_t>(code)] = make_place(length, at);
-            } else {
-                // Past the chunk's end: built on the decode stack first.
-                assert(length <= decode_stack_size);
-                if (repeat)
-                    stack[copied] = static_cast<uint8_t>(first_char);
-                first_char = walk_string(repeat ? old_code : code, clear_code, suffix, prefix, stack + copied);
-                const uint8_t* from = stack;
-                for (uint32_t left = length; left > 0;) {
-                    const uint32_t n = std::min(left, chunk_size - fill);
-                    std::memcpy(chunk + fill, from, n);
-                    fill += n;
-                    from += n;
-                    left -= n;
-                    if (fill == chunk_size) {
-                        flush_chunk(window, chunk, places, first_entry, next_free);
-                        fill = 0;
-                        at = old_at = not_in_chunk;
-                    }
-                }
-            }
-        }
-        if (fill == chunk_size) {
-            flush_chunk(window, chunk, places, first_entry, next_free);
-            fill = 0;
-            at = old_at = not_in_chunk;
-        }
-
-        if (next_free < table_entries && old_code != no_code) {
-            // The old string and this one's first character: written side
-            // by side where the old string starts.
-            store16(prefix, next_free, old_code);
-            suffix[next_free] = static_cast<uint8_t>(first_char);
-            places[static_cast<size_t>(next_free)] =
-                make_place(string_length(places[static_cast<size_t>(old_code)]) + 1, old_at);
-            ++next_free;
-            if (next_free >= (1 << code_size) && code_size < max_code_size)
-                ++code_size;
-        }
-        old_code = code;
-        old_at = at;
+    Decoder d({file, blocks.pointer(block_buffer), blocks.bytes(block_buffer).data()}, display,
+              blocks.bytes(output_chunk).data(), blocks.bytes(decode_stack).data(), blocks.bytes(suffix_table).data(),
+              blocks.bytes(prefix_table).data());
+    static_assert(gif_rules::lowest_min_code_size == 2 && gif_rules::highest_min_code_size == 8);
+    switch (min_code_size) {
+    case 2: return decode_codes<2>(d);
+    case 3: return decode_codes<3>(d);
+    case 4: return decode_codes<4>(d);
+    case 5: return decode_codes<5>(d);
+    case 6: return decode_codes<6>(d);
+    case 7: return decode_codes<7>(d);
+    default: return decode_codes<8>(d);
     }
-data_ended:
-    if (fill > 0)
-        window.copy(chunk, fill);
-    return ImageEnd::decoded;
 }
 
 // Loads all 256 DAC registers from the palette buffer through the video BIOS.
@@ -437,7 +696,7 @@ void reselect_vbe_mode()
     RealRegs regs;
     regs.ax = vbe_current_mode;
     real_interrupt(video_bios, &regs, &regs);
-    regs.bx = static_cast<uint16_t>(regs.bx + vbe_keep_memory);
+    regs.bx = static_cast<uint16_t>(regs.bx | gif_rules::keep_display_memory);
     regs.ax = vbe_set_mode;
     real_interrupt(video_bios, &regs, &regs);
 }
@@ -506,8 +765,8 @@ bool gif_show_file(FarPtr name, bool banked)
             const int min_code_size = gif_read_byte(file);
             if (min_code_size < 0)
                 return false;
-            if (gif_decode_image(file, min_code_size, display) == ImageEnd::no_blocks)
-                return false;
+            if (gif_decode_image(file, min_code_size, display) != ImageEnd::decoded)
+                return false;  // no room for the working blocks, or the window refused
         } else if (introducer == extension_introducer) {
             if (gif_read_byte(file) < 0)  // the label
                 return false;

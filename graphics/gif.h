@@ -11,8 +11,9 @@ namespace dosgfx {
 // mode, moving window A every 64 KB; GIFSHOW(file) shows it in the single
 // 64 KB window of mode 13h. Both return a logical: false when the file cannot
 // be opened or read as far as its structure demands, when the segment table
-// has not been built, or when the host has no room for the working blocks;
-// true otherwise.
+// has not been built, when the host has no room for the working blocks, or
+// when the video BIOS refuses to move the window (a bank past video memory,
+// or no VESA BIOS): the drawing stops there; true otherwise.
 void GIFSHOWVES();
 void GIFSHOW();
 

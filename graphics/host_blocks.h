@@ -8,7 +8,6 @@
 #include <span>
 
 #include "host/far_ptr.h"
-#include "host/host.h"
 #include "host/host_api.h"
 
 namespace dosgfx {
@@ -27,11 +26,7 @@ public:
     [[nodiscard]] bool take(const std::array<uint32_t, N>& sizes)
     {
         for (size_t i = 0; i < N; ++i) {
-            try {
-                handles_[i] = host_block_alloc(sizes[i], 0);
-            } catch (const HostError&) {
-                handles_[i] = 0;  // the host has no room: not a fault of ours
-            }
+            handles_[i] = host_block_alloc(sizes[i], 0);  // 0: the host has no room
             if (handles_[i] == 0) {
                 release();
                 return false;

@@ -16,6 +16,13 @@ namespace {
 
 constexpr size_t read_chunk = 0x10000;
 
+int32_t traced_read(Host::Impl& impl, int handle, uint32_t count, int32_t got)
+{
+    if (impl.file_trace) [[unlikely]]
+        impl.file_trace({Host::FileCall::Kind::read, handle, static_cast<int32_t>(count), 0, got});
+    return got;
+}
+
 }  // namespace
 
 int host_file_open(FarPtr name, int mode)
@@ -38,7 +45,7 @@ int32_t host_file_read(int handle, FarPtr buffer, uint32_t count)
 {
     Host::Impl& impl = current_impl();
     if (count == 0)
-        return 0;
+        return traced_read(impl, handle, count, 0);
     count = std::min<uint32_t>(count, std::numeric_limits<int32_t>::max());
     // The whole request must fit behind the pointer before anything is read:
     // a read never writes past a buffer.
@@ -47,7 +54,7 @@ int32_t host_file_read(int handle, FarPtr buffer, uint32_t count)
         // Plain RAM (conventional, or extended under the extender) takes the
         // bytes directly.
         auto bytes = impl.machine.memory().plain_span(linear, count);
-        return static_cast<int32_t>(impl.drive.read(handle, bytes.data(), count));
+        return traced_read(impl, handle, count, static_cast<int32_t>(impl.drive.read(handle, bytes.data(), count)));
     }
     // Anything else (video memory) goes through the adapter, a chunk at a time.
     std::vector<uint8_t> chunk(std::min<size_t>(count, read_chunk));
@@ -60,20 +67,25 @@ int32_t host_file_read(int handle, FarPtr buffer, uint32_t count)
         if (got < want)
             break;
     }
-    return static_cast<int32_t>(done);
+    return traced_read(impl, handle, count, static_cast<int32_t>(done));
 }
 
 int32_t host_file_read(int handle, void* buffer, uint32_t count)
 {
+    Host::Impl& impl = current_impl();
     if (buffer == nullptr || count == 0)
-        return 0;
+        return traced_read(impl, handle, count, 0);
     count = std::min<uint32_t>(count, std::numeric_limits<int32_t>::max());
-    return static_cast<int32_t>(current_impl().drive.read(handle, buffer, count));
+    return traced_read(impl, handle, count, static_cast<int32_t>(impl.drive.read(handle, buffer, count)));
 }
 
 int32_t host_file_seek(int handle, int32_t offset, int origin)
 {
-    return current_impl().drive.seek(handle, offset, origin);
+    Host::Impl& impl = current_impl();
+    const int32_t position = impl.drive.seek(handle, offset, origin);
+    if (impl.file_trace) [[unlikely]]
+        impl.file_trace({Host::FileCall::Kind::seek, handle, offset, origin, position});
+    return position;
 }
 
 void host_file_close(int handle)

@@ -257,6 +257,11 @@ void Host::flush_console()
     impl_->terminal.flush_echo();
 }
 
+void Host::trace_files(std::function<void(const FileCall&)> trace)
+{
+    impl_->file_trace = std::move(trace);
+}
+
 Host::Usage Host::usage() const
 {
     MemoryManager::Stats stats = impl_->memory.stats();

@@ -120,6 +120,17 @@ public:
     // real pointer and low memory block holds some while it lives.
     size_t live_descriptors() const;
 
+    // For tests: each file read and seek the host's file services carry out,
+    // in order, as it returns. An empty function ends the tracing.
+    struct FileCall {
+        enum class Kind : uint8_t { read, seek } kind = Kind::read;
+        int handle = -1;
+        int32_t amount = 0;  // bytes asked for, or the seek's offset
+        int origin = 0;      // of a seek
+        int32_t result = 0;  // bytes read, or the new position (-1: failed)
+    };
+    void trace_files(std::function<void(const FileCall&)> trace);
+
     class Impl;
     Impl& impl();
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -65,6 +66,7 @@ public:
     Terminal terminal;
     Events events;
     KeyWait keywait;
+    std::function<void(const Host::FileCall&)> file_trace;  // tests only
 
     // Frames: frames.front() is the host's own, outside any call.
     std::vector<std::unique_ptr<Frame>> frames;

@@ -47,7 +47,7 @@ struct MachineConfig {
     double boot_seconds = default_boot_seconds;
     // The real-time clock's time at power-on, in seconds since 1970-01-01
     // (local civil time); the host's local time when not given.
-    std::optional<int64_t> rtc_start_seconds;
+    std::optional<int64_t> rtc_start_seconds = std::nullopt;
 };
 
 class Machine {

@@ -4,7 +4,10 @@
 // stb_image's GIF loader. All three decode the same files in the same run:
 // the 640x480 and 1920x1080 pictures of the shared corpus's bench-gif folder
 // where it exists (photographic ones made here otherwise) and harley.gif.
-// The ratios to giflib are printed at the end.
+// The benchmarks run in random order, interleaved (Google Benchmark's
+// random interleaving), with repetitions, so that a change of load on the
+// machine touches every decoder alike; the ratios printed at the end are
+// those of the medians.
 #include <benchmark/benchmark.h>
 #include <gif_lib.h>
 #include <unistd.h>
@@ -214,11 +217,14 @@ public:
     {
         ConsoleReporter::ReportRuns(runs);
         for (const auto& run : runs) {
-            if (run.error_occurred || run.run_type != Run::RT_Iteration)
+            // The medians of the repetitions, or the single run without them.
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            const bool single = run.run_type == Run::RT_Iteration && run.repetitions <= 1;
+            if (run.error_occurred || !(median || single))
                 continue;
             auto it = run.counters.find("px/s");
             if (it != run.counters.end())
-                rates_[run.benchmark_name()] = it->second.value;
+                rates_[run.run_name.str()] = it->second.value;
         }
     }
     void print_ratios(const std::vector<Picture>& list) const
@@ -230,6 +236,8 @@ public:
             const double giflib = rate("giflib_DGifSlurp/" + p.label);
             const double stb = rate("stb_image/" + p.label);
             const double reads = rate("host_reads_only/" + p.label);
+            if (ours == 0 && giflib == 0 && stb == 0)
+                continue;  // filtered out
             // The share of GIFSHOWVES's time spent in the host's reads.
             const double share = reads > 0 && ours > 0 ? ours / reads : 0.0;
             // The rest: decoding and the window, the host's reads taken out.
@@ -262,7 +270,15 @@ int main(int argc, char** argv)
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("stb_image/" + p.label).c_str(), bm_stb, &p)->Unit(benchmark::kMillisecond);
     }
-    benchmark::Initialize(&argc, argv);
+    // Interleaved repetitions unless the command line says otherwise.
+    std::vector<char*> args(argv, argv + argc);
+    static char interleave[] = "--benchmark_enable_random_interleaving=true";
+    static char repetitions[] = "--benchmark_repetitions=9";
+    static char aggregates[] = "--benchmark_report_aggregates_only=true";
+    static char min_time[] = "--benchmark_min_time=0.05";
+    args.insert(args.begin() + 1, {interleave, repetitions, aggregates, min_time});
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.print_ratios(list);

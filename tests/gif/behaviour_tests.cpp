@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -68,7 +69,8 @@ Shown show_and_model(GifMachine& m, Screen screen, const Bytes& file)
     s.screen = m.screen();
 
     std::vector<uint8_t> modelled = s.before;
-    s.model = ReferenceViewer(file, {m.banked()}, modelled).run();
+    s.model = ReferenceViewer(file, m.model_display(), modelled).run();
+    expect_same_steps(m.steps(), s.model.steps);
     EXPECT_EQ(s.result, s.model.result);
     EXPECT_TRUE(s.screen == modelled) << "screen differs from the model";
     EXPECT_EQ(m.dac(), s.model.dac_loaded ? s.model.dac : dac_before);
@@ -146,6 +148,96 @@ TEST(GifBios, ModeReselectedIsTheOneInForce)
         EXPECT_EQ(m.calls()[1].in.ax, 0x4F02);
         EXPECT_EQ(m.calls()[1].in.bx, 0x8000 | mode);
         EXPECT_EQ(m.int10(0x4F03).bx, mode);
+    }
+}
+
+TEST(GifBios, ModeNumberWithBit15KeepsIt)
+{
+    // A 4F03h that reports bit 15 already set: the mode is set again with
+    // bit 15 still set (adding 8000h would clear it and so clear the screen).
+    GifMachine m;
+    m.select(Screen::vbe101);
+    auto inner = std::make_shared<pc::InterruptTable>(m.machine().interrupts());
+    m.machine().interrupts().set(0x10, [inner](pc::Regs& regs) {
+        const bool current_mode = regs.ax == 0x4F03;
+        inner->dispatch(0x10, regs);
+        if (current_mode)
+            regs.bx |= 0x8000;
+    });
+    m.write_file("A.GIF", concat({started().bytes(), {0x3B}}));
+    EXPECT_TRUE(m.call("GIFSHOWVES", {Value::string("A.GIF")}).as_logical());
+    ASSERT_GE(m.calls().size(), 2u);
+    EXPECT_EQ(m.calls()[1].in.ax, 0x4F02);
+    EXPECT_EQ(m.calls()[1].in.bx, 0x8101);
+    EXPECT_EQ(m.screen(), [&] {
+        std::vector<uint8_t> marked(m.screen_bytes());
+        for (uint32_t i = 0; i < marked.size(); ++i)
+            marked[i] = GifMachine::marker(i);
+        return marked;
+    }()) << "display memory kept";
+}
+
+// A window move that the BIOS refuses (AX other than 004Fh) ends the drawing:
+// nothing more is copied, the call gives false, and what was drawn stays.
+TEST(GifBios, RefusedWindowMoveStopsTheDrawing)
+{
+    struct Case {
+        const char* name;
+        pc::Adapter adapter;
+        Screen screen;
+        uint16_t width, height;
+        uint16_t refused_bank;  // the first bank the BIOS will not move to
+    };
+    const Case cases[] = {
+        // No VBE BIOS at all: in mode 13h the first move, after 64 KB, fails.
+        {"vga adapter, mode 13h", pc::Adapter::vga, Screen::mode13, 320, 400, 1},
+        // More pixels than the 2 MB of video memory.
+        {"svga, past video memory", pc::Adapter::svga, Screen::vbe101, 2048, 1040, 32},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GifMachine m(c.adapter);
+        m.select(c.screen);
+        const size_t count = size_t{c.width} * c.height;
+        std::vector<uint8_t> pixels(count);
+        for (size_t i = 0; i < count; ++i)
+            pixels[i] = static_cast<uint8_t>(i * 7 + i / 4099);
+        GifBuilder g = started(c.width, c.height);
+        g.picture(c.width, c.height, pixels);
+        g.trailer();
+        const auto before = m.screen();
+        m.write_file("BIG.GIF", g.bytes());
+        EXPECT_FALSE(m.call("GIFSHOWVES", {Value::string("BIG.GIF")}).as_logical());
+
+        // Banks 1 up to the refused one were asked for; the last step is the
+        // refused move.
+        std::vector<uint16_t> banks;
+        for (uint16_t b = 1; b <= c.refused_bank; ++b)
+            banks.push_back(b);
+        EXPECT_EQ(m.banks(), banks);
+        ASSERT_FALSE(m.steps().empty());
+        EXPECT_EQ(m.steps().back(), bios_step(0x4F05, 0, 0, c.refused_bank));
+        EXPECT_NE(m.calls().back().out.ax, 0x004F);
+        EXPECT_TRUE(m.machine().interrupt_flag());
+
+        // What was drawn before the refusal stays: the first
+        // refused_bank x 64 KB pixels.
+        const auto shown = m.screen();
+        const size_t drawn = size_t{c.refused_bank} * 0x10000;
+        ASSERT_LE(drawn, shown.size());
+        EXPECT_TRUE(std::equal(pixels.begin(), pixels.begin() + static_cast<long>(drawn), shown.begin()));
+        EXPECT_TRUE(std::equal(before.begin() + static_cast<long>(drawn), before.end(), shown.begin() + static_cast<long>(drawn)));
+        m.expect_nothing_held(c.name);
+
+        ModelDisplay display = m.model_display();
+        display.banked = true;
+        display.vram_size = static_cast<uint32_t>(drawn);
+        display.mode = static_cast<uint16_t>(m.calls()[1].in.bx & 0x7FFF);  // what 4F03h left in BX
+        std::vector<uint8_t> modelled = before;
+        const ModelResult model = ReferenceViewer(g.bytes(), display, modelled).run();
+        EXPECT_FALSE(model.result);
+        EXPECT_TRUE(modelled == shown);
+        expect_same_steps(m.steps(), model.steps);
     }
 }
 

@@ -246,7 +246,8 @@ TEST_P(Conformance, ScreenAndDacMatchGiflib)
 
     // The reference model agrees on the same file.
     std::vector<uint8_t> modelled = screen_before;
-    const ModelResult model = ReferenceViewer(file, {m.banked()}, modelled).run();
+    const ModelResult model = ReferenceViewer(file, m.model_display(), modelled).run();
+    expect_same_steps(m.steps(), model.steps);
     EXPECT_TRUE(model.result);
     EXPECT_EQ(first_difference(modelled, expected), -1);
     ASSERT_EQ(model.image_pixels.size(), oracle.images.size());

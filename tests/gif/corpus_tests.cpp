@@ -77,7 +77,8 @@ TEST_P(Corpus, MatchesTheModelAndGiflib)
         const auto shown = m.screen();
 
         std::vector<uint8_t> modelled = before;
-        const ModelResult model = ReferenceViewer(file, {m.banked()}, modelled).run();
+        const ModelResult model = ReferenceViewer(file, m.model_display(), modelled).run();
+        expect_same_steps(m.steps(), model.steps);
         EXPECT_EQ(v.as_logical(), model.result);
         EXPECT_TRUE(shown == modelled) << "video memory differs from the model";
         EXPECT_EQ(m.dac(), model.dac_loaded ? model.dac : dac_before);

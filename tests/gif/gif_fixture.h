@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -18,11 +19,14 @@
 #include "host/host.h"
 #include "host/value.h"
 #include "pc/machine.h"
+#include "pc/memory.h"
 #include "pc/regs.h"
 #include "pc/vga/dac.h"
 #include "pc/vga/vga.h"
 #include "pc/vga/vga_memory.h"
 #include "support/temp_folder.h"
+#include "reference_model.h"
+#include "steps.h"
 
 namespace giftest {
 
@@ -43,11 +47,52 @@ inline void write_seed(const std::string& name, const std::vector<uint8_t>& byte
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
+// Stands in the graphics window's place in the memory map, passing every
+// access on to video memory and noting each block copy into the window.
+class WindowWatch final : public pc::MemoryRegion {
+public:
+    WindowWatch(pc::MemoryRegion& vram, std::function<void(uint32_t, size_t)> copied)
+        : vram_(vram), copied_(std::move(copied))
+    {
+    }
+    uint8_t read8(uint32_t offset) override { return vram_.read8(offset); }
+    void write8(uint32_t offset, uint8_t value) override { vram_.write8(offset, value); }
+    void read_block(uint32_t offset, uint8_t* dst, size_t count) override { vram_.read_block(offset, dst, count); }
+    void write_block(uint32_t offset, const uint8_t* src, size_t count) override
+    {
+        copied_(offset, count);
+        vram_.write_block(offset, src, count);
+    }
+    void fill(uint32_t offset, uint8_t value, size_t count) override { vram_.fill(offset, value, count); }
+
+private:
+    pc::MemoryRegion& vram_;
+    std::function<void(uint32_t, size_t)> copied_;
+};
+
 struct BiosCall {
     pc::Regs in;
     pc::Regs out;
     bool interrupts_enabled = true;
 };
+
+// The viewer's steps against the model's: the first that differs, with the
+// ones before it for context.
+inline void expect_same_steps(const std::vector<Step>& shown, const std::vector<Step>& modelled)
+{
+    size_t i = 0;
+    while (i < shown.size() && i < modelled.size() && shown[i] == modelled[i])
+        ++i;
+    if (i == shown.size() && i == modelled.size())
+        return;
+    std::string context;
+    for (size_t k = i >= 3 ? i - 3 : 0; k < i; ++k)
+        context += "  " + describe(shown[k]) + "\n";
+    ADD_FAILURE() << "steps differ from the model's at step " << i << " of " << shown.size() << " (model "
+                  << modelled.size() << ")\n"
+                  << context << "  viewer: " << (i < shown.size() ? describe(shown[i]) : "(no more)") << "\n"
+                  << "  model:  " << (i < modelled.size() ? describe(modelled[i]) : "(no more)");
+}
 
 // Screen set-ups the viewer is used in.
 enum class Screen : uint8_t {
@@ -71,7 +116,8 @@ inline const char* screen_name(Screen s)
 
 class GifMachine {
 public:
-    GifMachine() : machine_(pc::MachineConfig{}), host_(machine_, make_host_config(drive_.path()))
+    explicit GifMachine(pc::Adapter adapter = pc::Adapter::svga)
+        : machine_(pc::MachineConfig{.adapter = adapter}), host_(machine_, make_host_config(drive_.path()))
     {
         dosgfx::register_library(host_);
         host_.call("VINITVIDEO", {host_.call("VIDEOMODE", {})});
@@ -82,11 +128,30 @@ public:
             BiosCall call{regs, {}, machine_.interrupt_flag()};
             original->dispatch(0x10, regs);
             call.out = regs;
-            if (logging_)
+            if (logging_) {
                 calls_.push_back(call);
+                steps_.push_back(bios_step(call.in.ax, call.in.bx, call.in.cx, call.in.dx));
+            }
         });
+        host_.trace_files([this](const dosgfx::Host::FileCall& c) {
+            if (!logging_)
+                return;
+            if (c.kind == dosgfx::Host::FileCall::Kind::read)
+                steps_.push_back(read_step(static_cast<uint32_t>(c.amount), static_cast<uint32_t>(c.result)));
+            else
+                steps_.push_back(seek_step(c.amount, c.origin));
+        });
+        machine_.memory().unmap(pc::vga_window_base);
+        machine_.memory().map(pc::vga_window_base, pc::vga_window_size, &window_watch_);
         take_baseline();
     }
+    ~GifMachine()
+    {
+        machine_.memory().unmap(pc::vga_window_base);
+        machine_.memory().map(pc::vga_window_base, pc::vga_window_size, &machine_.vga().vram());
+    }
+    GifMachine(const GifMachine&) = delete;
+    GifMachine& operator=(const GifMachine&) = delete;
 
     pc::Machine& machine() { return machine_; }
     dosgfx::Host& host() { return host_; }
@@ -130,6 +195,11 @@ public:
             vram.set_linear(i, marker(i));
     }
     bool banked() const { return screen_ != Screen::mode13; }
+    // The screen as the reference model sees it.
+    ModelDisplay model_display() const
+    {
+        return {banked(), pc::vram_size, static_cast<uint16_t>(screen_ == Screen::vbe103 ? 0x0103 : 0x0101)};
+    }
     // What the viewer can reach: the 64 KB window, or all of video memory
     // (or less, for tests whose pictures are small and many).
     uint32_t screen_bytes() const { return banked() ? std::min(pc::vram_size, view_) : 0x10000; }
@@ -171,6 +241,7 @@ public:
     dosgfx::Value call(const std::string& function, const std::vector<dosgfx::Value>& args)
     {
         calls_.clear();
+        steps_.clear();
         logging_ = true;
         dosgfx::Value v = host_.call(function, args);
         logging_ = false;
@@ -179,6 +250,9 @@ public:
     dosgfx::Value show(const std::string& name) { return show({dosgfx::Value::string(name)}); }
 
     const std::vector<BiosCall>& calls() const { return calls_; }
+    // The file reads and seeks, BIOS calls and window copies of the last
+    // call, in order.
+    const std::vector<Step>& steps() const { return steps_; }
     std::vector<uint16_t> functions() const
     {
         std::vector<uint16_t> ax;
@@ -224,6 +298,11 @@ private:
     uint32_t view_ = pc::vram_size;
     bool logging_ = false;
     std::vector<BiosCall> calls_;
+    std::vector<Step> steps_;
+    WindowWatch window_watch_{machine_.vga().vram(), [this](uint32_t offset, size_t count) {
+                                  if (logging_)
+                                      steps_.push_back(copy_step(offset, static_cast<uint32_t>(count)));
+                              }};
     dosgfx::Host::Usage baseline_;
 };
 

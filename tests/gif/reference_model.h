@@ -6,18 +6,24 @@
 // stated: a bit reader that takes one byte of the block buffer at a time and
 // shifts it in place, strings pushed onto a stack and popped into the chunk,
 // the chunk copied to the window and the bank moved after four chunks. It
-// shares nothing with the library's decoder.
+// shares nothing with the library's decoder but the named choices for what
+// the rules leave open (graphics/gif_rules.h), and it keeps every step that
+// can be seen from outside (steps.h) for comparison with the viewer's.
 #pragma once
 
 #include <cstdint>
 #include <span>
 #include <vector>
 
+#include "graphics/gif_rules.h"
+#include "steps.h"
+
 namespace giftest {
 
 struct ModelDisplay {
     bool banked = false;
     uint32_t vram_size = 2u << 20;  // banks past it are refused, as the VESA BIOS does
+    uint16_t mode = 0x0101;         // what VBE function 4F03h reports
 };
 
 struct ModelResult {
@@ -27,6 +33,7 @@ struct ModelResult {
     std::vector<uint16_t> banks;       // every position given to window A, in order
     std::vector<size_t> image_pixels;  // pixels decoded per image
     size_t images = 0;
+    std::vector<Step> steps;  // reads, seeks, BIOS calls and window copies, in order
 };
 
 class ReferenceViewer {
@@ -40,8 +47,14 @@ public:
 
     ModelResult run()
     {
-        if (display_.banked)
-            bank_ = 0;  // the mode is selected again: window A at 0
+        namespace rules = dosgfx::gif_rules;
+        if (display_.banked) {
+            // The mode is selected again, keeping display memory: window A
+            // at 0.
+            result_.steps.push_back(bios_step(0x4F03, 0, 0, 0));
+            result_.steps.push_back(bios_step(0x4F02, display_.mode | rules::keep_display_memory, 0, 0));
+            bank_ = 0;
+        }
         uint8_t header[13];
         if (read(header, 13) < 13)
             return result_;
@@ -55,6 +68,7 @@ public:
                 palette[i] = static_cast<uint8_t>(palette[i] >> 2);
             result_.dac_loaded = true;
             result_.dac = palette;
+            result_.steps.push_back(bios_step(0x1012, 0, 256, 0));
         }
         for (;;) {
             const int b = read_byte();
@@ -63,11 +77,13 @@ public:
                 if (read(d, 9) < 9)
                     return result_;
                 if (d[8] & 0x80)
-                    position_ += 3u << ((d[8] & 7) + 1);
+                    seek(3 << ((d[8] & 7) + 1));
                 const int m = read_byte();
                 if (m < 0)
                     return result_;
                 decode_image(m);
+                if (refused_)
+                    return result_;  // false: the window could not be moved
             } else if (b == 0x21) {
                 if (read_byte() < 0)
                     return result_;
@@ -77,7 +93,7 @@ public:
                         break;
                     if (size < 0)
                         return result_;
-                    position_ += static_cast<size_t>(size);
+                    seek(size);
                 }
             } else {
                 result_.result = true;
@@ -89,16 +105,22 @@ public:
 private:
     int read_byte()
     {
-        if (position_ >= file_.size())
-            return -1;
-        return file_[position_++];
+        uint8_t b;
+        return read(&b, 1) == 1 ? b : -1;
     }
     size_t read(uint8_t* dst, size_t n)
     {
         size_t got = 0;
         while (got < n && position_ < file_.size())
             dst[got++] = file_[position_++];
+        result_.steps.push_back(read_step(static_cast<uint32_t>(n), static_cast<uint32_t>(got)));
         return got;
+    }
+    // Forward from the current position, past the end of the file too.
+    void seek(int n)
+    {
+        result_.steps.push_back(seek_step(n, 1));
+        position_ += static_cast<size_t>(n);
     }
 
     // One image.
@@ -106,7 +128,7 @@ private:
     {
         ++result_.images;
         result_.image_pixels.push_back(0);
-        if (m < 2 || m > 8)
+        if (m < dosgfx::gif_rules::lowest_min_code_size || m > dosgfx::gif_rules::highest_min_code_size)
             return;
         chunk_.assign(0x4000, 0);
         fill_ = 0;
@@ -167,6 +189,8 @@ private:
                 emit(stack.back());
                 stack.pop_back();
             }
+            if (refused_)
+                return;  // nothing more is drawn
             if (next_free < 4096 && old_code != -1) {
                 prefix[static_cast<size_t>(next_free)] = old_code;
                 suffix[static_cast<size_t>(next_free)] = static_cast<uint8_t>(first);
@@ -178,6 +202,7 @@ private:
             }
             old_code = in;
         }
+        static_assert(dosgfx::gif_rules::partial_chunk_shown);
         if (fill_ > 0)
             copy(fill_);
     }
@@ -191,6 +216,7 @@ private:
         const int n = read_byte();
         if (n < 1)
             return false;
+        static_assert(!dosgfx::gif_rules::short_sub_block_decoded);
         if (read(block_.data(), static_cast<size_t>(n)) < static_cast<size_t>(n))
             return false;
         cur_ = 0;
@@ -235,12 +261,14 @@ private:
 
     void emit(uint8_t c)
     {
+        if (refused_)
+            return;
         ++result_.image_pixels.back();
         chunk_[fill_++] = c;
         if (fill_ == 0x4000) {
             copy(0x4000);
             ++chunks_since_start_;
-            window_pos_ = static_cast<uint16_t>(chunks_since_start_ * 0x4000);
+            window_pos_ = static_cast<uint16_t>(chunks_since_start_ * 0x4000 % dosgfx::gif_rules::single_window_bytes);
             if (display_.banked) {
                 if (++chunks_in_step_ > 3) {
                     ++image_bank_;
@@ -254,11 +282,15 @@ private:
         }
     }
 
+    // A bank past video memory is refused: the viewer stops drawing.
     void select(uint16_t bank)
     {
         result_.banks.push_back(bank);
+        result_.steps.push_back(bios_step(0x4F05, 0, 0, bank));
         if (static_cast<uint32_t>(bank) * 0x10000u < display_.vram_size)
             bank_ = bank;
+        else
+            refused_ = true;
     }
 
     void copy(size_t n)
@@ -266,6 +298,9 @@ private:
         if (first_copy_ && display_.banked && !result_.banks.empty() && result_.banks.back() != 0)
             select(0);
         first_copy_ = false;
+        if (refused_)
+            return;
+        result_.steps.push_back(copy_step(window_pos_, static_cast<uint32_t>(n)));
         const size_t base = display_.banked ? static_cast<size_t>(bank_) * 0x10000u : 0;
         for (size_t i = 0; i < n; ++i)
             if (base + window_pos_ + i < screen_.size())
@@ -278,6 +313,7 @@ private:
     std::vector<uint8_t>& screen_;
     ModelResult result_;
     uint16_t bank_ = 0;
+    bool refused_ = false;
 
     std::vector<uint8_t> chunk_;
     size_t fill_ = 0;
