@@ -33,6 +33,8 @@ struct Options {
 
     // run
     std::optional<std::string> statements;     // -e STATEMENTS
+    std::vector<std::string> program_args;     // after --: the start routine's parameters
+    size_t memory_mb = 64;                     // --memory MB: the budget of the program's values
 
     // view
     std::optional<int> mode;                   // --mode M (decimal, 0x101 or 101h)

@@ -1,6 +1,7 @@
 #include "app/options.h"
 
 #include <cctype>
+#include <cstdlib>
 #include <charconv>
 #include <filesystem>
 #include <optional>
@@ -50,7 +51,8 @@ std::string usage_text()
     return "usage: dosgfx COMMAND [options]\n"
            "\n"
            "Commands:\n"
-           "  run FILE.prg           run a host program\n"
+           "  run FILE.prg [MORE.prg ...] [-- ARGS]\n"
+           "                         run a host program; ARGS reach its start routine\n"
            "  run -e 'STATEMENTS'    run statements given here (lines or ';' between them)\n"
            "  view FILE.gif          show a GIF picture\n"
            "  demo                   the demonstration\n"
@@ -68,14 +70,19 @@ std::string usage_text()
            "  --scale N              window size 640x480 times N\n"
            "  -h, --help             this text\n"
            "\n"
+           "Options of run:\n"
+           "  --memory MB            the most memory the program's strings and arrays take\n"
+           "                         (default 64)\n"
+           "\n"
            "Options of view:\n"
            "  --mode M               video mode (13h, 101h, 0x103, 261, ...)\n"
            "  --shot FILE.png        write a screenshot of the picture\n"
            "\n"
-           "A host program is one statement a line: ? a, b   ?? a   x := expr   f(1, , 3)\n"
-           "with numbers (12, 1.5, 0x101), \"strings\", .T. .F. NIL {arrays}, + - * /,\n"
-           "== = != <> < <= > >=, .AND. .OR. .NOT., and // && * comments. Any library or\n"
-           "host function can be called by name; SCREENSHOT(\"file.png\") saves the display.\n"
+           "A host program is written in the host language: PROCEDURE and FUNCTION\n"
+           "routines, LOCAL/STATIC/PRIVATE/PUBLIC variables, IF, DO WHILE, FOR, DO CASE,\n"
+           "BEGIN SEQUENCE, arrays, code blocks, #define and #include, and the commands\n"
+           "? ?? @ SAY, @ BOX, CLS, SET COLOR. Any library or host function can be called\n"
+           "by name; SCREENSHOT(\"file.png\") saves the display.\n"
            "Errors are reported as FILE:LINE:COLUMN: message with exit status 1;\n"
            "usage errors exit with 2.\n";
 }
@@ -95,6 +102,8 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& args)
                 if (!is_command(arg))
                     throw UsageError("unknown command '" + std::string(arg) + "' (run, view or demo)");
                 o.command = std::string(arg);
+            } else if (only_positional && o.command == "run") {
+                o.program_args.emplace_back(arg);
             } else {
                 o.positional.emplace_back(arg);
             }
@@ -161,6 +170,13 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& args)
             // Several -e options make several lines of one program.
             std::string text = value();
             o.statements = o.statements ? *o.statements + "\n" + text : text;
+        } else if (name == "--memory") {
+            std::string m = value();
+            char* end = nullptr;
+            unsigned long long mb = std::strtoull(m.c_str(), &end, 10);
+            if (m.empty() || *end != '\0' || mb < 1 || mb > 65536)
+                throw UsageError("--memory: '" + m + "' is not a number of megabytes from 1 to 65536");
+            o.memory_mb = static_cast<size_t>(mb);
         } else if (name == "--mode") {
             std::string m = value();
             auto n = parse_mode_number(m);
@@ -194,8 +210,6 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& args)
             throw UsageError("run takes either a FILE.prg or -e STATEMENTS, not both");
         if (!o.statements && o.positional.empty())
             throw UsageError("run needs a FILE.prg or -e STATEMENTS");
-        if (o.positional.size() > 1)
-            throw UsageError("run takes one program file, not " + std::to_string(o.positional.size()));
     } else if (o.command == "view") {
         if (o.positional.size() != 1)
             throw UsageError("view takes one picture file");

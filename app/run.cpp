@@ -1,26 +1,28 @@
-// dosgfx run: a host program from a file or from -e, run by the statement
-// interpreter on a session's host.
+// dosgfx run: a host program from its .prg files or from -e, loaded by the
+// language and run on a session's host.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iostream>
-#include <iterator>
-#include <sstream>
 
 #include "app/commands.h"
 #include "app/session.h"
 #include "app/window.h"
-#include "host/interpreter.h"
+#include "host/value.h"
+#include "lang/host_functions.h"
+#include "lang/program.h"
 
 namespace dosgfx {
 
 namespace {
 
-// Programs are small; anything this large is not one.
-constexpr std::streamoff max_program_bytes = 16 << 20;
+// Programs are small; anything this large is not one. The cap holds for a
+// pipe or a device too: the text is read in pieces and refused as soon as
+// it passes the cap, whatever its size claims to be.
+constexpr size_t max_program_bytes = 16 << 20;
 
-bool read_program(const std::string& path, std::string* text, std::string* error)
+bool read_text(const std::filesystem::path& path, std::string* text, std::string* error)
 {
     std::error_code ec;
     if (std::filesystem::is_directory(path, ec)) {
@@ -32,14 +34,15 @@ bool read_program(const std::string& path, std::string* text, std::string* error
         *error = std::strerror(errno);
         return false;
     }
-    in.seekg(0, std::ios::end);
-    std::streamoff size = in.tellg();
-    if (size > max_program_bytes) {
-        *error = "too large for a program";
-        return false;
+    text->clear();
+    char buffer[65536];
+    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+        text->append(buffer, static_cast<size_t>(in.gcount()));
+        if (text->size() > max_program_bytes) {
+            *error = "too large for a program (more than 16 MB)";
+            return false;
+        }
     }
-    in.seekg(0, std::ios::beg);
-    text->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     if (in.bad()) {
         *error = "read error";
         return false;
@@ -54,37 +57,45 @@ void report(const std::string& line)
     std::fprintf(stderr, "%s\n", line.c_str());
 }
 
+// Headers a program includes with #include "x.ch": next to the file that
+// includes them.
+std::optional<std::string> read_header(const std::string& name, const std::string& from)
+{
+    std::filesystem::path path = std::filesystem::path(from).parent_path() / name;
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec))
+        return std::nullopt;
+    std::string text;
+    std::string error;
+    if (!read_text(path, &text, &error))
+        return std::nullopt;
+    return text;
+}
+
 }  // namespace
 
 int command_run(const Options& options)
 {
-    std::string source;
-    std::string file_label;
+    std::vector<lang::SourceFile> files;
     if (options.statements) {
-        source = *options.statements;
-        file_label = "-e";
+        files.push_back({"-e", *options.statements});
     } else {
-        file_label = options.positional.at(0);
-        std::string error;
-        if (!read_program(file_label, &source, &error)) {
-            report("dosgfx run: cannot read " + file_label + ": " + error);
-            return 1;
+        for (const std::string& path : options.positional) {
+            lang::SourceFile file{path, {}};
+            std::string error;
+            if (!read_text(path, &file.text, &error)) {
+                report("dosgfx run: cannot read " + path + ": " + error);
+                return 1;
+            }
+            files.push_back(std::move(file));
         }
     }
-
-    // Parse before anything boots, so a typing error shows at once.
-    Program program;
-    try {
-        program = parse_program(source);
-    } catch (const ScriptError& e) {
-        report(e.format(file_label));
-        return 1;
-    }
+    set_value_memory_limit(options.memory_mb << 20);
 
     std::unique_ptr<Session> session;
     try {
         SessionSetup setup;
-        setup.title = "dosgfx run " + (options.statements ? std::string("-e") : file_label);
+        setup.title = "dosgfx run " + (options.statements ? std::string("-e") : files.front().name);
         session = std::make_unique<Session>(options, setup);
     } catch (const SessionError& e) {
         report(std::string("dosgfx run: ") + e.what());
@@ -94,24 +105,33 @@ int command_run(const Options& options)
     }
 
     Host& host = session->host();
-    Interpreter interpreter(CallTarget{
-        [&host](std::string_view name) { return host.has_function(name); },
-        [&host](std::string_view name, const std::vector<Value>& args) { return host.call(name, args); }});
-    try {
-        interpreter.run(program);
-    } catch (const ScriptError& e) {
-        report(e.format(file_label));
-        return 1;
-    } catch (const StopRun&) {
-        return 0;  // the window was closed
+    lang::HostFunctions functions(host);
+    int status = 0;
+    {
+        std::unique_ptr<lang::Program> program;
+        try {
+            program = lang::Program::load(files, functions, read_header);
+        } catch (const lang::LangError& e) {
+            report(e.format());
+            return 1;
+        }
+        try {
+            program->run(options.program_args);
+        } catch (const lang::LangError& e) {
+            report(e.format());
+            status = 1;
+        } catch (const StopRun&) {
+            return 0;  // the window was closed
+        }
     }
+    lang::release_program_cycles();
     std::cout.flush();
     std::fflush(stdout);
-    if (session->windowed()) {
+    if (status == 0 && session->windowed()) {
         session->window()->set_title("dosgfx: the program has ended; press a key or close the window");
         session->linger();
     }
-    return 0;
+    return status;
 }
 
 }  // namespace dosgfx

@@ -16,7 +16,7 @@
 #include "app/commands.h"
 #include "app/session.h"
 #include "app/window.h"
-#include "host/interpreter.h"
+#include "host/host.h"
 #include "pc/display.h"
 #include "pc/png.h"
 

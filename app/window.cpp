@@ -14,7 +14,7 @@
 #include <cstring>
 #include <vector>
 
-#include "host/interpreter.h"
+#include "host/host.h"
 #include "pc/display.h"
 #include "pc/keyboard.h"
 #include "pc/machine.h"

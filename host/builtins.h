@@ -1,10 +1,10 @@
-// The host's own functions, registered by name in every Host: the console
-// (QOUT, QQOUT), key wait and sound (INKEY, LASTKEY, NEXTKEY, KEYBOARD,
-// TONE), strings (CHR, ASC, LEN, SUBSTR, REPLICATE, SPACE, STR, VAL, UPPER,
-// LOWER, STRTOHEX), the screen (SETCOLOR, SETPOS, SETCURSOR, ROW, COL,
-// MAXROW, MAXCOL, DISPBOX, SAVESCREEN, RESTSCREEN) and SCREENSHOT(file),
-// which writes the display as a PNG (a host path, not one on drive C:).
-// A wrong kind of argument raises HostError naming the function.
+// The host's own functions, registered by name in every Host from one table
+// per topic: the console (QOUT, QQOUT), strings (builtins_string.cpp,
+// TRANSFORM in builtins_transform.cpp), numbers, arrays and code blocks,
+// dates and times, the screen, keys and sound; and SCREENSHOT(file), which
+// writes the display as a PNG (a host path, not one on drive C:).
+// A wrong kind of argument raises HostError starting with its kind
+// ("argument error: ..."); the caller adds the function's name.
 #pragma once
 
 namespace dosgfx {

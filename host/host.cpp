@@ -211,6 +211,17 @@ bool Host::has_function(std::string_view name) const
     return impl_->find_symbol(name) != nullptr;
 }
 
+const HostSymbol* Host::find_function(std::string_view name) const
+{
+    return impl_->find_symbol(name);
+}
+
+Value Host::call(const HostSymbol& symbol, const std::vector<Value>& args)
+{
+    HostScope scope(*this);
+    return impl_->run(symbol, args);
+}
+
 Value Host::call(std::string_view name, const std::vector<Value>& args)
 {
     HostSymbol* symbol = impl_->find_symbol(name);

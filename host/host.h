@@ -23,6 +23,8 @@ class Machine;
 
 namespace dosgfx {
 
+struct HostSymbol;
+
 // The host's own error: raised for exhausted memory, a bad handle, a far
 // pointer fault; the runner reports it as FILE:LINE:COL: message.
 class HostError : public std::runtime_error {
@@ -34,6 +36,10 @@ class FarPointerFault : public HostError {
 public:
     using HostError::HostError;
 };
+
+// Thrown by a front end from inside a call (a window closed, say) to end the
+// run at once. The host and the language let it pass untouched.
+struct StopRun {};
 
 struct HostConfig {
     std::filesystem::path drive_c = ".";  // folder of the C: drive
@@ -69,6 +75,11 @@ public:
     void register_function(std::string_view name, HostFunction function);
     void register_value_function(std::string_view name, ValueFunction function);
     bool has_function(std::string_view name) const;
+    // A function's symbol, found once for calls that come often (null when
+    // unknown); it stays valid while the host lives, whatever is registered
+    // under its name later.
+    const HostSymbol* find_function(std::string_view name) const;
+    Value call(const HostSymbol& symbol, const std::vector<Value>& args);
 
     // Calls by name: a new frame with the arguments lent in its storage and a
     // NIL result; returns the result. Throws HostError for an unknown name.

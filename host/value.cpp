@@ -1,5 +1,9 @@
 #include "host/value.h"
 
+#include <stdexcept>
+
+#include "host/host.h"
+
 namespace dosgfx {
 
 namespace {
@@ -8,13 +12,239 @@ namespace {
 // asked for any (its SET DECIMALS default).
 constexpr int default_decimals = 2;
 
+size_t memory_limit = default_value_memory_limit;
+size_t memory_used = 0;
+void (*block_cycle_breaker)() = nullptr;
+
+// Takes `bytes` from the budget; the host's error when there is not enough.
+void charge(size_t bytes)
+{
+    if (bytes > memory_limit || memory_used > memory_limit - bytes)
+        throw HostError("memory exhausted: the program's values would pass " +
+                        std::to_string(memory_limit >> 20) + " MB");
+    memory_used += bytes;
+}
+
+void refund(size_t bytes)
+{
+    memory_used -= bytes < memory_used ? bytes : memory_used;
+}
+
 }  // namespace
+
+namespace value_detail {
+
+struct Object {
+    uint32_t refs = 1;
+    size_t charged = 0;  // bytes taken from the budget for this object
+};
+
+struct StringObject : Object {
+    std::string text;
+};
+
+// Arrays are kept in one list so the rings among them can be broken.
+struct ArrayObject : Object {
+    Array items;
+    ArrayObject* previous = nullptr;
+    ArrayObject* next = nullptr;
+};
+
+struct BlockObject : Object {
+    std::shared_ptr<const CodeBlock> code;
+};
+
+namespace {
+
+ArrayObject* live_arrays = nullptr;
+
+// Arrays whose last reference went while another array was being freed:
+// freed in turn by the outermost release, so a long chain of nested arrays
+// is freed in a loop instead of a recursion as deep as the chain.
+std::vector<ArrayObject*> arrays_to_free;
+bool freeing_arrays = false;
+
+void free_array(ArrayObject* a)
+{
+    refund(a->charged);
+    delete a;
+}
+
+size_t string_cost(const std::string& s)
+{
+    return sizeof(StringObject) + s.capacity();
+}
+
+size_t array_cost(const Array& a)
+{
+    return sizeof(ArrayObject) + a.capacity() * sizeof(Value);
+}
+
+// Brings an object's charge up to date with what it holds now (it may have
+// grown through a reference handed out earlier).
+void recharge(Object* object, size_t now)
+{
+    if (now > object->charged) {
+        charge(now - object->charged);
+        object->charged = now;
+    } else if (now < object->charged) {
+        refund(object->charged - now);
+        object->charged = now;
+    }
+}
+
+}  // namespace
+
+}  // namespace value_detail
+
+using namespace value_detail;
+
+const Number Value::zero_number{};
+
+Value Value::string(std::string bytes)
+{
+    size_t cost = sizeof(StringObject) + bytes.capacity();
+    charge(cost);
+    auto* object = new StringObject;
+    object->text = std::move(bytes);
+    object->charged = cost;
+    Value v;
+    v.type_ = Type::character;
+    v.payload_.object = object;
+    return v;
+}
 
 Value Value::number(double d, int decimals)
 {
     Value v;
-    v.data_ = Number{d, false, decimals < 0 ? default_decimals : decimals};
+    v.type_ = Type::numeric;
+    int places = decimals < 0 ? default_decimals : decimals;
+    v.payload_.number = Number{d, false, places > max_number_decimals ? max_number_decimals : places};
     return v;
+}
+
+Value Value::array(Array elements)
+{
+    size_t cost = array_cost(elements);
+    charge(cost);
+    auto* object = new ArrayObject;
+    object->items = std::move(elements);
+    object->charged = cost;
+    object->next = live_arrays;
+    if (live_arrays != nullptr)
+        live_arrays->previous = object;
+    live_arrays = object;
+    Value v;
+    v.type_ = Type::array;
+    v.payload_.object = object;
+    return v;
+}
+
+Value Value::block(std::shared_ptr<const CodeBlock> code)
+{
+    auto* object = new BlockObject;
+    object->code = std::move(code);
+    Value v;
+    v.type_ = Type::block;
+    v.payload_.object = object;
+    return v;
+}
+
+void Value::retain() const
+{
+    ++payload_.object->refs;
+}
+
+void Value::release()
+{
+    Object* object = payload_.object;
+    if (--object->refs != 0)
+        return;
+    switch (type_) {
+    case Type::character: {
+        auto* s = static_cast<StringObject*>(object);
+        refund(s->charged);
+        delete s;
+        break;
+    }
+    case Type::array: {
+        auto* a = static_cast<ArrayObject*>(object);
+        if (a->previous != nullptr)
+            a->previous->next = a->next;
+        else
+            live_arrays = a->next;
+        if (a->next != nullptr)
+            a->next->previous = a->previous;
+        if (freeing_arrays) {
+            arrays_to_free.push_back(a);
+            break;
+        }
+        freeing_arrays = true;
+        free_array(a);
+        while (!arrays_to_free.empty()) {
+            ArrayObject* next = arrays_to_free.back();
+            arrays_to_free.pop_back();
+            free_array(next);
+        }
+        freeing_arrays = false;
+        break;
+    }
+    case Type::block:
+        delete static_cast<BlockObject*>(object);
+        break;
+    default:
+        break;
+    }
+}
+
+uint32_t Value::share_count() const
+{
+    return holds_object() ? payload_.object->refs : 1;
+}
+
+const std::string& Value::as_string() const
+{
+    if (type_ != Type::character)
+        throw std::logic_error("the value is not a string");
+    return static_cast<StringObject*>(payload_.object)->text;
+}
+
+std::string& Value::as_string()
+{
+    if (type_ != Type::character)
+        throw std::logic_error("the value is not a string");
+    auto* object = static_cast<StringObject*>(payload_.object);
+    if (object->refs > 1) {
+        Value copy = Value::string(object->text);
+        swap(copy);
+        object = static_cast<StringObject*>(payload_.object);
+    } else {
+        recharge(object, string_cost(object->text));
+    }
+    return object->text;
+}
+
+const Array& Value::as_array() const
+{
+    if (type_ != Type::array)
+        throw std::logic_error("the value is not an array");
+    return static_cast<ArrayObject*>(payload_.object)->items;
+}
+
+Array& Value::as_array()
+{
+    if (type_ != Type::array)
+        throw std::logic_error("the value is not an array");
+    auto* object = static_cast<ArrayObject*>(payload_.object);
+    recharge(object, array_cost(object->items));
+    return object->items;
+}
+
+const std::shared_ptr<const CodeBlock>& Value::as_block() const
+{
+    if (type_ != Type::block)
+        throw std::logic_error("the value is not a block");
+    return static_cast<BlockObject*>(payload_.object)->code;
 }
 
 bool Value::operator==(const Value& other) const
@@ -70,6 +300,46 @@ std::string_view type_name(Value::Type type)
         return "block";
     }
     return "unknown";
+}
+
+size_t value_memory_limit()
+{
+    return memory_limit;
+}
+
+void set_value_memory_limit(size_t bytes)
+{
+    memory_limit = bytes;
+}
+
+size_t value_memory_used()
+{
+    return memory_used;
+}
+
+void set_block_cycle_breaker(void (*breaker)())
+{
+    block_cycle_breaker = breaker;
+}
+
+void release_value_cycles()
+{
+    if (block_cycle_breaker != nullptr)
+        block_cycle_breaker();
+    // Hold every live array, then empty them all: emptying one may free
+    // others, which must not leave the list while it is walked.
+    std::vector<Value> held;
+    for (ArrayObject* a = live_arrays; a != nullptr; a = a->next) {
+        Value v;
+        ++a->refs;
+        v.type_ = Value::Type::array;
+        v.payload_.object = a;
+        held.push_back(std::move(v));
+    }
+    for (Value& v : held) {
+        Array items;
+        items.swap(static_cast<ArrayObject*>(v.payload_.object)->items);
+    }
 }
 
 }  // namespace dosgfx

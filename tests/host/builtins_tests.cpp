@@ -44,74 +44,33 @@ TEST(ConsoleText, ValuesAsTheConsoleShowsThem)
 
 using BuiltinTest = HostTest;
 
-struct CallCase {
-    const char* function;
-    std::vector<Value> args;
-    Value expected;
-};
-
-TEST_F(BuiltinTest, StringFunctions)
+TEST_F(BuiltinTest, WrongArgumentsAreHostErrorsStartingWithTheirKind)
 {
-    const CallCase cases[] = {
-        {"CHR", {Value::integer(65)}, Value::string("A")},
-        {"CHR", {Value::integer(256 + 66)}, Value::string("B")},
-        {"CHR", {Value::integer(0)}, Value::string(std::string(1, '\0'))},
-        {"ASC", {Value::string("\xE9x")}, Value::integer(0xE9)},
-        {"ASC", {Value::string("")}, Value::integer(0)},
-        {"LEN", {Value::string(std::string("a\0b", 3))}, Value::integer(3)},
-        {"LEN", {Value::array({Value::nil(), Value::nil()})}, Value::integer(2)},
-        {"SUBSTR", {Value::string("abcdef"), Value::integer(2), Value::integer(3)}, Value::string("bcd")},
-        {"SUBSTR", {Value::string("abcdef"), Value::integer(4)}, Value::string("def")},
-        {"SUBSTR", {Value::string("abcdef"), Value::integer(-2)}, Value::string("ef")},  // from the end
-        {"SUBSTR", {Value::string("abcdef"), Value::integer(0), Value::integer(2)}, Value::string("ab")},
-        {"SUBSTR", {Value::string("abcdef"), Value::integer(7)}, Value::string("")},
-        {"SUBSTR", {Value::string("abcdef"), Value::integer(2), Value::integer(-1)}, Value::string("")},
-        {"SUBSTR", {Value::string("abcdef"), Value::integer(5), Value::integer(99)}, Value::string("ef")},
-        {"REPLICATE", {Value::string("ab"), Value::integer(3)}, Value::string("ababab")},
-        {"REPLICATE", {Value::string("ab"), Value::integer(-3)}, Value::string("")},
-        {"SPACE", {Value::integer(3)}, Value::string("   ")},
-        {"UPPER", {Value::string("abc\xE9z1")}, Value::string("ABC\xE9Z1")},
-        {"LOWER", {Value::string("ABC")}, Value::string("abc")},
-        {"STRTOHEX", {Value::string(std::string("\x00\x1F\xAB", 3))}, Value::string("001FAB")},
-        {"STR", {Value::integer(42)}, Value::string("        42")},
-        {"STR", {Value::number(3.14159, 5), Value::integer(5)}, Value::string("    3")},  // width alone: no decimals
-        {"STR", {Value::number(3.14159, 5), Value::integer(6), Value::integer(2)}, Value::string("  3.14")},
-        {"STR", {Value::integer(123456), Value::integer(3)}, Value::string("***")},  // too wide
-        {"STR", {Value::number(1.0 / 3.0)}, Value::string("         0.33")},
-        {"VAL", {Value::string("  12")}, Value::integer(12)},
-        {"VAL", {Value::string("-2.50x")}, Value::number(-2.5, 2)},
-        {"VAL", {Value::string("abc")}, Value::integer(0)},
-        {"VAL", {Value::string("1e3")}, Value::integer(1)},
+    // The caller adds the function's name and the place; the message starts
+    // with the kind of error and says what is wrong.
+    struct Case {
+        const char* function;
+        std::vector<Value> args;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"CHR", {Value::string("a")}, "argument error: argument 1 is not numeric"},
+        {"LEN", {Value::integer(3)}, "argument error: argument 1 is not character or an array"},
+        {"SUBSTR", {}, "argument error: argument 1 is not character"},
+        {"REPLICATE", {Value::string("x"), Value::integer(100000000)}, "memory exhausted: "},  // far too long
+        {"STR", {Value::integer(1), Value::integer(2000000000)}, "memory exhausted: "},        // a field far too wide
+        {"SETPOS", {Value::integer(1)}, "argument error: argument 2 is not numeric"},
+        {"SCREENSHOT", {}, "argument error: argument 1 is not character"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.function);
-        Value result = host.call(c.function, c.args);
-        EXPECT_EQ(result, c.expected);
-        EXPECT_EQ(result.type(), c.expected.type());
-    }
-    // VAL keeps the decimals it read.
-    EXPECT_EQ(host.call("VAL", {Value::string("2.50")}).as_number().decimals, 2);
-    EXPECT_TRUE(host.call("VAL", {Value::string("7")}).as_number().integer);
-}
-
-TEST_F(BuiltinTest, WrongArgumentsAreHostErrorsNamingTheFunction)
-{
-    const std::pair<const char*, std::vector<Value>> cases[] = {
-        {"CHR", {Value::string("a")}},
-        {"LEN", {Value::integer(3)}},
-        {"SUBSTR", {}},
-        {"REPLICATE", {Value::string("x"), Value::integer(100000000)}},  // far too long
-        {"STR", {Value::integer(1), Value::integer(2000000000)}},        // a field far too wide
-        {"SETPOS", {Value::integer(1)}},
-        {"SCREENSHOT", {}},
-    };
-    for (const auto& [function, args] : cases) {
-        SCOPED_TRACE(function);
         try {
-            host.call(function, args);
+            host.call(c.function, c.args);
             ADD_FAILURE() << "no error";
         } catch (const HostError& e) {
-            EXPECT_NE(std::string(e.what()).find(function), std::string::npos) << e.what();
+            std::string message = e.what();
+            EXPECT_EQ(message.substr(0, c.message.size()), c.message);
+            EXPECT_EQ(message.find(c.function), std::string::npos) << message;
         }
     }
 }

@@ -107,6 +107,8 @@ TEST_F(FileTest, DosNamesResolveInsideTheFolderWithoutRegardToCase)
             EXPECT_EQ(handle, -1);
         }
         host_file_close(handle);
+        // FILE() answers for the same names as the open does.
+        EXPECT_EQ(host.call("FILE", {Value::string(c.name)}), Value::logical(c.opens));
     }
     EXPECT_EQ(host.usage().open_files, 0u);
 }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -15,6 +16,24 @@
 #include "pc/machine.h"
 
 namespace hosttest {
+
+// A code block made of a C++ function, standing in for one the language
+// compiles; `calls` counts its runs.
+struct FunctionBlock : dosgfx::CodeBlock {
+    explicit FunctionBlock(std::function<dosgfx::Value(const std::vector<dosgfx::Value>&)> f) : body(std::move(f)) {}
+    dosgfx::Value eval(const std::vector<dosgfx::Value>& args) const override
+    {
+        ++calls;
+        return body(args);
+    }
+    std::function<dosgfx::Value(const std::vector<dosgfx::Value>&)> body;
+    mutable int calls = 0;
+};
+
+inline dosgfx::Value block_of(std::function<dosgfx::Value(const std::vector<dosgfx::Value>&)> f)
+{
+    return dosgfx::Value::block(std::make_shared<FunctionBlock>(std::move(f)));
+}
 
 class HostTest : public ::testing::Test {
 protected:

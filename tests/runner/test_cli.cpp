@@ -196,17 +196,17 @@ TEST_F(Cli, ErrorsGiveFileLineColumnAndExitOne)
     for (int i = 0; i < 50000; ++i)
         long_sum += "+1";
     const Case cases[] = {
-        {"? 1 +", "-e:1:6: expected a value, found end of input"},
-        {"? 1\n? (2", "-e:2:5: expected ')', found end of input"},
+        {"? 1 +", "-e:1:6: syntax error: expected a value, found end of the statement"},
+        {"? 1\n? (2", "-e:2:5: syntax error: expected ')', found end of the statement"},
         {"? NOSUCH(1)", "-e:1:3: unknown function NOSUCH"},
-        {"x := 1\n? 1 / (x - 1)", "-e:2:5: division by zero"},
-        {"? 'a' + 1", "-e:1:7: type mismatch: character + numeric"},
-        {"? undefinedvar", "-e:1:3: variable UNDEFINEDVAR is not defined"},
+        {"x := 1\n? 1 / (x - 1)", "-e:2:5: division by zero\n  called from MAIN line 2"},
+        {"? 'a' + 1", "-e:1:7: type mismatch: character + numeric\n  called from MAIN line 1"},
+        {"? undefinedvar", "-e:1:3: undefined variable UNDEFINEDVAR\n  called from MAIN line 1"},
         // A host error: the parameter cannot be lent in conventional memory.
         {"s := REPLICATE('x', 60000)\ns := s + s + s + s + s + s + s + s + s + s + s\n? PAL8TO6(s)",
-         "-e:3:3: PAL8TO6: memory exhausted (660001 bytes wanted)"},
-        // The 1000th '+' would make the tree deeper than the interpreter runs.
-        {long_sum, "-e:1:2002: expression too long: more than 1000 operations deep"},
+         "-e:3:3: PAL8TO6: memory exhausted (660001 bytes wanted)\n  called from MAIN line 3"},
+        // The 1000th '+' would make the tree deeper than the compiler goes.
+        {long_sum, "-e:1:2002: syntax error: expression too long: more than 1000 operations deep"},
     };
     for (const Case& c : cases) {
         Result r = run_dosgfx({"run", "--headless", "-e", c.program});
@@ -220,7 +220,7 @@ TEST_F(Cli, StatementsBeforeAnErrorHaveRun)
     Result r = run_dosgfx({"run", "-e", "? 'first'\n? 1 / 0\n? 'never'"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(lines_of(r.out), std::vector<std::string>{"first"});
-    EXPECT_EQ(r.err, "-e:2:5: division by zero\n");
+    EXPECT_EQ(r.err, "-e:2:5: division by zero\n  called from MAIN line 2\n");
 }
 
 TEST_F(Cli, ProgramFile)
@@ -245,7 +245,7 @@ TEST_F(Cli, ProgramFile)
     dir.write("bad.prg", "? 1\n\n   ? SUBSTR('x', 1\n");
     r = run_dosgfx({"run", (dir.path() / "bad.prg").string()});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, (dir.path() / "bad.prg").string() + ":3:19: expected ',' or ')', found end of line\n");
+    EXPECT_EQ(r.err, (dir.path() / "bad.prg").string() + ":3:19: syntax error: expected ',' or ')' between arguments, found end of the statement\n");
 }
 
 TEST_F(Cli, MissingProgramFile)
@@ -399,7 +399,6 @@ TEST_F(Cli, UsageErrorsExitTwo)
         {{"frobnicate"}, "unknown command 'frobnicate'"},
         {{"run"}, "run needs a FILE.prg or -e STATEMENTS"},
         {{"run", "-e", "? 1", "a.prg"}, "either a FILE.prg or -e"},
-        {{"run", "a.prg", "b.prg"}, "one program file"},
         {{"run", "-e"}, "option -e needs a value"},
         {{"run", "--bogus", "-e", "?"}, "unknown option --bogus"},
         {{"run", "--drive", (dir.path() / "none").string(), "-e", "?"}, "is not a folder"},

@@ -1,0 +1,185 @@
+// Dates and the time of day: DATE CTOD DTOC DTOS YEAR MONTH DAY DOW CDOW
+// CMONTH, SECONDS and TIME. Dates are written MM/DD/YY; a two-digit year
+// read by CTOD lies in the hundred years from SET EPOCH on (1900: 1900-1999).
+// The time of day is the virtual PC's: the BIOS tick count since midnight,
+// the clock that INKEY's waits and the idle time run on.
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+
+#include "host/builtins_support.h"
+#include "host/date.h"
+#include "pc/machine.h"
+#include "pc/time_bios.h"
+
+namespace dosgfx {
+
+namespace {
+
+constexpr uint8_t time_of_day_bios = 0x1A;
+
+constexpr const char* day_names[7] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
+constexpr const char* month_names[12] = {"January", "February", "March",     "April",   "May",      "June",
+                                         "July",    "August",   "September", "October", "November", "December"};
+
+int32_t date_arg(const Args& args, int n)
+{
+    const Value* v = arg(args, n);
+    if (v == nullptr || !v->is_date())
+        argument_error(n, "a date");
+    return v->as_date();
+}
+
+// The civil date of a date argument; nullopt for the empty date.
+std::optional<CivilDate> civil_arg(const Args& args, int n)
+{
+    int32_t jd = date_arg(args, n);
+    if (jd <= 0)
+        return std::nullopt;
+    return civil_date(jd);
+}
+
+Value date(BuiltinContext&, const Args&)
+{
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return Value::date(julian_day(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday));
+}
+
+// CTOD: month, day and year in that order, as runs of digits between any
+// other characters; a date that does not exist, or text without three
+// numbers, is the empty date.
+Value ctod(BuiltinContext& context, const Args& args)
+{
+    const std::string& text = string_arg(args, 1);
+    long parts[3] = {0, 0, 0};
+    int digits_of_year = 0;
+    int found = 0;
+    size_t i = 0;
+    while (found < 3 && i < text.size()) {
+        if (text[i] < '0' || text[i] > '9') {
+            ++i;
+            continue;
+        }
+        long n = 0;
+        int digits = 0;
+        while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
+            if (n < 100000)
+                n = n * 10 + (text[i] - '0');
+            ++digits;
+            ++i;
+        }
+        if (found == 2)
+            digits_of_year = digits;
+        parts[found++] = n;
+    }
+    if (found < 3)
+        return Value::date(0);
+    long year = parts[2];
+    if (digits_of_year <= 2) {
+        int epoch = context.state.epoch;
+        year += epoch / 100 * 100;
+        if (year < epoch)
+            year += 100;
+    }
+    if (year > 9999)
+        return Value::date(0);
+    return Value::date(julian_day(static_cast<int>(year), static_cast<int>(parts[0]), static_cast<int>(parts[1])));
+}
+
+Value dtoc(BuiltinContext&, const Args& args)
+{
+    return Value::string(date_text(date_arg(args, 1)));
+}
+
+Value dtos(BuiltinContext&, const Args& args)
+{
+    std::optional<CivilDate> d = civil_arg(args, 1);
+    if (!d)
+        return Value::string("        ");
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d%02d%02d", d->year, d->month, d->day);
+    return Value::string(text);
+}
+
+Value year(BuiltinContext&, const Args& args)
+{
+    std::optional<CivilDate> d = civil_arg(args, 1);
+    return Value::integer(d ? d->year : 0);
+}
+
+Value month(BuiltinContext&, const Args& args)
+{
+    std::optional<CivilDate> d = civil_arg(args, 1);
+    return Value::integer(d ? d->month : 0);
+}
+
+Value day(BuiltinContext&, const Args& args)
+{
+    std::optional<CivilDate> d = civil_arg(args, 1);
+    return Value::integer(d ? d->day : 0);
+}
+
+// Sunday is 1; the empty date is day 0.
+int weekday(int32_t jd)
+{
+    return jd <= 0 ? 0 : static_cast<int>((jd + 1) % 7) + 1;
+}
+
+Value dow(BuiltinContext&, const Args& args)
+{
+    return Value::integer(weekday(date_arg(args, 1)));
+}
+
+Value cdow(BuiltinContext&, const Args& args)
+{
+    int d = weekday(date_arg(args, 1));
+    return Value::string(d == 0 ? "" : day_names[d - 1]);
+}
+
+Value cmonth(BuiltinContext&, const Args& args)
+{
+    std::optional<CivilDate> d = civil_arg(args, 1);
+    return Value::string(d ? month_names[d->month - 1] : "");
+}
+
+// Seconds since midnight on the PC's clock, to the tick (about 55 ms),
+// asked of the time-of-day BIOS as a DOS program asks: the call takes time,
+// so a loop that waits for SECONDS() to move on gets there.
+double seconds_since_midnight(BuiltinContext& context)
+{
+    pc::Regs regs;
+    regs.set_ah(0x00);
+    context.host.machine.interrupt(time_of_day_bios, regs);
+    uint32_t ticks = ((static_cast<uint32_t>(regs.cx) << 16) | regs.dx) % pc::ticks_per_day;
+    return static_cast<double>(ticks) * 65536.0 / pc::pit_input_hz;
+}
+
+Value seconds(BuiltinContext& context, const Args&)
+{
+    return Value::number(std::round(seconds_since_midnight(context) * 100) / 100, 2);
+}
+
+Value time(BuiltinContext& context, const Args&)
+{
+    long s = static_cast<long>(seconds_since_midnight(context)) % 86400;
+    char text[16];
+    std::snprintf(text, sizeof text, "%02ld:%02ld:%02ld", s / 3600, s / 60 % 60, s % 60);
+    return Value::string(text);
+}
+
+constexpr Builtin table[] = {
+    {"DATE", date}, {"CTOD", ctod},   {"DTOC", dtoc},   {"DTOS", dtos},       {"YEAR", year},
+    {"MONTH", month}, {"DAY", day},   {"DOW", dow},     {"CDOW", cdow},       {"CMONTH", cmonth},
+    {"SECONDS", seconds}, {"TIME", time},
+};
+
+}  // namespace
+
+std::span<const Builtin> date_builtins()
+{
+    return table;
+}
+
+}  // namespace dosgfx

@@ -1,0 +1,81 @@
+// Keys and sound: INKEY LASTKEY NEXTKEY, KEYBOARD and __KEYBOARD (what the
+// KEYBOARD command and CLEAR TYPEAHEAD call: the text replaces what waits
+// in the type-ahead), __WAIT (the WAIT command), TONE.
+#include <string>
+
+#include "host/builtins_support.h"
+
+namespace dosgfx {
+
+namespace {
+
+constexpr char wait_prompt[] = "Press any key to continue...";
+
+Value inkey(BuiltinContext& context, const Args& args)
+{
+    return Value::integer(context.host.keywait.inkey(optional_number(args, 1)));
+}
+
+Value lastkey(BuiltinContext& context, const Args&)
+{
+    return Value::integer(context.host.keywait.last_key());
+}
+
+Value nextkey(BuiltinContext& context, const Args&)
+{
+    return Value::integer(context.host.keywait.next_key());
+}
+
+// KEYBOARD [text]: no text (or NIL) empties the type-ahead.
+Value keyboard(BuiltinContext& context, const Args& args)
+{
+    context.host.keywait.keyboard(given(args, 1) ? std::string_view(string_arg(args, 1)) : std::string_view());
+    return Value();
+}
+
+// __WAIT([prompt]): the prompt on a new console line, then a wait for a
+// key; a printable key is echoed and given back as a character, any other
+// as CHR(0).
+Value wait(BuiltinContext& context, const Args& args)
+{
+    Terminal& terminal = context.host.terminal;
+    std::string prompt = given(args, 1) ? string_arg(args, 1) : std::string(wait_prompt);
+    terminal.console_newline();
+    terminal.console(prompt);
+    int key = context.host.keywait.inkey(0.0);
+    if (key >= 32 && key <= 255) {
+        std::string echo(1, static_cast<char>(key));
+        terminal.console(echo);
+        return Value::string(echo);
+    }
+    return Value::string(std::string(1, '\0'));
+}
+
+Value tone(BuiltinContext& context, const Args& args)
+{
+    double frequency = optional_number(args, 1).value_or(0);
+    double ticks = optional_number(args, 2).value_or(1);
+    context.host.keywait.tone(frequency, ticks);
+    return Value();
+}
+
+// FILE(name): whether drive C: has the file (names resolve as the host's
+// file services resolve them, never outside the drive).
+Value file(BuiltinContext& context, const Args& args)
+{
+    return Value::logical(context.host.drive.resolve(string_arg(args, 1)).has_value());
+}
+
+constexpr Builtin table[] = {
+    {"INKEY", inkey},       {"LASTKEY", lastkey}, {"NEXTKEY", nextkey}, {"KEYBOARD", keyboard},
+    {"__KEYBOARD", keyboard}, {"__WAIT", wait},   {"TONE", tone},       {"FILE", file},
+};
+
+}  // namespace
+
+std::span<const Builtin> key_builtins()
+{
+    return table;
+}
+
+}  // namespace dosgfx

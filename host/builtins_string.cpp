@@ -1,0 +1,412 @@
+// Strings: LEN SUBSTR LEFT RIGHT UPPER LOWER TRIM RTRIM LTRIM ALLTRIM SPACE
+// REPLICATE AT RAT STRTRAN STUFF PADL PADR PADC CHR ASC STR VAL STRZERO
+// ISALPHA ISDIGIT ISUPPER ISLOWER. Positions count from 1; characters are
+// bytes, and only ASCII letters have a case.
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <string_view>
+
+#include "host/ascii.h"
+#include "host/builtins_support.h"
+#include "host/console_format.h"
+#include "host/date.h"
+
+namespace dosgfx {
+
+namespace {
+
+constexpr char space = ' ';
+
+Value len(BuiltinContext&, const Args& args)
+{
+    const Value* v = arg(args, 1);
+    if (v != nullptr && v->is_string())
+        return Value::integer(static_cast<int64_t>(v->as_string().size()));
+    if (v != nullptr && v->is_array())
+        return Value::integer(static_cast<int64_t>(v->as_array().size()));
+    argument_error(1, "character or an array");
+}
+
+Value substr(BuiltinContext&, const Args& args)
+{
+    const std::string& s = string_arg(args, 1);
+    int64_t length = static_cast<int64_t>(s.size());
+    int64_t start = given(args, 2) ? int_arg(args, 2) : 1;
+    if (start < 0)
+        start = std::max<int64_t>(length + start + 1, 1);  // counted from the end
+    if (start == 0)
+        start = 1;
+    if (start > length)
+        return Value::string("");
+    int64_t count = length - start + 1;
+    if (given(args, 3))
+        count = std::min<int64_t>(count, int_arg(args, 3));
+    if (count <= 0)
+        return Value::string("");
+    return Value::string(s.substr(static_cast<size_t>(start - 1), static_cast<size_t>(count)));
+}
+
+// The first `count` bytes of s (LEFT), or the last (RIGHT).
+size_t part_length(const std::string& s, const Args& args)
+{
+    int count = int_arg(args, 2);
+    return count <= 0 ? 0 : std::min(s.size(), static_cast<size_t>(count));
+}
+
+Value left(BuiltinContext&, const Args& args)
+{
+    const std::string& s = string_arg(args, 1);
+    return Value::string(s.substr(0, part_length(s, args)));
+}
+
+Value right(BuiltinContext&, const Args& args)
+{
+    const std::string& s = string_arg(args, 1);
+    return Value::string(s.substr(s.size() - part_length(s, args)));
+}
+
+Value upper(BuiltinContext&, const Args& args)
+{
+    return Value::string(ascii_upper(std::string_view(string_arg(args, 1))));
+}
+
+Value lower(BuiltinContext&, const Args& args)
+{
+    return Value::string(ascii_lower(std::string_view(string_arg(args, 1))));
+}
+
+// Trailing spaces go (not tabs); leading spaces and tabs go.
+std::string_view without_trailing(std::string_view s)
+{
+    size_t end = s.find_last_not_of(space);
+    return end == std::string_view::npos ? std::string_view() : s.substr(0, end + 1);
+}
+
+std::string_view without_leading(std::string_view s)
+{
+    size_t start = s.find_first_not_of(" \t");
+    return start == std::string_view::npos ? std::string_view() : s.substr(start);
+}
+
+Value rtrim(BuiltinContext&, const Args& args)
+{
+    return Value::string(std::string(without_trailing(string_arg(args, 1))));
+}
+
+Value ltrim(BuiltinContext&, const Args& args)
+{
+    return Value::string(std::string(without_leading(string_arg(args, 1))));
+}
+
+Value alltrim(BuiltinContext&, const Args& args)
+{
+    return Value::string(std::string(without_leading(without_trailing(string_arg(args, 1)))));
+}
+
+Value space_(BuiltinContext&, const Args& args)
+{
+    return Value::string(std::string(checked_string_size(number_arg(args, 1)), space));
+}
+
+Value replicate(BuiltinContext&, const Args& args)
+{
+    const std::string& s = string_arg(args, 1);
+    double times = number_arg(args, 2);
+    if (s.empty() || std::isnan(times) || times < 1)
+        return Value::string("");
+    size_t n = checked_string_size(std::trunc(times) * static_cast<double>(s.size())) / s.size();
+    std::string out;
+    out.reserve(n * s.size());
+    for (size_t i = 0; i < n; ++i)
+        out += s;
+    return Value::string(std::move(out));
+}
+
+// AT(needle, haystack [, start [, end]]): the first position of needle in
+// haystack from start to end (1-based, inclusive), or 0; an empty needle is
+// found nowhere.
+Value at(BuiltinContext&, const Args& args)
+{
+    const std::string& needle = string_arg(args, 1);
+    const std::string& haystack = string_arg(args, 2);
+    int64_t size = static_cast<int64_t>(haystack.size());
+    int64_t start = std::max<int64_t>(optional_int(args, 3).value_or(1), 1);
+    int64_t end = std::min<int64_t>(optional_int(args, 4).value_or(static_cast<int>(std::min<int64_t>(size, INT32_MAX))), size);
+    if (needle.empty() || start > end)
+        return Value::integer(0);
+    std::string_view range(haystack.data() + start - 1, static_cast<size_t>(end - start + 1));
+    size_t found = range.find(needle);
+    return Value::integer(found == std::string_view::npos ? 0 : static_cast<int64_t>(found) + start);
+}
+
+Value rat(BuiltinContext&, const Args& args)
+{
+    const std::string& needle = string_arg(args, 1);
+    const std::string& haystack = string_arg(args, 2);
+    if (needle.empty())
+        return Value::integer(0);
+    size_t found = haystack.rfind(needle);
+    return Value::integer(found == std::string::npos ? 0 : static_cast<int64_t>(found) + 1);
+}
+
+// STRTRAN(s, search [, replace [, first [, count]]]): replaces the
+// occurrences of search from the first-th on (1 when not given), count of
+// them (all when not given).
+Value strtran(BuiltinContext&, const Args& args)
+{
+    const std::string& s = string_arg(args, 1);
+    const std::string& search = string_arg(args, 2);
+    static const std::string nothing;
+    const std::string& replace = given(args, 3) ? string_arg(args, 3) : nothing;
+    int64_t first = std::max(optional_int(args, 4).value_or(1), 1);
+    int64_t count = given(args, 5) ? int_arg(args, 5) : INT64_MAX;
+    if (search.empty() || count <= 0)
+        return Value::string(s);
+    std::string out;
+    size_t pos = 0;
+    int64_t seen = 0;
+    int64_t replaced = 0;
+    while (replaced < count) {
+        size_t found = s.find(search, pos);
+        if (found == std::string::npos)
+            break;
+        ++seen;
+        size_t keep_to = found + search.size();
+        if (seen >= first) {
+            checked_string_size(static_cast<double>(out.size() + (found - pos) + replace.size()));
+            out.append(s, pos, found - pos);
+            out += replace;
+            ++replaced;
+        } else {
+            out.append(s, pos, keep_to - pos);
+        }
+        pos = keep_to;
+    }
+    checked_string_size(static_cast<double>(out.size() + (s.size() - pos)));
+    out.append(s, pos, std::string::npos);
+    return Value::string(std::move(out));
+}
+
+// STUFF(s, start, delete, insert): deletes `delete` bytes at start and puts
+// insert there; a start past the end appends.
+Value stuff(BuiltinContext&, const Args& args)
+{
+    const std::string& s = string_arg(args, 1);
+    int64_t size = static_cast<int64_t>(s.size());
+    int64_t start = std::clamp<int64_t>(int_arg(args, 2), 1, size + 1);
+    int64_t remove = std::clamp<int64_t>(int_arg(args, 3), 0, size - start + 1);
+    const std::string& insert = string_arg(args, 4);
+    checked_string_size(static_cast<double>(size - remove) + static_cast<double>(insert.size()));
+    std::string out = s.substr(0, static_cast<size_t>(start - 1));
+    out += insert;
+    out.append(s, static_cast<size_t>(start - 1 + remove), std::string::npos);
+    return Value::string(std::move(out));
+}
+
+// What PADL, PADR and PADC pad: a string as it is, a number as STR gives it
+// without its leading spaces, a date as DTOC, a logical as T or F.
+std::string pad_text(const Args& args)
+{
+    const Value* v = arg(args, 1);
+    if (v != nullptr) {
+        switch (v->type()) {
+        case Value::Type::character:
+            return v->as_string();
+        case Value::Type::numeric:
+            return std::string(without_leading(number_text(v->as_number())));
+        case Value::Type::date:
+            return date_text(v->as_date());
+        case Value::Type::logical:
+            return v->as_logical() ? "T" : "F";
+        case Value::Type::nil:
+            return "";
+        default:
+            break;
+        }
+    }
+    argument_error(1, "character, numeric, date or logical");
+}
+
+enum class Side { left, right, centre };
+
+Value pad(const Args& args, Side side)
+{
+    std::string text = pad_text(args);
+    size_t width = checked_string_size(std::trunc(number_arg(args, 2)));
+    char fill = space;
+    if (given(args, 3)) {
+        const std::string& f = string_arg(args, 3);
+        if (!f.empty())
+            fill = f[0];
+    }
+    if (text.size() >= width)
+        return Value::string(text.substr(0, width));  // too long: the first bytes
+    size_t missing = width - text.size();
+    size_t before = side == Side::left ? missing : side == Side::right ? 0 : missing / 2;
+    return Value::string(std::string(before, fill) + text + std::string(missing - before, fill));
+}
+
+Value padl(BuiltinContext&, const Args& args)
+{
+    return pad(args, Side::left);
+}
+
+Value padr(BuiltinContext&, const Args& args)
+{
+    return pad(args, Side::right);
+}
+
+Value padc(BuiltinContext&, const Args& args)
+{
+    return pad(args, Side::centre);
+}
+
+Value chr(BuiltinContext&, const Args& args)
+{
+    int n = int_arg(args, 1);
+    return Value::string(std::string(1, static_cast<char>(static_cast<uint8_t>(n & 0xFF))));
+}
+
+Value asc(BuiltinContext&, const Args& args)
+{
+    const std::string& s = string_arg(args, 1);
+    return Value::integer(s.empty() ? 0 : static_cast<uint8_t>(s[0]));
+}
+
+// STR(n [, width [, decimals]]): a width alone means no decimals; a width
+// too small for the number gives that many asterisks.
+std::string str_text(const Args& args)
+{
+    const Value* v = arg(args, 1);
+    if (v == nullptr || !v->is_number())
+        argument_error(1, "numeric");
+    std::optional<int> width = optional_int(args, 2);
+    std::optional<int> decimals = optional_int(args, 3);
+    if (width && !decimals)
+        decimals = 0;
+    if (width)
+        checked_string_size(*width);
+    if (decimals)
+        decimals = std::clamp(*decimals, 0, 20);
+    return number_text(v->as_number(), width, decimals);
+}
+
+Value str(BuiltinContext&, const Args& args)
+{
+    return Value::string(str_text(args));
+}
+
+// STRZERO: STR with the leading spaces made zeros, a minus sign in front of
+// them (STRZERO(-5, 4) is -005).
+Value strzero(BuiltinContext&, const Args& args)
+{
+    std::string text = str_text(args);
+    size_t digits = text.find_first_not_of(space);
+    if (digits == std::string::npos || text[digits] == '*')
+        return Value::string(std::move(text));
+    bool negative = text[digits] == '-';
+    std::fill(text.begin(), text.begin() + static_cast<long>(digits), '0');
+    if (negative) {
+        text[digits] = '0';
+        text[0] = '-';
+    }
+    return Value::string(std::move(text));
+}
+
+// VAL: the number at the start of the text (after blanks), as many decimals
+// as there are characters after the first point, an integer without one.
+Value val(BuiltinContext&, const Args& args)
+{
+    const std::string& s = string_arg(args, 1);
+    size_t i = 0;
+    while (i < s.size() && (s[i] == ' ' || s[i] == '\t'))
+        ++i;
+    size_t start = i;
+    if (i < s.size() && (s[i] == '-' || s[i] == '+'))
+        ++i;
+    bool digits = false;
+    while (i < s.size() && s[i] >= '0' && s[i] <= '9') {
+        ++i;
+        digits = true;
+    }
+    size_t point = s.find('.', start);
+    bool fraction = i < s.size() && s[i] == '.';
+    if (fraction) {
+        ++i;
+        while (i < s.size() && s[i] >= '0' && s[i] <= '9') {
+            ++i;
+            digits = true;
+        }
+    }
+    int decimals = point == std::string::npos ? 0 : static_cast<int>(std::min<size_t>(s.size() - point - 1, 20));
+    double value = digits ? std::strtod(s.substr(start, i - start).c_str(), nullptr) : 0.0;
+    if (point == std::string::npos && std::fabs(value) < 9.0e15)
+        return Value::integer(static_cast<int64_t>(value));
+    return Value::number(value, decimals);
+}
+
+// The first character's class; an empty string is in none.
+template <bool (*test)(unsigned char)>
+Value first_is(BuiltinContext&, const Args& args)
+{
+    const std::string& s = string_arg(args, 1);
+    return Value::logical(!s.empty() && test(static_cast<unsigned char>(s[0])));
+}
+
+bool is_alpha(unsigned char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+bool is_digit(unsigned char c)
+{
+    return c >= '0' && c <= '9';
+}
+bool is_upper(unsigned char c)
+{
+    return c >= 'A' && c <= 'Z';
+}
+bool is_lower(unsigned char c)
+{
+    return c >= 'a' && c <= 'z';
+}
+
+constexpr Builtin table[] = {
+    {"LEN", len},
+    {"SUBSTR", substr},
+    {"LEFT", left},
+    {"RIGHT", right},
+    {"UPPER", upper},
+    {"LOWER", lower},
+    {"TRIM", rtrim},
+    {"RTRIM", rtrim},
+    {"LTRIM", ltrim},
+    {"ALLTRIM", alltrim},
+    {"SPACE", space_},
+    {"REPLICATE", replicate},
+    {"AT", at},
+    {"RAT", rat},
+    {"STRTRAN", strtran},
+    {"STUFF", stuff},
+    {"PADL", padl},
+    {"PADR", padr},
+    {"PADC", padc},
+    {"CHR", chr},
+    {"ASC", asc},
+    {"STR", str},
+    {"STRZERO", strzero},
+    {"VAL", val},
+    {"ISALPHA", first_is<is_alpha>},
+    {"ISDIGIT", first_is<is_digit>},
+    {"ISUPPER", first_is<is_upper>},
+    {"ISLOWER", first_is<is_lower>},
+};
+
+}  // namespace
+
+std::span<const Builtin> string_builtins()
+{
+    return table;
+}
+
+}  // namespace dosgfx

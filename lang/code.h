@@ -1,0 +1,86 @@
+// The form a program runs in: each routine and block compiled to a flat
+// array of instructions for a stack machine, with the source place of each
+// instruction beside it. Variables are resolved before running: locals and
+// parameters to frame slots, captured locals to cells, statics to global
+// slots, memory variables (PRIVATE/PUBLIC) to numbered names; calls to the
+// program's routines to routine numbers and the others to host functions.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/value.h"
+#include "lang/diagnostics.h"
+
+namespace dosgfx::lang {
+
+enum class Op : uint8_t {
+    push_nil, push_true, push_false, push_const,  // a: constant
+    pop, dup, dup2,
+    pick,                      // a: depth from the top (0 = top)
+    squash,                    // keep the top, drop a values under it
+    load_local, store_local,   // a: slot (store pops)
+    load_cell, store_cell,     // a: cell of the frame
+    load_upval, store_upval,   // a: a block's captured cell
+    load_static, store_static, // a: global static
+    load_memvar, store_memvar, // a: memory variable number
+    private_, public_,         // a: memory variable number
+    param_private,             // a: slot, b: memory variable (PARAMETERS)
+    add, subtract, multiply, divide, modulo, power, negate, plus, not_,
+    equal, exact_equal, not_equal, less, less_equal, greater, greater_equal, contains,
+    jump,                      // a: target
+    jump_false, jump_true,     // pop a logical; a: target
+    and_jump, or_jump,         // a: target; keep the value when jumping
+    check_logical,             // the top must be logical (the right of .AND./.OR.)
+    make_array,                // a: count
+    make_block,                // a: block number in the routine
+    index,                     // array index -> element
+    store_index,               // array index value -> (value when b)
+    // Calls: b is the argument count, plus keep_args when the arguments
+    // stay under the result (some went by reference and are copied back).
+    call_routine,              // a: routine
+    call_host,                 // a: host function
+    call_block,                // EVAL: the block is under its arguments
+    for_test,                  // var limit step -> jump to a when done
+    sequence_begin,            // a: recover target
+    sequence_end,
+    break_,                    // pop the value BREAK carries
+    return_,                   // pop the result
+    quit,
+    call_pending,              // before linking: a: call site number
+};
+
+inline constexpr int32_t keep_args = 1 << 16;
+
+struct Instr {
+    Op op;
+    int32_t a = 0;
+    int32_t b = 0;
+};
+
+// Where a block's captured cell comes from when the block is made.
+struct Capture {
+    bool from_cell = true;  // the maker's own cell, else the maker's capture
+    int index = 0;
+};
+
+struct Proto {
+    std::string name;   // the routine's name; a block is named after its routine
+    bool is_block = false;
+    int file = 0;
+    int params = 0;     // declared parameters
+    int slots = 0;      // parameters and locals
+    int cells = 0;      // captured locals
+    int max_stack = 0;  // operand stack above the slots
+    std::vector<std::pair<int, int>> param_cells;    // parameter slot -> cell
+    std::vector<std::pair<int, int>> param_memvars;  // parameter slot -> PARAMETERS variable
+    std::vector<Instr> code;
+    std::vector<SourcePos> places;
+    std::vector<Value> constants;
+    std::vector<Capture> captures;
+    std::vector<std::unique_ptr<Proto>> blocks;
+};
+
+}  // namespace dosgfx::lang

@@ -1,0 +1,823 @@
+#include "lang/compiler.h"
+
+#include "lang/lexer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+namespace dosgfx::lang {
+
+namespace {
+
+constexpr size_t significant = 10;
+
+struct Loop {
+    std::vector<size_t> exits;
+    std::vector<size_t> loops;  // jumps to the next pass, patched when it is known
+    int sequences = 0;          // sequences open around the loop's body when it began
+};
+
+struct FuncState {
+    Proto* proto = nullptr;
+    FuncState* parent = nullptr;
+    std::map<std::string, int> locals;              // name -> slot
+    std::map<int, int> slot_cells;                  // slot -> cell, for captured ones
+    std::map<int, std::vector<size_t>> slot_uses;   // slot -> instructions loading or storing it
+    std::vector<std::string> capture_names;
+    std::map<std::string, int>* statics = nullptr;  // the routine's STATICs
+    std::set<std::string> memvar_decls;             // MEMVAR/FIELD/PRIVATE/PUBLIC names
+    std::vector<Loop> loops;
+    int sequences = 0;
+    int depth = 0;
+};
+
+bool is_integer_literal(const Expr& e)
+{
+    return e.kind == ExprKind::literal && e.value.is_number() && e.value.as_number().integer;
+}
+
+class Compiler {
+public:
+    Compiler(CompiledProgram& program, const std::vector<std::string>& files, int file)
+        : program_(program), files_(files), file_(file)
+    {
+    }
+
+    void file(const FileTree& tree)
+    {
+        // The file's own initialisation: its STATICs, in order.
+        auto init = std::make_unique<Proto>();
+        init->name = "(static initialisation)";
+        init->file = file_;
+        init_.proto = init.get();
+        init_.statics = &no_statics_;
+        for (const VarDecl& v : tree.statics) {
+            int slot = program_.statics++;
+            file_statics_[v.name] = slot;
+            if (v.init) {
+                expr(init_, *v.init);
+                emit(init_, Op::store_static, slot, 0, v.pos);
+            }
+        }
+        for (const Routine& r : tree.routines)
+            routine(r);
+        emit(init_, Op::push_nil, 0, 0, SourcePos{file_, 1, 1});
+        emit(init_, Op::return_, 0, 0, SourcePos{file_, 1, 1});
+        program_.static_inits.push_back(std::move(init));
+    }
+
+    std::unique_ptr<Proto> lone(const Expr& e)
+    {
+        auto proto = std::make_unique<Proto>();
+        proto->name = "TYPE";
+        proto->is_block = true;
+        FuncState fs;
+        fs.proto = proto.get();
+        fs.statics = &no_statics_;
+        expr(fs, e);
+        emit(fs, Op::return_, 0, 0, e.pos);
+        return proto;
+    }
+
+private:
+    [[noreturn]] void fail(SourcePos pos, const std::string& message)
+    {
+        throw LangError(files_[static_cast<size_t>(pos.file)], pos.line, pos.column, "syntax error: " + message);
+    }
+
+    // Emitting ------------------------------------------------------------------------
+    static int effect(Op op, int a, int b)
+    {
+        switch (op) {
+        case Op::push_nil:
+        case Op::push_true:
+        case Op::push_false:
+        case Op::push_const:
+        case Op::dup:
+        case Op::pick:
+        case Op::load_local:
+        case Op::load_cell:
+        case Op::load_upval:
+        case Op::load_static:
+        case Op::load_memvar:
+        case Op::make_block:
+            return 1;
+        case Op::dup2:
+            return 2;
+        case Op::squash:
+            return -a;
+        case Op::pop:
+        case Op::store_local:
+        case Op::store_cell:
+        case Op::store_upval:
+        case Op::store_static:
+        case Op::store_memvar:
+        case Op::jump_false:
+        case Op::jump_true:
+        case Op::and_jump:
+        case Op::or_jump:
+        case Op::index:
+        case Op::break_:
+        case Op::return_:
+        case Op::add:
+        case Op::subtract:
+        case Op::multiply:
+        case Op::divide:
+        case Op::modulo:
+        case Op::power:
+        case Op::equal:
+        case Op::exact_equal:
+        case Op::not_equal:
+        case Op::less:
+        case Op::less_equal:
+        case Op::greater:
+        case Op::greater_equal:
+        case Op::contains:
+            return -1;
+        case Op::make_array:
+            return 1 - a;
+        case Op::store_index:
+            return -3 + b;
+        case Op::call_routine:
+        case Op::call_host:
+        case Op::call_pending:
+            return (b & keep_args) ? 1 : 1 - (b & 0xFFFF);
+        case Op::call_block:
+            return (b & keep_args) ? 1 : -(b & 0xFFFF);
+        case Op::for_test:
+            return -3;
+        default:
+            return 0;
+        }
+    }
+
+    size_t emit(FuncState& fs, Op op, int a, int b, SourcePos pos)
+    {
+        if (op == Op::call_pending) {
+            // The effect comes from the count kept in b.
+        }
+        fs.proto->code.push_back(Instr{op, a, b});
+        fs.proto->places.push_back(pos);
+        fs.depth += effect(op, a, b);
+        if (fs.depth > fs.proto->max_stack)
+            fs.proto->max_stack = fs.depth;
+        return fs.proto->code.size() - 1;
+    }
+
+    int here(const FuncState& fs) const { return static_cast<int>(fs.proto->code.size()); }
+    void patch(FuncState& fs, size_t at) { fs.proto->code[at].a = here(fs); }
+
+    int constant(FuncState& fs, const Value& v)
+    {
+        fs.proto->constants.push_back(v);
+        return static_cast<int>(fs.proto->constants.size() - 1);
+    }
+
+    // Names ------------------------------------------------------------------------
+    int ensure_cell(FuncState& fs, int slot)
+    {
+        auto it = fs.slot_cells.find(slot);
+        if (it != fs.slot_cells.end())
+            return it->second;
+        int cell = fs.proto->cells++;
+        fs.slot_cells[slot] = cell;
+        for (size_t at : fs.slot_uses[slot]) {
+            Instr& in = fs.proto->code[at];
+            in.op = in.op == Op::load_local ? Op::load_cell : Op::store_cell;
+            in.a = cell;
+        }
+        if (slot < fs.proto->params)
+            fs.proto->param_cells.emplace_back(slot, cell);
+        return cell;
+    }
+
+    int capture(FuncState& fs, const std::string& name)
+    {
+        for (size_t i = 0; i < fs.capture_names.size(); ++i)
+            if (fs.capture_names[i] == name)
+                return static_cast<int>(i);
+        if (fs.parent == nullptr)
+            return -1;
+        FuncState& parent = *fs.parent;
+        Capture c;
+        if (auto it = parent.locals.find(name); it != parent.locals.end()) {
+            c.from_cell = true;
+            c.index = ensure_cell(parent, it->second);
+        } else if (parent.proto->is_block) {
+            int outer = capture(parent, name);
+            if (outer < 0)
+                return -1;
+            c.from_cell = false;
+            c.index = outer;
+        } else {
+            return -1;
+        }
+        fs.proto->captures.push_back(c);
+        fs.capture_names.push_back(name);
+        return static_cast<int>(fs.capture_names.size() - 1);
+    }
+
+    bool declared_memvar(const FuncState& fs, const std::string& name) const
+    {
+        for (const FuncState* f = &fs; f != nullptr; f = f->parent)
+            if (f->memvar_decls.contains(name))
+                return true;
+        return false;
+    }
+
+    // Emits the load (or store) of a variable by name.
+    void variable(FuncState& fs, const std::string& name, bool store, SourcePos pos)
+    {
+        if (!declared_memvar(fs, name)) {
+            if (auto it = fs.locals.find(name); it != fs.locals.end()) {
+                int slot = it->second;
+                if (auto c = fs.slot_cells.find(slot); c != fs.slot_cells.end()) {
+                    emit(fs, store ? Op::store_cell : Op::load_cell, c->second, 0, pos);
+                } else {
+                    size_t at = emit(fs, store ? Op::store_local : Op::load_local, slot, 0, pos);
+                    fs.slot_uses[slot].push_back(at);
+                }
+                return;
+            }
+            if (fs.proto->is_block) {
+                int c = capture(fs, name);
+                if (c >= 0) {
+                    emit(fs, store ? Op::store_upval : Op::load_upval, c, 0, pos);
+                    return;
+                }
+            }
+            if (auto it = fs.statics->find(name); it != fs.statics->end()) {
+                emit(fs, store ? Op::store_static : Op::load_static, it->second, 0, pos);
+                return;
+            }
+            if (auto it = file_statics_.find(name); it != file_statics_.end()) {
+                emit(fs, store ? Op::store_static : Op::load_static, it->second, 0, pos);
+                return;
+            }
+        }
+        emit(fs, store ? Op::store_memvar : Op::load_memvar, program_.memvar(name), 0, pos);
+    }
+
+    // Routines ------------------------------------------------------------------------
+    void routine(const Routine& r)
+    {
+        CompiledRoutine out;
+        out.proto = std::make_unique<Proto>();
+        out.name = r.name;
+        out.kind = r.kind;
+        out.is_static = r.is_static;
+        out.is_init = r.is_init;
+        out.is_exit = r.is_exit;
+        out.is_start = r.is_start;
+        out.pos = r.pos;
+        Proto& proto = *out.proto;
+        proto.name = r.name;
+        proto.file = file_;
+        std::map<std::string, int> statics;
+        FuncState fs;
+        fs.proto = &proto;
+        fs.statics = &statics;
+        for (const VarDecl& p : r.params) {
+            if (fs.locals.contains(p.name))
+                fail(p.pos, "parameter " + p.name + " is declared twice");
+            fs.locals[p.name] = proto.slots++;
+        }
+        proto.params = proto.slots;
+        // PARAMETERS names take the arguments as privates.
+        for (const StmtPtr& s : r.body)
+            if (s->kind == StmtKind::parameters) {
+                if (!r.params.empty())
+                    fail(s->pos, "a routine with parameters in parentheses has no PARAMETERS");
+                for (const VarDecl& v : s->vars) {
+                    (void)v;
+                    proto.slots++;
+                }
+                proto.params = proto.slots;
+                break;
+            }
+        slots_ = proto.slots;
+        block(fs, r.body);
+        if (proto.code.empty() || proto.code.back().op != Op::return_) {
+            SourcePos end = proto.places.empty() ? r.pos : proto.places.back();
+            emit(fs, Op::push_nil, 0, 0, end);
+            emit(fs, Op::return_, 0, 0, end);
+        }
+        program_.routines.push_back(std::move(out));
+    }
+
+    void block(FuncState& fs, const Block& body)
+    {
+        for (const StmtPtr& s : body)
+            statement(fs, *s);
+    }
+
+    void statement(FuncState& fs, const Stmt& s)
+    {
+        switch (s.kind) {
+        case StmtKind::expr:
+            if (!s.exprs.empty())
+                discard(fs, *s.exprs[0]);
+            return;
+        case StmtKind::local:
+            for (const VarDecl& v : s.vars) {
+                if (fs.locals.contains(v.name))
+                    fail(v.pos, "variable " + v.name + " is declared twice");
+                int slot = fs.proto->slots++;
+                fs.locals[v.name] = slot;
+                fs.memvar_decls.erase(v.name);
+                if (v.init) {
+                    expr(fs, *v.init);
+                    variable(fs, v.name, true, v.pos);
+                }
+            }
+            return;
+        case StmtKind::static_:
+            for (const VarDecl& v : s.vars) {
+                int slot = program_.statics++;
+                (*fs.statics)[v.name] = slot;
+                if (v.init) {
+                    // Initialised once, before the program starts.
+                    expr(init_, *v.init);
+                    emit(init_, Op::store_static, slot, 0, v.pos);
+                }
+            }
+            return;
+        case StmtKind::private_:
+        case StmtKind::public_:
+            for (const VarDecl& v : s.vars) {
+                int m = program_.memvar(v.name);
+                fs.memvar_decls.insert(v.name);
+                emit(fs, s.kind == StmtKind::private_ ? Op::private_ : Op::public_, m, 0, v.pos);
+                if (v.init) {
+                    expr(fs, *v.init);
+                    emit(fs, Op::store_memvar, m, 0, v.pos);
+                }
+            }
+            return;
+        case StmtKind::parameters: {
+            int slot = 0;
+            for (const VarDecl& v : s.vars) {
+                int m = program_.memvar(v.name);
+                fs.memvar_decls.insert(v.name);
+                fs.proto->param_memvars.emplace_back(slot, m);
+                emit(fs, Op::param_private, slot++, m, v.pos);
+            }
+            return;
+        }
+        case StmtKind::memvar:
+        case StmtKind::field:
+            for (const VarDecl& v : s.vars)
+                fs.memvar_decls.insert(v.name);
+            return;
+        case StmtKind::if_:
+        case StmtKind::case_: {
+            std::vector<size_t> ends;
+            for (size_t i = 0; i < s.bodies.size(); ++i) {
+                if (i < s.exprs.size()) {
+                    condition(fs, *s.exprs[i]);
+                    size_t skip = emit(fs, Op::jump_false, 0, 0, s.exprs[i]->pos);
+                    block(fs, s.bodies[i]);
+                    if (i + 1 < s.bodies.size())
+                        ends.push_back(emit(fs, Op::jump, 0, 0, s.pos));
+                    patch(fs, skip);
+                } else {
+                    block(fs, s.bodies[i]);
+                }
+            }
+            for (size_t at : ends)
+                patch(fs, at);
+            return;
+        }
+        case StmtKind::while_: {
+            int top = here(fs);
+            condition(fs, *s.exprs[0]);
+            size_t out = emit(fs, Op::jump_false, 0, 0, s.exprs[0]->pos);
+            fs.loops.push_back(Loop{{}, {}, fs.sequences});
+            block(fs, s.bodies[0]);
+            Loop loop = std::move(fs.loops.back());
+            fs.loops.pop_back();
+            for (size_t at : loop.loops)
+                fs.proto->code[at].a = top;
+            emit(fs, Op::jump, top, 0, s.pos);
+            patch(fs, out);
+            for (size_t at : loop.exits)
+                patch(fs, at);
+            return;
+        }
+        case StmtKind::for_: {
+            const Expr& var = *s.exprs[0];
+            assign_to(fs, var, [&] { expr(fs, *s.exprs[1]); }, false);
+            int top = here(fs);
+            expr(fs, var);
+            expr(fs, *s.exprs[2]);
+            if (s.exprs[3])
+                expr(fs, *s.exprs[3]);
+            else
+                emit(fs, Op::push_const, constant(fs, Value::integer(1)), 0, s.pos);
+            size_t out = emit(fs, Op::for_test, 0, 0, s.pos);
+            fs.loops.push_back(Loop{{}, {}, fs.sequences});
+            block(fs, s.bodies[0]);
+            Loop loop = std::move(fs.loops.back());
+            fs.loops.pop_back();
+            for (size_t at : loop.loops)
+                patch(fs, at);
+            // var := var + step
+            assign_to(fs, var, [&] {
+                expr(fs, var);
+                if (s.exprs[3])
+                    expr(fs, *s.exprs[3]);
+                else
+                    emit(fs, Op::push_const, constant(fs, Value::integer(1)), 0, s.pos);
+                emit(fs, Op::add, 0, 0, s.pos);
+            }, false);
+            emit(fs, Op::jump, top, 0, s.pos);
+            patch(fs, out);
+            for (size_t at : loop.exits)
+                patch(fs, at);
+            return;
+        }
+        case StmtKind::exit:
+        case StmtKind::loop: {
+            if (fs.loops.empty())
+                fail(s.pos, std::string(s.kind == StmtKind::exit ? "EXIT" : "LOOP") + " outside a loop");
+            Loop& loop = fs.loops.back();
+            for (int i = loop.sequences; i < fs.sequences; ++i)
+                emit(fs, Op::sequence_end, 0, 0, s.pos);
+            size_t at = emit(fs, Op::jump, 0, 0, s.pos);
+            (s.kind == StmtKind::exit ? loop.exits : loop.loops).push_back(at);
+            return;
+        }
+        case StmtKind::sequence: {
+            size_t begin = emit(fs, Op::sequence_begin, 0, 0, s.pos);
+            ++fs.sequences;
+            block(fs, s.bodies[0]);
+            --fs.sequences;
+            emit(fs, Op::sequence_end, 0, 0, s.pos);
+            size_t done = emit(fs, Op::jump, 0, 0, s.pos);
+            patch(fs, begin);
+            // The machine arrives here with BREAK's value pushed.
+            fs.depth += 1;
+            if (s.exprs[0])
+                assign_to(fs, *s.exprs[0], [] {}, false);
+            else
+                emit(fs, Op::pop, 0, 0, s.pos);
+            if (s.has_recover)
+                block(fs, s.bodies[1]);
+            patch(fs, done);
+            return;
+        }
+        case StmtKind::return_:
+            if (!s.exprs.empty())
+                expr(fs, *s.exprs[0]);
+            else
+                emit(fs, Op::push_nil, 0, 0, s.pos);
+            emit(fs, Op::return_, 0, 0, s.pos);
+            return;
+        case StmtKind::quit:
+            emit(fs, Op::quit, 0, 0, s.pos);
+            return;
+        }
+    }
+
+    void condition(FuncState& fs, const Expr& e) { expr(fs, e); }
+
+    // Assigns what `value` pushes to a target (a name, alias or element);
+    // with `keep`, the value stays on the stack.
+    template <typename Push>
+    void assign_to(FuncState& fs, const Expr& target, Push value, bool keep)
+    {
+        if (target.kind == ExprKind::index) {
+            expr(fs, *target.args[0]);
+            expr(fs, *target.args[1]);
+            value();
+            emit(fs, Op::store_index, 0, keep ? 1 : 0, target.pos);
+            return;
+        }
+        value();
+        if (keep)
+            emit(fs, Op::dup, 0, 0, target.pos);
+        variable(fs, target.name, true, target.pos);
+    }
+
+    // Expressions ------------------------------------------------------------------------
+    void discard(FuncState& fs, const Expr& e)
+    {
+        switch (e.kind) {
+        case ExprKind::assign:
+            assignment(fs, e, false);
+            return;
+        case ExprKind::increment:
+            increment(fs, e, false);
+            return;
+        case ExprKind::list:
+            for (const ExprPtr& a : e.args)
+                discard(fs, *a);
+            return;
+        default:
+            expr(fs, e);
+            emit(fs, Op::pop, 0, 0, e.pos);
+        }
+    }
+
+    static Op binary_op(const std::string& op)
+    {
+        if (op == "+") return Op::add;
+        if (op == "-") return Op::subtract;
+        if (op == "*") return Op::multiply;
+        if (op == "/") return Op::divide;
+        if (op == "%") return Op::modulo;
+        if (op == "^") return Op::power;
+        if (op == "=") return Op::equal;
+        if (op == "==") return Op::exact_equal;
+        if (op == "!=") return Op::not_equal;
+        if (op == "<") return Op::less;
+        if (op == "<=") return Op::less_equal;
+        if (op == ">") return Op::greater;
+        if (op == ">=") return Op::greater_equal;
+        return Op::contains;
+    }
+
+    void assignment(FuncState& fs, const Expr& e, bool keep)
+    {
+        const Expr& target = *e.args[0];
+        const Expr& value = *e.args[1];
+        if (e.op == ":=") {
+            assign_to(fs, target, [&] { expr(fs, value); }, keep);
+            return;
+        }
+        Op op = binary_op(e.op.substr(0, e.op.size() - 1));
+        if (target.kind == ExprKind::index) {
+            expr(fs, *target.args[0]);
+            expr(fs, *target.args[1]);
+            emit(fs, Op::dup2, 0, 0, e.pos);
+            emit(fs, Op::index, 0, 0, target.pos);
+            expr(fs, value);
+            emit(fs, op, 0, 0, e.pos);
+            emit(fs, Op::store_index, 0, keep ? 1 : 0, e.pos);
+            return;
+        }
+        assign_to(fs, target, [&] {
+            expr(fs, target);
+            expr(fs, value);
+            emit(fs, op, 0, 0, e.pos);
+        }, keep);
+    }
+
+    void increment(FuncState& fs, const Expr& e, bool keep)
+    {
+        const Expr& target = *e.args[0];
+        Op op = e.op == "++" ? Op::add : Op::subtract;
+        int one = constant(fs, Value::integer(1));
+        if (target.kind == ExprKind::index) {
+            expr(fs, *target.args[0]);
+            expr(fs, *target.args[1]);
+            emit(fs, Op::dup2, 0, 0, e.pos);
+            emit(fs, Op::index, 0, 0, target.pos);
+            emit(fs, Op::push_const, one, 0, e.pos);
+            emit(fs, op, 0, 0, e.pos);
+            emit(fs, Op::store_index, 0, keep ? 1 : 0, e.pos);
+            if (keep && !e.prefix) {
+                emit(fs, Op::push_const, one, 0, e.pos);
+                emit(fs, op == Op::add ? Op::subtract : Op::add, 0, 0, e.pos);
+            }
+            return;
+        }
+        expr(fs, target);
+        if (keep && !e.prefix)
+            emit(fs, Op::dup, 0, 0, e.pos);
+        emit(fs, Op::push_const, one, 0, e.pos);
+        emit(fs, op, 0, 0, e.pos);
+        if (keep && e.prefix)
+            emit(fs, Op::dup, 0, 0, e.pos);
+        variable(fs, target.name, true, target.pos);
+    }
+
+    // Folds operations of integer constants as the compiler of the
+    // language does: + - * exactly, and a division that comes out whole.
+    bool fold(FuncState& fs, const Expr& e)
+    {
+        if (!is_integer_literal(*e.args[0]) || !is_integer_literal(*e.args[1]))
+            return false;
+        double a = e.args[0]->value.as_double();
+        double b = e.args[1]->value.as_double();
+        double r = 0;
+        if (e.op == "+")
+            r = a + b;
+        else if (e.op == "-")
+            r = a - b;
+        else if (e.op == "*")
+            r = a * b;
+        else if (e.op == "/" && b != 0 && std::fmod(a, b) == 0)
+            r = a / b;
+        else
+            return false;
+        if (std::fabs(r) >= 9007199254740992.0)
+            return false;
+        emit(fs, Op::push_const, constant(fs, Value::integer(static_cast<int64_t>(r))), 0, e.pos);
+        return true;
+    }
+
+    void expr(FuncState& fs, const Expr& e)
+    {
+        switch (e.kind) {
+        case ExprKind::literal:
+            if (e.value.is_nil())
+                emit(fs, Op::push_nil, 0, 0, e.pos);
+            else if (e.value.is_logical())
+                emit(fs, e.value.as_logical() ? Op::push_true : Op::push_false, 0, 0, e.pos);
+            else
+                emit(fs, Op::push_const, constant(fs, e.value), 0, e.pos);
+            return;
+        case ExprKind::name:
+            variable(fs, e.name, false, e.pos);
+            return;
+        case ExprKind::alias:
+            if (e.op == "FIELD" || e.op == "_FIELD")
+                fail(e.pos, "fields (FIELD->" + e.name + ") need a database, which this host has not");
+            emit(fs, Op::load_memvar, program_.memvar(e.name), 0, e.pos);
+            return;
+        case ExprKind::call:
+            call(fs, e);
+            return;
+        case ExprKind::array:
+            for (const ExprPtr& a : e.args) {
+                if (a)
+                    expr(fs, *a);
+                else
+                    emit(fs, Op::push_nil, 0, 0, e.pos);
+            }
+            emit(fs, Op::make_array, static_cast<int>(e.args.size()), 0, e.pos);
+            return;
+        case ExprKind::block:
+            make_block(fs, e);
+            return;
+        case ExprKind::index:
+            expr(fs, *e.args[0]);
+            expr(fs, *e.args[1]);
+            emit(fs, Op::index, 0, 0, e.pos);
+            return;
+        case ExprKind::unary:
+            expr(fs, *e.args[0]);
+            emit(fs, e.op == "-" ? Op::negate : e.op == "+" ? Op::plus : Op::not_, 0, 0, e.pos);
+            return;
+        case ExprKind::binary:
+            if (fold(fs, e))
+                return;
+            expr(fs, *e.args[0]);
+            expr(fs, *e.args[1]);
+            emit(fs, binary_op(e.op), 0, 0, e.pos);
+            return;
+        case ExprKind::logic: {
+            expr(fs, *e.args[0]);
+            size_t jump = emit(fs, e.op == ".AND." ? Op::and_jump : Op::or_jump, 0, 0, e.pos);
+            expr(fs, *e.args[1]);
+            emit(fs, Op::check_logical, e.op == ".AND." ? 0 : 1, 0, e.pos);
+            patch(fs, jump);
+            return;
+        }
+        case ExprKind::assign:
+            assignment(fs, e, true);
+            return;
+        case ExprKind::increment:
+            increment(fs, e, true);
+            return;
+        case ExprKind::iif: {
+            expr(fs, *e.args[0]);
+            size_t other = emit(fs, Op::jump_false, 0, 0, e.pos);
+            expr(fs, *e.args[1]);
+            size_t done = emit(fs, Op::jump, 0, 0, e.pos);
+            fs.depth -= 1;
+            patch(fs, other);
+            expr(fs, *e.args[2]);
+            patch(fs, done);
+            return;
+        }
+        case ExprKind::reference:
+            fail(e.pos, "@ passes a variable by reference only to a routine");
+        case ExprKind::list:
+            for (size_t i = 0; i + 1 < e.args.size(); ++i)
+                discard(fs, *e.args[i]);
+            expr(fs, *e.args.back());
+            return;
+        }
+    }
+
+    void make_block(FuncState& fs, const Expr& e)
+    {
+        auto proto = std::make_unique<Proto>();
+        proto->name = fs.proto->name;
+        proto->is_block = true;
+        proto->file = file_;
+        FuncState inner;
+        inner.proto = proto.get();
+        inner.parent = &fs;
+        inner.statics = fs.statics;
+        for (const std::string& p : e.params) {
+            if (inner.locals.contains(p))
+                fail(e.pos, "block parameter " + p + " is declared twice");
+            inner.locals[p] = proto->slots++;
+        }
+        proto->params = proto->slots;
+        for (size_t i = 0; i + 1 < e.args.size(); ++i)
+            discard(inner, *e.args[i]);
+        expr(inner, *e.args.back());
+        emit(inner, Op::return_, 0, 0, e.args.back()->pos);
+        fs.proto->blocks.push_back(std::move(proto));
+        emit(fs, Op::make_block, static_cast<int>(fs.proto->blocks.size() - 1), 0, e.pos);
+    }
+
+    void call(FuncState& fs, const Expr& e)
+    {
+        std::string key = routine_key(e.name);
+        int argc = static_cast<int>(e.args.size());
+        if (argc > 0xFFFF)
+            fail(e.pos, "too many arguments");
+        if (key == "BREAK") {
+            if (argc > 1)
+                fail(e.pos, "BREAK takes one value");
+            if (argc == 1 && e.args[0])
+                expr(fs, *e.args[0]);
+            else
+                emit(fs, Op::push_nil, 0, 0, e.pos);
+            emit(fs, Op::break_, 0, 0, e.pos);
+            emit(fs, Op::push_nil, 0, 0, e.pos);
+            return;
+        }
+        std::vector<const Expr*> refs(e.args.size(), nullptr);
+        bool any_ref = false;
+        for (size_t i = 0; i < e.args.size(); ++i) {
+            const ExprPtr& a = e.args[i];
+            if (!a) {
+                emit(fs, Op::push_nil, 0, 0, e.pos);
+            } else if (a->kind == ExprKind::reference) {
+                refs[i] = a->args[0].get();
+                any_ref = true;
+                expr(fs, *refs[i]);
+            } else {
+                expr(fs, *a);
+            }
+        }
+        int b = argc | (any_ref ? keep_args : 0);
+        if (key == "EVAL" && argc >= 1 && !any_ref) {
+            // EVAL(block, args): the block is run at once, not through a call.
+            emit(fs, Op::call_block, 0, argc - 1, e.pos);
+            return;
+        }
+        int site = static_cast<int>(program_.calls.size());
+        program_.calls.push_back(CallSite{e.name, file_, e.pos});
+        emit(fs, Op::call_pending, site, b, e.pos);
+        if (any_ref) {
+            // The arguments are under the result: copy the referenced ones
+            // back, then drop them all.
+            for (size_t i = 0; i < refs.size(); ++i) {
+                if (!refs[i])
+                    continue;
+                emit(fs, Op::pick, argc - static_cast<int>(i), 0, e.pos);
+                variable(fs, refs[i]->name, true, refs[i]->pos);
+            }
+            emit(fs, Op::squash, argc, 0, e.pos);
+        }
+    }
+
+    CompiledProgram& program_;
+    const std::vector<std::string>& files_;
+    int file_;
+    FuncState init_;
+    std::map<std::string, int> no_statics_;
+    std::map<std::string, int> file_statics_;
+    int slots_ = 0;
+};
+
+}  // namespace
+
+int CompiledProgram::memvar(const std::string& name)
+{
+    auto it = memvar_numbers.find(name);
+    if (it != memvar_numbers.end())
+        return it->second;
+    int n = static_cast<int>(memvars.size());
+    memvars.push_back(name);
+    memvar_numbers[name] = n;
+    return n;
+}
+
+std::string routine_key(const std::string& name)
+{
+    return upper(name).substr(0, std::min(name.size(), significant));
+}
+
+void compile_file(const FileTree& tree, CompiledProgram& program, const std::vector<std::string>& files)
+{
+    Compiler c(program, files, tree.file);
+    c.file(tree);
+}
+
+std::unique_ptr<Proto> compile_expression(const Expr& expr, CompiledProgram& program,
+                                          const std::vector<std::string>& files)
+{
+    Compiler c(program, files, 0);
+    return c.lone(expr);
+}
+
+}  // namespace dosgfx::lang

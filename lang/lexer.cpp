@@ -1,0 +1,400 @@
+#include "lang/lexer.h"
+
+#include <cmath>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+
+#include "host/ascii.h"
+
+namespace dosgfx::lang {
+
+namespace {
+
+bool is_name_start(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+}
+
+bool is_digit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+bool is_name_char(char c)
+{
+    return is_name_start(c) || is_digit(c);
+}
+
+// Operators, longest first within each leading character.
+constexpr std::string_view operators[] = {
+    "**=", "??", ":=", "+=", "-=", "*=", "/=", "%=", "^=", "==", "!=", "<>", "<=", ">=", "++", "--", "->", "**", "::",
+    "+", "-", "*", "/", "%", "^", "=", "<", ">", "#", "$", "!", "(", ")", "[", "]", "{", "}", ",", "|", "@",
+    ":", "&", "??", "?",
+};
+
+class Lexer {
+public:
+    Lexer(std::string_view source, int file, const std::string& file_name)
+        : src_(source), file_(file), file_name_(file_name)
+    {
+        // A byte-order mark in front; a Ctrl-Z ends a DOS text file.
+        if (src_.starts_with("\xEF\xBB\xBF"))
+            i_ = 3;
+        if (size_t z = src_.find('\x1A'); z != std::string_view::npos)
+            src_ = src_.substr(0, z);
+    }
+
+    std::vector<Token> run()
+    {
+        bool line_start = true;  // nothing but blanks since the statement began
+        bool physical_start = true;
+        while (true) {
+            bool spaced = skip_blanks();
+            if (i_ >= src_.size())
+                break;
+            char c = src_[i_];
+            SourcePos pos = here();
+            if (c == '\n' || c == '\r') {
+                newline();
+                end_statement(pos);
+                line_start = physical_start = true;
+                continue;
+            }
+            if (c == '/' && peek(1) == '/') {
+                skip_to_line_end();
+                continue;
+            }
+            if (c == '&' && peek(1) == '&') {
+                skip_to_line_end();
+                continue;
+            }
+            if (c == '/' && peek(1) == '*') {
+                block_comment(pos);
+                continue;
+            }
+            if (c == ';') {
+                ++i_;
+                ++col_;
+                if (rest_of_line_is_blank()) {
+                    // Continued on the next line.
+                    skip_to_line_end();
+                    if (i_ < src_.size())
+                        newline();
+                    continue;
+                }
+                end_statement(pos);
+                line_start = true;
+                continue;
+            }
+            if (line_start && c == '*') {
+                skip_to_line_end();
+                continue;
+            }
+            if (line_start && physical_start && c == '#') {
+                directive(pos);
+                line_start = physical_start = true;
+                continue;
+            }
+            if (line_start && is_name_start(c)) {
+                size_t j = i_;
+                while (j < src_.size() && is_name_char(src_[j]))
+                    ++j;
+                if (j - i_ == 4 && ascii_iequals(src_.substr(i_, 4), "NOTE")) {
+                    skip_to_line_end();
+                    continue;
+                }
+            }
+            line_start = physical_start = false;
+            token(pos, spaced);
+        }
+        end_statement(here());
+        tokens_.push_back(Token{TokenKind::end, "", {}, here(), true});
+        return std::move(tokens_);
+    }
+
+private:
+    [[noreturn]] void fail(SourcePos pos, const std::string& message)
+    {
+        throw LangError(file_name_, pos.line, pos.column, "syntax error: " + message);
+    }
+
+    SourcePos here() const { return SourcePos{file_, line_, col_}; }
+    char peek(size_t k) const { return i_ + k < src_.size() ? src_[i_ + k] : '\0'; }
+
+    bool skip_blanks()
+    {
+        bool any = false;
+        while (i_ < src_.size() && (src_[i_] == ' ' || src_[i_] == '\t' || src_[i_] == '\f' || src_[i_] == '\v')) {
+            ++i_;
+            ++col_;
+            any = true;
+        }
+        return any || col_ == 1;
+    }
+
+    void newline()
+    {
+        if (src_[i_] == '\r' && peek(1) == '\n')
+            ++i_;
+        ++i_;
+        ++line_;
+        col_ = 1;
+    }
+
+    void skip_to_line_end()
+    {
+        while (i_ < src_.size() && src_[i_] != '\n' && src_[i_] != '\r') {
+            ++i_;
+            ++col_;
+        }
+    }
+
+    bool rest_of_line_is_blank() const
+    {
+        for (size_t j = i_; j < src_.size(); ++j) {
+            char c = src_[j];
+            if (c == '\n' || c == '\r')
+                return true;
+            if (c == ' ' || c == '\t')
+                continue;
+            if ((c == '/' && j + 1 < src_.size() && src_[j + 1] == '/') ||
+                (c == '&' && j + 1 < src_.size() && src_[j + 1] == '&'))
+                return true;
+            return false;
+        }
+        return true;
+    }
+
+    void block_comment(SourcePos pos)
+    {
+        i_ += 2;
+        col_ += 2;
+        while (i_ < src_.size()) {
+            if (src_[i_] == '*' && peek(1) == '/') {
+                i_ += 2;
+                col_ += 2;
+                return;
+            }
+            if (src_[i_] == '\n' || src_[i_] == '\r') {
+                newline();
+            } else {
+                ++i_;
+                ++col_;
+            }
+        }
+        fail(pos, "unterminated comment");
+    }
+
+    void end_statement(SourcePos pos)
+    {
+        if (!tokens_.empty() && tokens_.back().kind != TokenKind::newline)
+            tokens_.push_back(Token{TokenKind::newline, "", {}, pos, false});
+    }
+
+    void directive(SourcePos pos)
+    {
+        ++i_;
+        ++col_;
+        skip_blanks();
+        size_t start = i_;
+        while (i_ < src_.size() && is_name_char(src_[i_])) {
+            ++i_;
+            ++col_;
+        }
+        std::string name = ascii_lower(src_.substr(start, i_ - start));
+        end_statement(pos);
+        tokens_.push_back(Token{TokenKind::directive, name, {}, pos, true});
+        if (name == "include") {
+            skip_blanks();
+            SourcePos at = here();
+            char open = peek(0);
+            char close = open == '<' ? '>' : open;
+            if (open != '"' && open != '\'' && open != '<')
+                fail(at, "#include needs a file name in quotes");
+            size_t j = i_ + 1;
+            while (j < src_.size() && src_[j] != close && src_[j] != '\n' && src_[j] != '\r')
+                ++j;
+            if (j >= src_.size() || src_[j] != close)
+                fail(at, "unterminated file name");
+            tokens_.push_back(Token{TokenKind::string, std::string(src_.substr(i_ + 1, j - i_ - 1)), {}, at, true});
+            col_ += static_cast<int>(j + 1 - i_);
+            i_ = j + 1;
+        }
+        // The rest of the line is lexed as usual; its end ends the directive.
+        while (true) {
+            bool spaced = skip_blanks();
+            if (i_ >= src_.size() || src_[i_] == '\n' || src_[i_] == '\r')
+                break;
+            if ((src_[i_] == '/' && peek(1) == '/') || (src_[i_] == '&' && peek(1) == '&')) {
+                skip_to_line_end();
+                break;
+            }
+            if (src_[i_] == '/' && peek(1) == '*') {
+                block_comment(here());
+                continue;
+            }
+            if (src_[i_] == ';' && rest_of_line_is_blank()) {
+                ++i_;
+                skip_to_line_end();
+                if (i_ < src_.size())
+                    newline();
+                continue;
+            }
+            token(here(), spaced);
+        }
+        end_statement(here());
+    }
+
+    // Whether a '[' here opens a string: not after a value it could index.
+    bool bracket_is_string() const
+    {
+        if (tokens_.empty())
+            return true;
+        const Token& t = tokens_.back();
+        if (t.kind == TokenKind::name || t.kind == TokenKind::number || t.kind == TokenKind::string ||
+            t.kind == TokenKind::logical)
+            return false;
+        if (t.kind == TokenKind::op && (t.text == ")" || t.text == "]" || t.text == "}"))
+            return false;
+        return true;
+    }
+
+    void token(SourcePos pos, bool spaced)
+    {
+        char c = src_[i_];
+        if (is_name_start(c)) {
+            size_t start = i_;
+            while (i_ < src_.size() && is_name_char(src_[i_]))
+                ++i_;
+            col_ += static_cast<int>(i_ - start);
+            push(TokenKind::name, std::string(src_.substr(start, i_ - start)), pos, spaced);
+            return;
+        }
+        if (is_digit(c) || (c == '.' && is_digit(peek(1)))) {
+            number(pos, spaced);
+            return;
+        }
+        if (c == '"' || c == '\'' || (c == '[' && bracket_is_string())) {
+            char close = c == '[' ? ']' : c;
+            size_t j = i_ + 1;
+            while (j < src_.size() && src_[j] != close && src_[j] != '\n' && src_[j] != '\r')
+                ++j;
+            if (j >= src_.size() || src_[j] != close)
+                fail(pos, "unterminated string");
+            push(TokenKind::string, std::string(src_.substr(i_ + 1, j - i_ - 1)), pos, spaced);
+            col_ += static_cast<int>(j + 1 - i_);
+            i_ = j + 1;
+            return;
+        }
+        if (c == '.') {
+            // .T. .F. .Y. .N. .AND. .OR. .NOT.
+            size_t j = i_ + 1;
+            while (j < src_.size() && (is_name_start(src_[j])))
+                ++j;
+            if (j < src_.size() && src_[j] == '.' && j > i_ + 1) {
+                std::string word = upper(src_.substr(i_ + 1, j - i_ - 1));
+                col_ += static_cast<int>(j + 1 - i_);
+                i_ = j + 1;
+                if (word == "T" || word == "Y")
+                    return push(TokenKind::logical, "T", pos, spaced);
+                if (word == "F" || word == "N")
+                    return push(TokenKind::logical, "F", pos, spaced);
+                if (word == "AND" || word == "OR" || word == "NOT")
+                    return push(TokenKind::op, "." + word + ".", pos, spaced);
+                fail(pos, "unknown operator ." + word + ".");
+            }
+            fail(pos, "unexpected '.'");
+        }
+        for (std::string_view op : operators) {
+            if (src_.substr(i_, op.size()) == op) {
+                i_ += op.size();
+                col_ += static_cast<int>(op.size());
+                push(TokenKind::op, std::string(op), pos, spaced);
+                return;
+            }
+        }
+        char buffer[64];
+        auto u = static_cast<unsigned char>(c);
+        if (u >= 0x20 && u < 0x7F)
+            std::snprintf(buffer, sizeof buffer, "unexpected '%c'", c);
+        else
+            std::snprintf(buffer, sizeof buffer, "unexpected character %02Xh", u);
+        fail(pos, buffer);
+    }
+
+    void number(SourcePos pos, bool spaced)
+    {
+        size_t start = i_;
+        Number n;
+        if (src_[i_] == '0' && (peek(1) == 'x' || peek(1) == 'X')) {
+            size_t j = i_ + 2;
+            double value = 0;
+            while (j < src_.size() && std::isxdigit(static_cast<unsigned char>(src_[j]))) {
+                char d = src_[j];
+                int digit = is_digit(d) ? d - '0' : (d | 0x20) - 'a' + 10;
+                value = value * 16 + digit;
+                ++j;
+            }
+            if (j == i_ + 2)
+                fail(pos, "0x needs hexadecimal digits");
+            if (j < src_.size() && is_name_char(src_[j]))
+                fail(pos, "malformed number");
+            if (value >= 9007199254740992.0)
+                fail(pos, "number too large");
+            n = Number{value, true, 0};
+            i_ = j;
+        } else {
+            size_t j = i_;
+            while (j < src_.size() && is_digit(src_[j]))
+                ++j;
+            int decimals = -1;
+            if (j < src_.size() && src_[j] == '.' && j + 1 < src_.size() && is_digit(src_[j + 1])) {
+                ++j;
+                decimals = 0;
+                while (j < src_.size() && is_digit(src_[j])) {
+                    ++j;
+                    ++decimals;
+                }
+            }
+            if (j < src_.size() && (is_name_start(src_[j]) || (src_[j] == '.' && j + 1 < src_.size() && is_digit(src_[j + 1]))))
+                fail(pos, "malformed number");
+            double value = std::strtod(std::string(src_.substr(i_, j - i_)).c_str(), nullptr);
+            if (decimals < 0 && value < 9007199254740992.0)
+                n = Number{value, true, 0};
+            else
+                n = Number{value, false, decimals < 0 ? 0 : decimals};
+            i_ = j;
+        }
+        col_ += static_cast<int>(i_ - start);
+        Token t{TokenKind::number, std::string(src_.substr(start, i_ - start)), n, pos, spaced};
+        tokens_.push_back(std::move(t));
+    }
+
+    void push(TokenKind kind, std::string text, SourcePos pos, bool spaced)
+    {
+        tokens_.push_back(Token{kind, std::move(text), {}, pos, spaced});
+    }
+
+    std::string_view src_;
+    size_t i_ = 0;
+    int file_;
+    const std::string& file_name_;
+    int line_ = 1;
+    int col_ = 1;
+    std::vector<Token> tokens_;
+};
+
+}  // namespace
+
+std::string upper(std::string_view text)
+{
+    return ascii_upper(text);
+}
+
+std::vector<Token> lex(std::string_view source, int file, const std::string& file_name)
+{
+    return Lexer(source, file, file_name).run();
+}
+
+}  // namespace dosgfx::lang

@@ -1,0 +1,1278 @@
+#include "lang/parser.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+
+namespace dosgfx::lang {
+
+namespace {
+
+// A tree deeper than this is refused, so that nothing that walks it can run
+// out of stack.
+constexpr int max_nesting = 200;
+// An operator chain (1+1+...+1) makes a tree as tall as it is long.
+constexpr int max_height = 1000;
+
+// Binding powers, loosest first.
+enum Power : int {
+    p_none = 0,
+    p_assign = 1,
+    p_or = 2,
+    p_and = 3,
+    p_not = 4,
+    p_compare = 5,
+    p_add = 6,
+    p_multiply = 7,
+    p_power = 8,
+    p_unary = 9,
+    p_postfix = 10,
+};
+
+ExprPtr make(ExprKind kind, SourcePos pos)
+{
+    auto e = std::make_unique<Expr>();
+    e->kind = kind;
+    e->pos = pos;
+    return e;
+}
+
+ExprPtr call(const std::string& name, SourcePos pos, std::vector<ExprPtr> args)
+{
+    ExprPtr e = make(ExprKind::call, pos);
+    e->name = name;
+    e->args = std::move(args);
+    return e;
+}
+
+ExprPtr literal(Value v, SourcePos pos)
+{
+    ExprPtr e = make(ExprKind::literal, pos);
+    e->value = std::move(v);
+    return e;
+}
+
+ExprPtr integer(int64_t n, SourcePos pos)
+{
+    return literal(Value::integer(n), pos);
+}
+
+template <typename... E>
+std::vector<ExprPtr> list_of(E&&... items)
+{
+    std::vector<ExprPtr> v;
+    (v.push_back(std::forward<E>(items)), ...);
+    return v;
+}
+
+class Parser {
+public:
+    Parser(const std::vector<Token>& tokens, const std::vector<std::string>& files) : t_(tokens), files_(files) {}
+
+    FileTree file(int file_number)
+    {
+        FileTree tree;
+        tree.file = file_number;
+        Routine start;
+        start.is_start = true;
+        start.pos = peek().pos;
+        std::string base = std::filesystem::path(files_[static_cast<size_t>(file_number)]).stem().string();
+        bool identifier = !base.empty() && !std::isdigit(static_cast<unsigned char>(base[0]));
+        for (char c : base)
+            identifier = identifier && (std::isalnum(static_cast<unsigned char>(c)) || c == '_');
+        start.name = upper(identifier ? base : "MAIN");
+        skip_newlines();
+        // Statements before the first routine; file-wide STATICs among them.
+        while (!at_end() && !routine_start()) {
+            if (keyword("STATIC") && !is_assignment_next()) {
+                Stmt s = declaration(StmtKind::static_);
+                for (VarDecl& v : s.vars)
+                    tree.statics.push_back(std::move(v));
+                continue;
+            }
+            start.body.push_back(statement());
+            skip_newlines();
+        }
+        if (!start.body.empty())
+            tree.routines.push_back(std::move(start));
+        while (!at_end()) {
+            tree.routines.push_back(routine());
+            skip_newlines();
+        }
+        return tree;
+    }
+
+    ExprPtr lone_expression()
+    {
+        ExprPtr e = expression();
+        if (peek().kind == TokenKind::newline)
+            next();
+        if (!at_end())
+            fail(peek(), "unexpected " + describe(peek()));
+        return e;
+    }
+
+private:
+    // Tokens ------------------------------------------------------------------------
+    const Token& peek(size_t k = 0) const
+    {
+        size_t i = std::min(i_ + k, t_.size() - 1);
+        return t_[i];
+    }
+    const Token& next()
+    {
+        const Token& t = peek();
+        if (i_ < t_.size() - 1)
+            ++i_;
+        return t;
+    }
+    bool at_end() const { return peek().kind == TokenKind::end; }
+    bool is_op(const Token& t, std::string_view op) const { return t.kind == TokenKind::op && t.text == op; }
+    bool op(std::string_view o) const { return is_op(peek(), o); }
+    bool accept(std::string_view o)
+    {
+        if (!op(o))
+            return false;
+        next();
+        return true;
+    }
+    void expect(std::string_view o, const std::string& what)
+    {
+        if (!accept(o))
+            fail(peek(), "expected " + what + ", found " + describe(peek()));
+    }
+    void skip_newlines()
+    {
+        while (peek().kind == TokenKind::newline)
+            next();
+    }
+
+    static bool word_is(const Token& t, std::string_view kw)
+    {
+        if (t.kind != TokenKind::name)
+            return false;
+        std::string u = upper(t.text);
+        if (u == kw)
+            return true;
+        return u.size() >= 4 && u.size() < kw.size() && kw.starts_with(u);
+    }
+    bool keyword(std::string_view kw, size_t k = 0) const { return word_is(peek(k), kw); }
+    bool accept_keyword(std::string_view kw)
+    {
+        if (!keyword(kw))
+            return false;
+        next();
+        return true;
+    }
+
+    // Whether the token after the leading name makes the statement an
+    // expression (assignment to a variable named like a keyword).
+    bool is_assignment_next() const
+    {
+        const Token& t = peek(1);
+        if (t.kind != TokenKind::op)
+            return false;
+        static constexpr std::string_view ops[] = {":=", "+=", "-=", "*=", "/=", "%=", "^=", "**=", "++", "--", "[", "->", "="};
+        for (std::string_view o : ops)
+            if (t.text == o)
+                return true;
+        return false;
+    }
+
+    std::string describe(const Token& t) const
+    {
+        switch (t.kind) {
+        case TokenKind::end:
+            return "end of input";
+        case TokenKind::newline:
+            return "end of the statement";
+        case TokenKind::name:
+            return "name " + t.text;
+        case TokenKind::number:
+            return "number " + t.text;
+        case TokenKind::string:
+            return "string";
+        case TokenKind::logical:
+            return "." + t.text + ".";
+        case TokenKind::directive:
+            return "#" + t.text;
+        case TokenKind::op:
+            return "'" + t.text + "'";
+        }
+        return "?";
+    }
+
+    [[noreturn]] void fail(const Token& t, const std::string& message) const { fail(t.pos, message); }
+    [[noreturn]] void fail(SourcePos pos, const std::string& message) const
+    {
+        throw LangError(files_[static_cast<size_t>(pos.file)], pos.line, pos.column, "syntax error: " + message);
+    }
+
+    void end_of_statement()
+    {
+        if (peek().kind == TokenKind::newline) {
+            next();
+            return;
+        }
+        if (at_end())
+            return;
+        fail(peek(), "unexpected " + describe(peek()) + " after the statement");
+    }
+    // Words after ENDIF, NEXT, ENDDO ... up to the line's end are ignored.
+    void rest_ignored()
+    {
+        while (peek().kind != TokenKind::newline && !at_end())
+            next();
+        end_of_statement();
+    }
+
+    // Routines ------------------------------------------------------------------------
+    bool routine_start() const
+    {
+        size_t k = 0;
+        if (keyword("STATIC") || keyword("INIT") || keyword("EXIT"))
+            k = 1;
+        return keyword("PROCEDURE", k) || keyword("FUNCTION", k);
+    }
+
+    Routine routine()
+    {
+        Routine r;
+        r.pos = peek().pos;
+        if (accept_keyword("STATIC"))
+            r.is_static = true;
+        else if (accept_keyword("INIT"))
+            r.is_init = true;
+        else if (accept_keyword("EXIT"))
+            r.is_exit = true;
+        r.kind = keyword("FUNCTION") ? RoutineKind::function : RoutineKind::procedure;
+        next();
+        if (peek().kind != TokenKind::name)
+            fail(peek(), "expected the routine's name, found " + describe(peek()));
+        r.pos = peek().pos;
+        r.name = upper(next().text);
+        if (accept("(")) {
+            if (!op(")")) {
+                do {
+                    if (peek().kind != TokenKind::name)
+                        fail(peek(), "expected a parameter name, found " + describe(peek()));
+                    r.params.push_back(VarDecl{upper(peek().text), peek().pos, nullptr});
+                    next();
+                } while (accept(","));
+            }
+            expect(")", "')' after the parameters");
+        }
+        end_of_statement();
+        skip_newlines();
+        while (!at_end() && !routine_start()) {
+            r.body.push_back(statement());
+            skip_newlines();
+        }
+        return r;
+    }
+
+    // Statements ------------------------------------------------------------------------
+    using Stop = bool (Parser::*)() const;
+
+    bool stop_if() const { return keyword("ELSEIF") || keyword("ELSE") || keyword("ENDIF") || keyword("END"); }
+    bool stop_while() const { return keyword("ENDDO") || keyword("END"); }
+    bool stop_for() const { return keyword("NEXT") || keyword("END"); }
+    bool stop_case() const { return keyword("CASE") || keyword("OTHERWISE") || keyword("ENDCASE") || keyword("END"); }
+    bool stop_sequence() const { return keyword("RECOVER") || keyword("END") || keyword("ENDSEQUENCE"); }
+
+    Block body(Stop stop, const Token& opener, const char* closer)
+    {
+        if (++depth_ > max_nesting)
+            fail(opener, "statements nested too deeply");
+        Block b;
+        skip_newlines();
+        while (!(this->*stop)()) {
+            if (at_end() || routine_start())
+                fail(opener, std::string("this ") + describe(opener).substr(5) + " has no " + closer);
+            b.push_back(statement());
+            skip_newlines();
+        }
+        --depth_;
+        return b;
+    }
+
+    StmtPtr stmt(StmtKind kind, SourcePos pos)
+    {
+        auto s = std::make_unique<Stmt>();
+        s->kind = kind;
+        s->pos = pos;
+        return s;
+    }
+
+    StmtPtr expr_stmt(ExprPtr e)
+    {
+        StmtPtr s = stmt(StmtKind::expr, e->pos);
+        s->exprs.push_back(std::move(e));
+        return s;
+    }
+
+    StmtPtr statement()
+    {
+        const Token& t = peek();
+        SourcePos pos = t.pos;
+        if (is_op(t, "?") || is_op(t, "??")) {
+            next();
+            std::vector<ExprPtr> args;
+            if (peek().kind != TokenKind::newline && !at_end()) {
+                while (true) {
+                    if (op(",")) {
+                        args.push_back(nullptr);
+                    } else {
+                        args.push_back(expression());
+                    }
+                    if (peek().kind == TokenKind::newline || at_end())
+                        break;
+                    if (!accept(","))
+                        fail(peek(), "expected ',' or the end of the statement, found " + describe(peek()));
+                    if (peek().kind == TokenKind::newline || at_end()) {
+                        args.push_back(nullptr);
+                        break;
+                    }
+                }
+            }
+            end_of_statement();
+            return expr_stmt(call(t.text == "?" ? "QOUT" : "QQOUT", pos, std::move(args)));
+        }
+        if (is_op(t, "@"))
+            return at_command();
+        if (t.kind == TokenKind::directive)
+            fail(t, "a directive must start its own line");
+        if (t.kind != TokenKind::name)
+            return expression_statement();
+        if (is_assignment_next())
+            return expression_statement();
+        // A name called like a function is a call, unless it is one of the
+        // statements whose expression may start with '('.
+        if (is_op(peek(1), "(") && !keyword("IF") && !keyword("ELSEIF") && !keyword("WHILE") &&
+            !keyword("RETURN") && !keyword("CASE") && !keyword("BREAK"))
+            return expression_statement();
+
+        if (keyword("IF"))
+            return if_statement();
+        if (keyword("DO") && keyword("WHILE", 1)) {
+            next();
+            return while_statement();
+        }
+        if (keyword("WHILE"))
+            return while_statement();
+        if (keyword("DO") && keyword("CASE", 1))
+            return case_statement();
+        if (keyword("FOR"))
+            return for_statement();
+        if (keyword("BEGIN") && keyword("SEQUENCE", 1))
+            return sequence_statement();
+        if (keyword("DO"))
+            return do_statement();
+        if (keyword("RETURN")) {
+            next();
+            StmtPtr s = stmt(StmtKind::return_, pos);
+            if (peek().kind != TokenKind::newline && !at_end())
+                s->exprs.push_back(expression());
+            end_of_statement();
+            return s;
+        }
+        if (keyword("EXIT") || keyword("LOOP")) {
+            StmtPtr s = stmt(keyword("EXIT") ? StmtKind::exit : StmtKind::loop, pos);
+            next();
+            end_of_statement();
+            return s;
+        }
+        if (keyword("BREAK") && !is_op(peek(1), "(")) {
+            next();
+            std::vector<ExprPtr> args;
+            if (peek().kind != TokenKind::newline && !at_end())
+                args.push_back(expression());
+            end_of_statement();
+            return expr_stmt(call("BREAK", pos, std::move(args)));
+        }
+        if (keyword("QUIT") || keyword("CANCEL")) {
+            next();
+            end_of_statement();
+            return stmt(StmtKind::quit, pos);
+        }
+        if (keyword("LOCAL"))
+            return std::make_unique<Stmt>(declaration(StmtKind::local));
+        if (keyword("STATIC"))
+            return std::make_unique<Stmt>(declaration(StmtKind::static_));
+        if (keyword("PRIVATE"))
+            return std::make_unique<Stmt>(declaration(StmtKind::private_));
+        if (keyword("PUBLIC"))
+            return std::make_unique<Stmt>(declaration(StmtKind::public_));
+        if (keyword("PARAMETERS"))
+            return std::make_unique<Stmt>(declaration(StmtKind::parameters));
+        if (keyword("MEMVAR"))
+            return std::make_unique<Stmt>(declaration(StmtKind::memvar));
+        if (keyword("FIELD"))
+            return std::make_unique<Stmt>(declaration(StmtKind::field));
+        if (keyword("ANNOUNCE") || keyword("REQUEST") || keyword("EXTERNAL")) {
+            rest_ignored();
+            return stmt(StmtKind::expr, pos);
+        }
+        if (keyword("ELSE") || keyword("ELSEIF") || keyword("ENDIF") || keyword("ENDDO") || keyword("NEXT") ||
+            keyword("ENDCASE") || keyword("CASE") || keyword("OTHERWISE") || keyword("RECOVER") || keyword("END") ||
+            keyword("ENDSEQUENCE"))
+            fail(t, upper(t.text) + " without its opening statement");
+        if (keyword("CLS"))
+            return clear_screen(pos, true);
+        if (keyword("CLEAR")) {
+            next();
+            if (accept_keyword("TYPEAHEAD")) {
+                end_of_statement();
+                return expr_stmt(call("__KEYBOARD", pos, {}));
+            }
+            accept_keyword("SCREEN");
+            return clear_screen(pos, false);
+        }
+        if (keyword("SET") && peek(1).kind == TokenKind::name)
+            return set_command();
+        if (keyword("WAIT") && !is_op(peek(1), "("))
+            return wait_command();
+        if (keyword("SAVE") && keyword("SCREEN", 1)) {
+            next();
+            next();
+            expect_keyword("TO");
+            ExprPtr target = variable_target();
+            ExprPtr assign = make(ExprKind::assign, pos);
+            assign->op = ":=";
+            assign->args.push_back(std::move(target));
+            assign->args.push_back(call("SAVESCREEN", pos, full_screen(pos)));
+            end_of_statement();
+            return expr_stmt(std::move(assign));
+        }
+        if (keyword("RESTORE") && keyword("SCREEN", 1)) {
+            next();
+            next();
+            expect_keyword("FROM");
+            std::vector<ExprPtr> args = full_screen(pos);
+            args.push_back(expression());
+            end_of_statement();
+            return expr_stmt(call("RESTSCREEN", pos, std::move(args)));
+        }
+        if (keyword("KEYBOARD") && !is_op(peek(1), "(")) {
+            next();
+            ExprPtr e = expression();
+            end_of_statement();
+            return expr_stmt(call("__KEYBOARD", pos, list_of(std::move(e))));
+        }
+        if (word_is(t, "DEFAULT") && peek(1).kind == TokenKind::name)
+            return default_command();
+        return expression_statement();
+    }
+
+    void expect_keyword(std::string_view kw)
+    {
+        if (!accept_keyword(kw))
+            fail(peek(), "expected " + std::string(kw) + ", found " + describe(peek()));
+    }
+
+    StmtPtr expression_statement()
+    {
+        ExprPtr e = statement_expression();
+        end_of_statement();
+        return expr_stmt(std::move(e));
+    }
+
+    // A statement made of an expression: a call, an assignment, an
+    // increment; '=' at its top assigns.
+    ExprPtr statement_expression()
+    {
+        const Token& first = peek();
+        ExprPtr e = expression();
+        if (e->kind == ExprKind::binary && e->op == "=" && is_target(*e->args[0])) {
+            e->kind = ExprKind::assign;
+            e->op = ":=";
+        }
+        check_statement_expr(*e, first);
+        return e;
+    }
+
+    void check_statement_expr(const Expr& e, const Token& first) const
+    {
+        switch (e.kind) {
+        case ExprKind::call:
+        case ExprKind::assign:
+        case ExprKind::increment:
+        case ExprKind::iif:
+            return;
+        case ExprKind::list:
+            return;
+        default:
+            fail(first.kind == TokenKind::name ? e.pos : first.pos, "expected a statement");
+        }
+    }
+
+    static bool is_target(const Expr& e)
+    {
+        return e.kind == ExprKind::name || e.kind == ExprKind::index || e.kind == ExprKind::alias;
+    }
+
+    ExprPtr variable_target()
+    {
+        if (peek().kind != TokenKind::name)
+            fail(peek(), "expected a variable name, found " + describe(peek()));
+        ExprPtr e = postfix(primary());
+        if (!is_target(*e))
+            fail(e->pos, "expected a variable");
+        return e;
+    }
+
+    Stmt declaration(StmtKind kind)
+    {
+        Stmt s;
+        s.kind = kind;
+        s.pos = peek().pos;
+        next();
+        do {
+            if (peek().kind != TokenKind::name)
+                fail(peek(), "expected a variable name, found " + describe(peek()));
+            VarDecl v{upper(peek().text), peek().pos, nullptr};
+            next();
+            bool names_only = kind == StmtKind::parameters || kind == StmtKind::memvar || kind == StmtKind::field;
+            if (!names_only && op("[")) {
+                // name[n, m]: an array of that shape.
+                SourcePos at = peek().pos;
+                std::vector<ExprPtr> dims;
+                while (accept("[")) {
+                    do
+                        dims.push_back(expression());
+                    while (accept(","));
+                    expect("]", "']'");
+                }
+                v.init = call("ARRAY", at, std::move(dims));
+            } else if (!names_only && (op(":=") || op("="))) {
+                next();
+                v.init = expression();
+            }
+            s.vars.push_back(std::move(v));
+        } while (accept(","));
+        if (kind == StmtKind::field && accept_keyword("IN"))
+            next();
+        end_of_statement();
+        return s;
+    }
+
+    StmtPtr if_statement()
+    {
+        const Token& opener = peek();
+        StmtPtr s = stmt(StmtKind::if_, opener.pos);
+        next();
+        s->exprs.push_back(expression());
+        end_of_statement();
+        s->bodies.push_back(body(&Parser::stop_if, opener, "ENDIF"));
+        while (true) {
+            if (!keyword("ELSE") && accept_keyword("ELSEIF")) {
+                s->exprs.push_back(expression());
+                end_of_statement();
+                s->bodies.push_back(body(&Parser::stop_if, opener, "ENDIF"));
+                continue;
+            }
+            if (accept_keyword("ELSE")) {
+                end_of_statement();
+                s->bodies.push_back(body(&Parser::stop_if, opener, "ENDIF"));
+                if (keyword("ELSE") || keyword("ELSEIF"))
+                    fail(peek(), "ELSE must be the last branch");
+                continue;
+            }
+            break;
+        }
+        next();  // ENDIF or END
+        rest_ignored();
+        return s;
+    }
+
+    StmtPtr while_statement()
+    {
+        const Token& opener = peek();
+        StmtPtr s = stmt(StmtKind::while_, opener.pos);
+        next();
+        s->exprs.push_back(expression());
+        end_of_statement();
+        s->bodies.push_back(body(&Parser::stop_while, opener, "ENDDO"));
+        next();
+        rest_ignored();
+        return s;
+    }
+
+    StmtPtr for_statement()
+    {
+        const Token& opener = peek();
+        StmtPtr s = stmt(StmtKind::for_, opener.pos);
+        next();
+        ExprPtr var = variable_target();
+        if (!accept(":=") && !accept("="))
+            fail(peek(), "expected := after the FOR variable, found " + describe(peek()));
+        s->exprs.push_back(std::move(var));
+        s->exprs.push_back(expression());
+        expect_keyword("TO");
+        s->exprs.push_back(expression());
+        if (accept_keyword("STEP"))
+            s->exprs.push_back(expression());
+        else
+            s->exprs.push_back(nullptr);
+        end_of_statement();
+        s->bodies.push_back(body(&Parser::stop_for, opener, "NEXT"));
+        next();
+        rest_ignored();
+        return s;
+    }
+
+    StmtPtr case_statement()
+    {
+        const Token& opener = peek();
+        StmtPtr s = stmt(StmtKind::case_, opener.pos);
+        next();
+        next();
+        end_of_statement();
+        skip_newlines();
+        bool otherwise = false;
+        while (true) {
+            if (keyword("CASE") && !otherwise) {
+                next();
+                s->exprs.push_back(expression());
+                end_of_statement();
+                s->bodies.push_back(body(&Parser::stop_case, opener, "ENDCASE"));
+                continue;
+            }
+            if (keyword("OTHERWISE") && !otherwise) {
+                next();
+                end_of_statement();
+                otherwise = true;
+                s->bodies.push_back(body(&Parser::stop_case, opener, "ENDCASE"));
+                continue;
+            }
+            if (keyword("ENDCASE") || keyword("END"))
+                break;
+            if (at_end() || routine_start())
+                fail(opener, "this DO CASE has no ENDCASE");
+            fail(peek(), "expected CASE, OTHERWISE or ENDCASE, found " + describe(peek()));
+        }
+        next();
+        rest_ignored();
+        return s;
+    }
+
+    StmtPtr sequence_statement()
+    {
+        const Token& opener = peek();
+        StmtPtr s = stmt(StmtKind::sequence, opener.pos);
+        next();
+        next();
+        end_of_statement();
+        s->bodies.push_back(body(&Parser::stop_sequence, opener, "END"));
+        s->exprs.push_back(nullptr);
+        if (accept_keyword("RECOVER")) {
+            s->has_recover = true;
+            if (accept_keyword("USING"))
+                s->exprs[0] = variable_target();
+            end_of_statement();
+            s->bodies.push_back(body(&Parser::stop_sequence, opener, "END"));
+            if (keyword("RECOVER"))
+                fail(peek(), "a sequence has one RECOVER");
+        }
+        next();
+        rest_ignored();
+        return s;
+    }
+
+    // DO name [WITH args]: plain variables among the arguments go by reference.
+    StmtPtr do_statement()
+    {
+        SourcePos pos = next().pos;
+        if (peek().kind != TokenKind::name)
+            fail(peek(), "expected a procedure name after DO, found " + describe(peek()));
+        const Token& name = next();
+        std::vector<ExprPtr> args;
+        if (accept_keyword("WITH")) {
+            do {
+                if (op(",") || peek().kind == TokenKind::newline) {
+                    args.push_back(nullptr);
+                    continue;
+                }
+                ExprPtr a = argument();
+                if (a->kind == ExprKind::name) {
+                    ExprPtr ref = make(ExprKind::reference, a->pos);
+                    ref->args.push_back(std::move(a));
+                    a = std::move(ref);
+                }
+                args.push_back(std::move(a));
+            } while (accept(","));
+        }
+        end_of_statement();
+        (void)pos;
+        return expr_stmt(call(upper(name.text), name.pos, std::move(args)));
+    }
+
+    // Commands ------------------------------------------------------------------------
+    std::vector<ExprPtr> full_screen(SourcePos pos)
+    {
+        return list_of(integer(0, pos), integer(0, pos), call("MAXROW", pos, {}), call("MAXCOL", pos, {}));
+    }
+
+    ExprPtr sequence_of(SourcePos pos, std::vector<ExprPtr> items)
+    {
+        ExprPtr e = make(ExprKind::list, pos);
+        e->args = std::move(items);
+        return e;
+    }
+
+    StmtPtr clear_screen(SourcePos pos, bool cls)
+    {
+        if (cls)
+            next();
+        end_of_statement();
+        return expr_stmt(sequence_of(pos, list_of(call("SCROLL", pos, {}),
+                                                  call("SETPOS", pos, list_of(integer(0, pos), integer(0, pos))))));
+    }
+
+    // The words of a SET command up to the line's end as text (SET COLOR TO
+    // W+/B, N/W).
+    ExprPtr raw_text()
+    {
+        SourcePos pos = peek().pos;
+        std::string text;
+        while (peek().kind != TokenKind::newline && !at_end()) {
+            const Token& t = next();
+            if (t.kind == TokenKind::string)
+                text += t.text;
+            else if (t.kind == TokenKind::logical)
+                text += "." + t.text + ".";
+            else
+                text += t.text;
+        }
+        return literal(Value::string(text), pos);
+    }
+
+    bool on_off(bool* value)
+    {
+        if (peek().kind == TokenKind::name && (upper(peek().text) == "ON" || upper(peek().text) == "OFF")) {
+            *value = upper(next().text) == "ON";
+            return true;
+        }
+        return false;
+    }
+
+    StmtPtr set_command()
+    {
+        SourcePos pos = next().pos;
+        const Token& what = next();
+        if (word_is(what, "COLOR") || word_is(what, "COLOUR")) {
+            expect_keyword("TO");
+            ExprPtr colour;
+            if (peek().kind == TokenKind::newline || at_end())
+                colour = literal(Value::string(""), pos);
+            else if (op("(") || peek().kind == TokenKind::string)
+                colour = expression();
+            else
+                colour = raw_text();
+            end_of_statement();
+            return expr_stmt(call("SETCOLOR", pos, list_of(std::move(colour))));
+        }
+        if (word_is(what, "CURSOR")) {
+            bool on = false;
+            ExprPtr value;
+            if (on_off(&on))
+                value = integer(on ? 1 : 0, pos);
+            else
+                value = call("IIF", pos, list_of(expression(), integer(1, pos), integer(0, pos)));
+            end_of_statement();
+            if (value->kind == ExprKind::call) {
+                ExprPtr e = make(ExprKind::iif, pos);
+                e->args = std::move(value->args);
+                value = std::move(e);
+            }
+            return expr_stmt(call("SETCURSOR", pos, list_of(std::move(value))));
+        }
+        if (word_is(what, "EXACT")) {
+            bool on = false;
+            ExprPtr value;
+            if (on_off(&on))
+                value = literal(Value::logical(on), pos);
+            else
+                value = expression();
+            end_of_statement();
+            return expr_stmt(call("SET", pos, list_of(integer(1, pos), std::move(value))));
+        }
+        fail(what, "SET " + upper(what.text) + " is not supported");
+    }
+
+    StmtPtr wait_command()
+    {
+        SourcePos pos = next().pos;
+        std::vector<ExprPtr> args;
+        if (peek().kind != TokenKind::newline && !at_end() && !keyword("TO"))
+            args.push_back(expression());
+        ExprPtr wait = call("__WAIT", pos, std::move(args));
+        if (accept_keyword("TO")) {
+            ExprPtr assign = make(ExprKind::assign, pos);
+            assign->op = ":=";
+            assign->args.push_back(variable_target());
+            assign->args.push_back(std::move(wait));
+            wait = std::move(assign);
+        }
+        end_of_statement();
+        return expr_stmt(std::move(wait));
+    }
+
+    StmtPtr default_command()
+    {
+        SourcePos pos = next().pos;
+        StmtPtr s = stmt(StmtKind::if_, pos);
+        // DEFAULT a TO x, b TO y: one IF for each.
+        std::vector<ExprPtr> steps;
+        do {
+            ExprPtr target = variable_target();
+            expect_keyword("TO");
+            ExprPtr value = expression();
+            ExprPtr test = make(ExprKind::binary, target->pos);
+            test->op = "==";
+            test->args.push_back(clone(*target));
+            test->args.push_back(literal(Value(), target->pos));
+            ExprPtr assign = make(ExprKind::assign, target->pos);
+            assign->op = ":=";
+            assign->args.push_back(std::move(target));
+            assign->args.push_back(std::move(value));
+            ExprPtr e = make(ExprKind::iif, pos);
+            e->args = list_of(std::move(test), std::move(assign), literal(Value(), pos));
+            steps.push_back(std::move(e));
+        } while (accept(","));
+        end_of_statement();
+        return expr_stmt(sequence_of(pos, std::move(steps)));
+    }
+
+    static ExprPtr clone(const Expr& e)
+    {
+        auto c = std::make_unique<Expr>();
+        c->kind = e.kind;
+        c->pos = e.pos;
+        c->name = e.name;
+        c->op = e.op;
+        c->prefix = e.prefix;
+        c->value = e.value;
+        c->params = e.params;
+        for (const ExprPtr& a : e.args)
+            c->args.push_back(a ? clone(*a) : nullptr);
+        return c;
+    }
+
+    // @ r, c SAY/CLEAR/TO/BOX ...
+    StmtPtr at_command()
+    {
+        SourcePos pos = next().pos;
+        std::vector<ExprPtr> coords;
+        coords.push_back(expression());
+        while (accept(","))
+            coords.push_back(expression());
+        auto colour = [&](std::vector<ExprPtr>& args) {
+            if (accept_keyword("COLOR") || accept_keyword("COLOUR")) {
+                if (op("(") || peek().kind == TokenKind::string || peek().kind == TokenKind::name)
+                    args.push_back(peek().kind == TokenKind::name && !is_op(peek(1), "(") && !is_op(peek(1), "[")
+                                       ? expression()
+                                       : expression());
+                else
+                    args.push_back(raw_text());
+            }
+        };
+        if (coords.size() == 4) {
+            expect_keyword("BOX");
+            std::vector<ExprPtr> args = std::move(coords);
+            args.push_back(expression());
+            colour(args);
+            end_of_statement();
+            return expr_stmt(call("DISPBOX", pos, std::move(args)));
+        }
+        if (coords.size() != 2)
+            fail(pos, "@ needs a row and a column");
+        if (accept_keyword("SAY")) {
+            ExprPtr value = expression();
+            ExprPtr picture;
+            if (accept_keyword("PICTURE"))
+                picture = expression();
+            std::vector<ExprPtr> out;
+            if (picture)
+                out.push_back(call("TRANSFORM", pos, list_of(std::move(value), std::move(picture))));
+            else
+                out.push_back(std::move(value));
+            colour(out);
+            if (keyword("GET"))
+                fail(peek(), "GET is not supported");
+            end_of_statement();
+            return expr_stmt(sequence_of(pos, list_of(call("DEVPOS", pos, std::move(coords)),
+                                                      call("DEVOUT", pos, std::move(out)))));
+        }
+        if (accept_keyword("CLEAR")) {
+            std::vector<ExprPtr> scroll;
+            std::vector<ExprPtr> setpos;
+            setpos.push_back(clone(*coords[0]));
+            setpos.push_back(clone(*coords[1]));
+            scroll = std::move(coords);
+            if (accept_keyword("TO")) {
+                scroll.push_back(expression());
+                expect(",", "',' between the row and the column");
+                scroll.push_back(expression());
+            }
+            end_of_statement();
+            return expr_stmt(sequence_of(pos, list_of(call("SCROLL", pos, std::move(scroll)),
+                                                      call("SETPOS", pos, std::move(setpos)))));
+        }
+        if (accept_keyword("TO")) {
+            std::vector<ExprPtr> args = std::move(coords);
+            args.push_back(expression());
+            expect(",", "',' between the row and the column");
+            args.push_back(expression());
+            bool dbl = accept_keyword("DOUBLE");
+            args.push_back(integer(dbl ? 2 : 1, pos));
+            colour(args);
+            end_of_statement();
+            return expr_stmt(call("DISPBOX", pos, std::move(args)));
+        }
+        if (peek().kind == TokenKind::newline || at_end()) {
+            // @ r, c alone clears the rest of the row.
+            ExprPtr row = clone(*coords[0]);
+            std::vector<ExprPtr> setpos = list_of(clone(*coords[0]), clone(*coords[1]));
+            std::vector<ExprPtr> scroll = std::move(coords);
+            scroll.push_back(std::move(row));
+            scroll.push_back(call("MAXCOL", pos, {}));
+            end_of_statement();
+            return expr_stmt(sequence_of(pos, list_of(call("SCROLL", pos, std::move(scroll)),
+                                                      call("SETPOS", pos, std::move(setpos)))));
+        }
+        fail(peek(), "expected SAY, CLEAR, TO or BOX after @ row, column, found " + describe(peek()));
+    }
+
+    // Expressions ------------------------------------------------------------------------
+    struct Nest {
+        Parser& p;
+        explicit Nest(Parser& parser, SourcePos pos) : p(parser)
+        {
+            if (++p.depth_ > max_nesting)
+                p.fail(pos, "expression nested too deeply");
+        }
+        ~Nest() { --p.depth_; }
+    };
+
+    int infix_power(const Token& t) const
+    {
+        if (t.kind != TokenKind::op)
+            return p_none;
+        const std::string& o = t.text;
+        if (o == ":=" || o == "+=" || o == "-=" || o == "*=" || o == "/=" || o == "%=" || o == "^=" || o == "**=")
+            return p_assign;
+        if (o == ".OR.")
+            return p_or;
+        if (o == ".AND.")
+            return p_and;
+        if (o == "=" || o == "==" || o == "!=" || o == "<>" || o == "#" || o == "<" || o == "<=" || o == ">" ||
+            o == ">=" || o == "$")
+            return p_compare;
+        if (o == "+" || o == "-")
+            return p_add;
+        if (o == "*" || o == "/" || o == "%")
+            return p_multiply;
+        if (o == "**" || o == "^")
+            return p_power;
+        return p_none;
+    }
+
+    ExprPtr expression(int min_power = p_assign)
+    {
+        Nest nest(*this, peek().pos);
+        ExprPtr left = prefix();
+        while (true) {
+            const Token& t = peek();
+            int power = infix_power(t);
+            if (power == p_none || power < min_power)
+                break;
+            SourcePos pos = t.pos;
+            std::string o = t.text;
+            next();
+            if (power == p_assign) {
+                if (!is_target(*left))
+                    fail(pos, "only a variable can be assigned");
+                if (peek().kind == TokenKind::newline || at_end())
+                    fail(peek(), "expected a value after the assignment");
+                ExprPtr e = make(ExprKind::assign, pos);
+                e->op = o == "**=" ? "^=" : o;
+                e->args.push_back(std::move(left));
+                e->args.push_back(expression(p_assign));  // right to left
+                left = std::move(e);
+                continue;
+            }
+            ExprPtr right = expression(power + 1);
+            ExprPtr e = make(power == p_or || power == p_and ? ExprKind::logic : ExprKind::binary, pos);
+            e->height = std::max(left->height, right->height) + 1;
+            if (e->height > max_height)
+                fail(pos, "expression too long: more than " + std::to_string(max_height) + " operations deep");
+            if (o == "<>" || o == "#")
+                o = "!=";
+            if (o == "**")
+                o = "^";
+            e->op = o;
+            e->args.push_back(std::move(left));
+            e->args.push_back(std::move(right));
+            left = std::move(e);
+        }
+        return left;
+    }
+
+    ExprPtr prefix()
+    {
+        const Token& t = peek();
+        SourcePos pos = t.pos;
+        if (t.kind == TokenKind::op) {
+            if (t.text == ".NOT." || t.text == "!") {
+                next();
+                ExprPtr e = make(ExprKind::unary, pos);
+                e->op = ".NOT.";
+                e->args.push_back(expression(p_not));
+                return e;
+            }
+            if (t.text == "-" || t.text == "+") {
+                next();
+                ExprPtr operand = expression(p_unary);
+                // A negative literal is a literal.
+                if (t.text == "-" && operand->kind == ExprKind::literal && operand->value.is_number()) {
+                    Number n = operand->value.as_number();
+                    n.value = -n.value;
+                    operand->value = Value::number(n);
+                    operand->pos = pos;
+                    return operand;
+                }
+                ExprPtr e = make(ExprKind::unary, pos);
+                e->op = t.text;
+                e->args.push_back(std::move(operand));
+                return e;
+            }
+            if (t.text == "++" || t.text == "--") {
+                next();
+                ExprPtr e = make(ExprKind::increment, pos);
+                e->op = t.text;
+                e->prefix = true;
+                ExprPtr target = expression(p_unary);
+                if (!is_target(*target))
+                    fail(pos, t.text + " needs a variable");
+                e->args.push_back(std::move(target));
+                return e;
+            }
+            if (t.text == "@")
+                fail(t, "@ passes a variable by reference only as an argument");
+        }
+        return postfix(primary());
+    }
+
+    ExprPtr postfix(ExprPtr e)
+    {
+        while (true) {
+            const Token& t = peek();
+            if (is_op(t, "[")) {
+                SourcePos pos = t.pos;
+                next();
+                do {
+                    ExprPtr index = make(ExprKind::index, pos);
+                    index->args.push_back(std::move(e));
+                    index->args.push_back(expression());
+                    index->height = std::max(index->args[0]->height, index->args[1]->height) + 1;
+                    if (index->height > max_height)
+                        fail(pos, "expression too long: more than " + std::to_string(max_height) + " operations deep");
+                    e = std::move(index);
+                } while (accept(","));
+                expect("]", "']'");
+                continue;
+            }
+            if (is_op(t, "++") || is_op(t, "--")) {
+                if (!is_target(*e))
+                    return e;
+                ExprPtr inc = make(ExprKind::increment, t.pos);
+                inc->op = t.text;
+                next();
+                inc->args.push_back(std::move(e));
+                e = std::move(inc);
+                continue;
+            }
+            if (is_op(t, ":") || is_op(t, "::"))
+                fail(t, "objects and their messages (:) are not supported");
+            return e;
+        }
+    }
+
+    ExprPtr argument()
+    {
+        if (op("@")) {
+            SourcePos pos = next().pos;
+            if (peek().kind != TokenKind::name)
+                fail(peek(), "expected a variable after @");
+            ExprPtr e = make(ExprKind::reference, pos);
+            ExprPtr name = make(ExprKind::name, peek().pos);
+            name->name = upper(next().text);
+            if (op("(")) {
+                // @func(): a function pointer; not supported.
+                fail(pos, "function references (@name()) are not supported");
+            }
+            e->args.push_back(std::move(name));
+            return e;
+        }
+        return expression();
+    }
+
+    std::vector<ExprPtr> arguments(const std::string& close, const std::string& what)
+    {
+        std::vector<ExprPtr> args;
+        if (accept(close))
+            return args;
+        while (true) {
+            if (op(",")) {
+                args.push_back(nullptr);
+                next();
+                if (accept(close)) {
+                    args.push_back(nullptr);
+                    return args;
+                }
+                continue;
+            }
+            args.push_back(argument());
+            if (accept(close))
+                return args;
+            if (!accept(","))
+                fail(peek(), "expected ',' or '" + close + "' " + what + ", found " + describe(peek()));
+            if (accept(close)) {
+                args.push_back(nullptr);
+                return args;
+            }
+        }
+    }
+
+    ExprPtr primary()
+    {
+        const Token& t = peek();
+        SourcePos pos = t.pos;
+        switch (t.kind) {
+        case TokenKind::number:
+            next();
+            return literal(Value::number(t.number), pos);
+        case TokenKind::string:
+            next();
+            return literal(Value::string(t.text), pos);
+        case TokenKind::logical:
+            next();
+            return literal(Value::logical(t.text == "T"), pos);
+        case TokenKind::name: {
+            next();
+            std::string name = upper(t.text);
+            if (name == "NIL")
+                return literal(Value(), pos);
+            if (is_op(peek(), "->")) {
+                next();
+                if (peek().kind != TokenKind::name)
+                    fail(peek(), "expected a name after ->");
+                ExprPtr e = make(ExprKind::alias, pos);
+                e->op = name;
+                e->name = upper(next().text);
+                if (name != "M" && name != "MEMVAR" && name != "FIELD" && name != "_FIELD")
+                    fail(pos, "work areas (" + name + "->) are not supported");
+                return e;
+            }
+            if (is_op(peek(), "(")) {
+                next();
+                std::vector<ExprPtr> args = arguments(")", "between arguments");
+                if (name == "IIF" || name == "IF") {
+                    if (args.size() != 3 || !args[0] || !args[1] || !args[2])
+                        fail(pos, name + "() takes a condition and two values");
+                    for (const ExprPtr& a : args)
+                        if (a->kind == ExprKind::reference)
+                            fail(a->pos, "@ passes a variable by reference only to a routine");
+                    ExprPtr e = make(ExprKind::iif, pos);
+                    e->args = std::move(args);
+                    return e;
+                }
+                return call(name, pos, std::move(args));
+            }
+            ExprPtr e = make(ExprKind::name, pos);
+            e->name = name;
+            return e;
+        }
+        case TokenKind::op:
+            if (t.text == "(") {
+                next();
+                if (op(")"))
+                    fail(peek(), "expected a value, found ')'");
+                ExprPtr first = expression();
+                if (accept(")"))
+                    return first;
+                ExprPtr e = make(ExprKind::list, pos);
+                e->args.push_back(std::move(first));
+                while (accept(","))
+                    e->args.push_back(expression());
+                expect(")", "')'");
+                return e;
+            }
+            if (t.text == "{") {
+                next();
+                if (op("|"))
+                    return block(pos);
+                ExprPtr e = make(ExprKind::array, pos);
+                e->args = arguments("}", "between elements");
+                for (const ExprPtr& a : e->args)
+                    if (a && a->kind == ExprKind::reference)
+                        fail(a->pos, "@ passes a variable by reference only to a routine");
+                return e;
+            }
+            if (t.text == "&")
+                fail(t, "macros (&) are not supported");
+            fail(t, "unexpected '" + t.text + "'");
+        case TokenKind::newline:
+        case TokenKind::end:
+            fail(t, "expected a value, found " + describe(t));
+        case TokenKind::directive:
+            fail(t, "unexpected #" + t.text);
+        }
+        fail(t, "expected a value");
+    }
+
+    ExprPtr block(SourcePos pos)
+    {
+        ExprPtr e = make(ExprKind::block, pos);
+        next();  // |
+        if (!op("|")) {
+            do {
+                if (peek().kind != TokenKind::name)
+                    fail(peek(), "expected a block parameter, found " + describe(peek()));
+                e->params.push_back(upper(next().text));
+            } while (accept(","));
+        }
+        expect("|", "'|' after the block's parameters");
+        if (op("}"))
+            e->args.push_back(literal(Value(), peek().pos));
+        else {
+            e->args.push_back(expression());
+            while (accept(","))
+                e->args.push_back(expression());
+        }
+        expect("}", "'}' at the end of the block");
+        return e;
+    }
+
+    const std::vector<Token>& t_;
+    const std::vector<std::string>& files_;
+    size_t i_ = 0;
+    int depth_ = 0;
+};
+
+}  // namespace
+
+FileTree parse_file(const std::vector<Token>& tokens, int file, const std::vector<std::string>& files)
+{
+    Parser p(tokens, files);
+    return p.file(file);
+}
+
+ExprPtr parse_expression(const std::vector<Token>& tokens, const std::vector<std::string>& files)
+{
+    Parser p(tokens, files);
+    return p.lone_expression();
+}
+
+}  // namespace dosgfx::lang

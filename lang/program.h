@@ -1,0 +1,74 @@
+// A program of the host language: loaded from its .prg files (read,
+// preprocessed, parsed, compiled and linked against the host's functions),
+// then run. This is the language's face to the rest of the system.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/value.h"
+#include "lang/diagnostics.h"
+#include "lang/preprocessor.h"
+
+namespace dosgfx::lang {
+
+// The one interface through which the language meets the host: functions by
+// name. The program's own routines are defined in it, so that host code
+// (the idle trigger) can find and run them.
+class Functions {
+public:
+    virtual ~Functions() = default;
+    // A handle for calling `name` (upper case), or null when unknown.
+    virtual const void* find(std::string_view name) = 0;
+    // Raises the host's errors (HostError) as they come.
+    virtual Value call(const void* function, const std::vector<Value>& args) = 0;
+    // Makes `function` callable by `name` from the host's side.
+    virtual void define(std::string_view name, std::function<Value(const std::vector<Value>&)> function) = 0;
+};
+
+struct SourceFile {
+    std::string name;  // as errors show it
+    std::string text;
+};
+
+class Machine;
+
+class Program {
+public:
+    // Raises LangError for the first fault; every call of a function that
+    // neither the program nor the host has is reported at once, each with
+    // its place. `read_header` finds #include files besides the standard
+    // ones (may be empty).
+    static std::unique_ptr<Program> load(const std::vector<SourceFile>& files, Functions& functions,
+                                         const HeaderReader& read_header = {});
+    ~Program();
+
+    // Runs the STATIC initialisers, the INIT procedures, the start routine
+    // (with `args` as its parameters) and the EXIT procedures; QUIT ends the
+    // start routine early. Raises LangError for a fault while running;
+    // StopRun from a front end passes through.
+    void run(const std::vector<std::string>& args = {});
+
+    // Stops a run with an error after this many instructions (0: never).
+    void set_step_limit(uint64_t steps);
+
+    // A memory variable (PRIVATE/PUBLIC) by name, or null (for tests).
+    const Value* memvar(std::string_view name) const;
+
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+
+private:
+    Program();
+    std::unique_ptr<Machine> machine_;
+};
+
+// Frees the rings of arrays and blocks a finished program leaves (see
+// release_value_cycles); call when no program runs any more.
+void release_program_cycles();
+
+}  // namespace dosgfx::lang
