@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <exception>
 
+#include "app/library_program.h"
 #include "app/window.h"
 #include "pc/keyboard.h"
 
@@ -92,11 +93,13 @@ Session::Session(const Options& options, SessionSetup setup)
 #if DOSGFX_HAVE_LIBRARY
     register_library(*host_);
 #endif
-    if (setup.start_up && host_->has_function("VINITVIDEO") && host_->has_function("VIDEOMODE")) {
+    if (setup.start_up) {
+        functions_ = std::make_unique<lang::HostFunctions>(*host_);
         try {
-            host_->call("VINITVIDEO", {host_->call("VIDEOMODE", {})});
-        } catch (const std::exception& e) {
-            throw SessionError(std::string("the start-up step VINITVIDEO(VIDEOMODE()) failed: ") + e.what());
+            procedures_ = lang::Program::load(with_library_procedures({}), *functions_);
+            procedures_->run({}, host_run_setup(false));
+        } catch (const lang::LangError& e) {
+            throw SessionError("the library's start-up procedure failed: " + e.format());
         }
     }
 }
