@@ -5,6 +5,8 @@
 #include "graphics/vesa.h"
 #include "graphics/video.h"
 #include "host/host.h"
+#include "textscreen/boxes.h"
+#include "util/utilities.h"
 
 namespace dosgfx {
 
@@ -54,6 +56,8 @@ void register_library(Host& host)
     reset_video_state();
     for (const auto& entry : library_functions)
         host.register_function(entry.name, entry.function);
+    register_utilities(host);
+    register_boxes(host);
 }
 
 }  // namespace dosgfx

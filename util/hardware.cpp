@@ -16,6 +16,16 @@ void port_out_byte(uint16_t port, uint8_t value)
     cpu_out8(port, value);
 }
 
+uint16_t port_in_word(uint16_t port)
+{
+    return cpu_in16(port);
+}
+
+void port_out_word(uint16_t port, uint16_t value)
+{
+    cpu_out16(port, value);
+}
+
 uint16_t input_status_port()
 {
     constexpr uint16_t bda_segment = 0x0040;
@@ -53,6 +63,52 @@ uint16_t byte_to_decimal(char* buffer, uint8_t value)
     buffer[0] = tens;
     buffer[1] = units;
     return static_cast<uint16_t>((hundreds << 8) | static_cast<uint8_t>(tens));
+}
+
+uint16_t bcd_to_digits(char* buffer, uint8_t value)
+{
+    const auto high = static_cast<char>('0' + (value >> 4));
+    const auto low = static_cast<char>('0' + (value & 0x0F));
+    buffer[0] = high;
+    buffer[1] = low;
+    return static_cast<uint8_t>(low);
+}
+
+namespace {
+
+// Interrupt 16h: 00h waits for a keystroke and takes it, 01h looks at the
+// next one (zero flag set when there is none).
+constexpr int keyboard_bios = 0x16;
+constexpr uint16_t fn_key_read = 0x0000;
+constexpr uint16_t fn_key_peek = 0x0100;
+constexpr uint16_t flag_zero = 0x0040;
+
+}  // namespace
+
+int key_ready()
+{
+    RealRegs regs;
+    regs.ax = fn_key_peek;
+    const uint16_t flags = real_interrupt(keyboard_bios, &regs, &regs);
+    return (flags & flag_zero) == 0 ? 1 : 0;
+}
+
+uint16_t key_read()
+{
+    RealRegs regs;
+    regs.ax = fn_key_read;
+    real_interrupt(keyboard_bios, &regs, &regs);
+    return regs.ax;
+}
+
+uint16_t unsigned_max(uint16_t a, uint16_t b)
+{
+    return b > a ? b : a;
+}
+
+uint16_t unsigned_min(uint16_t a, uint16_t b)
+{
+    return b < a ? b : a;
 }
 
 }  // namespace dosgfx

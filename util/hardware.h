@@ -1,5 +1,6 @@
 // Low-level hardware helpers shared by the library: single I/O port accesses,
-// the wait for the end of a vertical retrace, and two decimal digits of a byte.
+// the wait for the end of a vertical retrace, keyboard polling through the
+// BIOS, unsigned 16-bit minimum and maximum, and digit characters of a byte.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +16,9 @@ inline constexpr uint8_t status_vertical_retrace = 0x08;
 // One 8-bit input or output operation on the port: no delay, no masking.
 uint8_t port_in_byte(uint16_t port);
 void port_out_byte(uint16_t port, uint8_t value);
+// One 16-bit input or output operation on the port.
+uint16_t port_in_word(uint16_t port);
+void port_out_word(uint16_t port, uint16_t value);
 
 // The adapter's input status 1 port: the CRTC base that the BIOS records at
 // 0040:0063h, plus 6. 3DAh on a colour adapter, 3BAh in monochrome mode 07h
@@ -32,5 +36,21 @@ void wait_vertical_retrace();
 // buffer[1] (no terminator). The result holds the tens digit in its low byte
 // and the hundreds digit in its high byte.
 uint16_t byte_to_decimal(char* buffer, uint8_t value);
+
+// Writes (value >> 4) + 30h and (value & 0Fh) + 30h to buffer[0] and
+// buffer[1] (no terminator): the digits of a packed-BCD byte. Nibbles 10 to
+// 15 give 3Ah to 3Fh. The result is the second character, 0 in the high byte.
+uint16_t bcd_to_digits(char* buffer, uint8_t value);
+
+// The BIOS keyboard service: 1 when a keystroke is waiting (it stays
+// queued), else 0; never waits.
+int key_ready();
+// Waits for a keystroke and takes it: scan code in the high byte, character
+// code in the low byte. No time-out.
+uint16_t key_read();
+
+// Compared as unsigned 16-bit values; on equal values both give a.
+uint16_t unsigned_max(uint16_t a, uint16_t b);
+uint16_t unsigned_min(uint16_t a, uint16_t b);
 
 }  // namespace dosgfx

@@ -2,42 +2,12 @@
 // with their results printed, as a user tries them.
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
-#include <string>
+#include "dosgfx_run.h"
 
 namespace {
 
-struct RunResult {
-    int exit_code = -1;
-    std::string out;
-};
-
-std::string quoted(const std::string& s)
-{
-    std::string q = "'";
-    for (char c : s)
-        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
-RunResult run(const std::string& statements, const std::string& options = "")
-{
-    const std::string command =
-        // A wait that never ends fails the test instead of hanging it.
-        "timeout 120 " + std::string(DOSGFX_BINARY) + " run --headless " + options + " -e " + quoted(statements) + " </dev/null 2>&1";
-    RunResult r;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return r;
-    std::array<char, 4096> buffer{};
-    size_t n = 0;
-    while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-        r.out.append(buffer.data(), n);
-    const int status = pclose(pipe);
-    r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
-}
+using runtest::run;
+using runtest::RunResult;
 
 TEST(RunScript, VesaServicesOnBothAdapters)
 {
