@@ -28,6 +28,7 @@ struct Options {
     std::filesystem::path drive = ".";         // --drive DIR: the folder that is drive C:
     std::optional<std::string> keys;           // --keys SCRIPT
     pc::Adapter adapter = pc::Adapter::svga;   // --adapter svga|vga
+    bool dpmi = false;                         // --dpmi: the library under the DOS extender
     DisplayChoice display = DisplayChoice::automatic;
     int scale = 0;                             // --scale N; 0 picks one that fits
 

@@ -64,6 +64,8 @@ std::string usage_text()
            "                         a letter or digit, \"text\", wait:SECONDS (virtual time),\n"
            "                         separated by commas, e.g. 'wait:2,Enter,\"abc\"'\n"
            "  --adapter svga|vga     with the VESA BIOS extension (default) or a plain VGA\n"
+           "  --dpmi                 run the library in protected mode under the DOS\n"
+           "                         extender (its blocks above 1 MB, through descriptors)\n"
            "  --headless             no window (the default when there is no display);\n"
            "                         console output and key waits go through the terminal\n"
            "  --window               a window even so\n"
@@ -134,6 +136,9 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& args)
         if (name == "-h" || name == "--help") {
             no_value();
             parsed.help = true;
+        } else if (name == "--dpmi") {
+            no_value();
+            o.dpmi = true;
         } else if (name == "--headless") {
             no_value();
             headless = true;

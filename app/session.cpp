@@ -73,6 +73,7 @@ Session::Session(const Options& options, SessionSetup setup)
 
     HostConfig host_config;
     host_config.drive_c = options.drive;
+    host_config.dpmi = options.dpmi;
     host_config.echo_console = !window_;
     try {
         host_ = std::make_unique<Host>(*machine_, host_config);

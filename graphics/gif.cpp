@@ -477,13 +477,12 @@ data_ended:
 // Loads all 256 DAC registers from the palette buffer through the video BIOS.
 void load_dac(FarPtr palette)
 {
-    const uint32_t address = real_address_of(palette);
     CpuRegs regs;
     regs.ax = fn_set_dac_block;
     regs.bx = 0;
     regs.cx = palette_registers;
-    regs.es = static_cast<uint16_t>(address >> 16);
-    regs.dx = static_cast<uint16_t>(address);
+    regs.es = palette.selector;
+    regs.dx = palette.offset;
     cpu_interrupt(video_bios, regs);
 }
 

@@ -83,7 +83,7 @@ void far_copy(FarPtr dst, uint32_t dst_index, FarPtr src, uint32_t src_index, si
         return;
     Target from = resolve(src, src_index, count);
     Target to = resolve(dst, dst_index, count);
-    if (pc::Memory::is_conventional(from.linear, count) && pc::Memory::is_conventional(to.linear, count)) {
+    if (from.memory.is_plain_ram(from.linear, count) && to.memory.is_plain_ram(to.linear, count)) {
         // Both in plain RAM: one move, correct for overlapping ranges too.
         auto span_from = from.memory.plain_span(from.linear, count);
         auto span_to = to.memory.plain_span(to.linear, count);
@@ -107,7 +107,7 @@ void far_fill(FarPtr dst, uint32_t index, uint8_t value, size_t count)
 std::span<uint8_t> far_span(FarPtr p, uint32_t index, size_t count)
 {
     Target t = resolve(p, index, count);
-    if (!pc::Memory::is_conventional(t.linear, count))
+    if (!t.memory.is_plain_ram(t.linear, count))
         throw FarPointerFault("far_span outside conventional memory (video memory goes through the adapter)");
     if (count == 0)
         return {};
@@ -121,12 +121,13 @@ size_t far_strlen(FarPtr p)
     Target t = resolve(p, 0, 1);
     // The text ends at its zero byte or at the pointer's limit.
     size_t n = 0;
-    if (pc::Memory::is_conventional(t.linear, p.limit)) {
+    if (t.memory.is_plain_ram(t.linear, p.limit)) {
         auto bytes = t.memory.plain_span(t.linear, p.limit);
         const void* zero = std::memchr(bytes.data(), 0, bytes.size());
         return zero == nullptr ? bytes.size() : static_cast<size_t>(static_cast<const uint8_t*>(zero) - bytes.data());
     }
-    size_t bound = std::min<size_t>(p.limit, pc::address_space_size - t.linear);
+    size_t room = t.linear < pc::address_space_size ? pc::address_space_size - t.linear : 0;
+    size_t bound = std::min<size_t>(p.limit, room);
     while (n < bound && t.memory.read8(t.linear + static_cast<uint32_t>(n)) != 0)
         ++n;
     return n;

@@ -43,8 +43,9 @@ int32_t host_file_read(int handle, FarPtr buffer, uint32_t count)
     // The whole request must fit behind the pointer before anything is read:
     // a read never writes past a buffer.
     const uint32_t linear = impl.address_space->resolve(buffer, 0, count);
-    if (pc::Memory::is_conventional(linear, count)) {
-        // Conventional memory takes the bytes directly.
+    if (impl.machine.memory().is_plain_ram(linear, count)) {
+        // Plain RAM (conventional, or extended under the extender) takes the
+        // bytes directly.
         auto bytes = impl.machine.memory().plain_span(linear, count);
         return static_cast<int32_t>(impl.drive.read(handle, bytes.data(), count));
     }

@@ -6,6 +6,7 @@
 #include "host/builtins.h"
 #include "host/host_impl.h"
 #include "pc/machine.h"
+#include "pc/memory.h"
 
 namespace dosgfx {
 
@@ -15,6 +16,11 @@ namespace {
 thread_local std::vector<Host*> current_hosts;
 
 constexpr size_t symbol_significant = 10;
+
+// Under the extender the host's blocks live in extended memory, from 1 MB
+// to the end of the PC's 16 MB.
+constexpr uint32_t extended_first_paragraph = pc::extended_base >> 4;
+constexpr uint32_t extended_end_paragraph = pc::extended_end >> 4;
 
 // Pushes a frame for one call and pops it (giving its lent storage back)
 // however the call ends.
@@ -56,12 +62,17 @@ Host::Impl::Impl(Host& owner, pc::Machine& pc_machine, HostConfig host_config)
     : host(owner),
       machine(pc_machine),
       config(std::move(host_config)),
-      address_space(std::make_unique<RealModeAddressSpace>()),
-      memory(pc_machine.memory()),
+      address_space(config.dpmi ? std::unique_ptr<AddressSpace>(std::make_unique<ProtectedModeAddressSpace>())
+                                : std::make_unique<RealModeAddressSpace>()),
+      memory(pc_machine.memory(), config.dpmi ? extended_first_paragraph : MemoryManager::default_first_paragraph,
+             config.dpmi ? extended_end_paragraph : MemoryManager::default_end_paragraph),
+      dos_memory(pc_machine.memory()),
       drive(config.drive_c),
       terminal(pc_machine),
       keywait(pc_machine, events)
 {
+    if (config.dpmi)
+        machine.memory().set_a20(true);  // the extender opens the memory above 1 MB
     frames.push_back(std::make_unique<Frame>());
     if (config.echo_console)
         terminal.set_echo(config.echo_stream != nullptr ? config.echo_stream : &std::cout);
@@ -110,12 +121,18 @@ Value Host::Impl::run(const HostSymbol& symbol, const std::vector<Value>& args)
 FarPtr Host::Impl::allocate_fixed(uint32_t size, BlockKind kind)
 {
     uint32_t linear = memory.allocate(size, kind);
-    return address_space->pointer_to(linear, size);
+    try {
+        return address_space->pointer_to(linear, size);
+    } catch (...) {
+        memory.free(linear, kind);  // no descriptor for it: the block goes back
+        throw;
+    }
 }
 
 void Host::Impl::free_fixed(FarPtr p, BlockKind kind)
 {
     memory.free(address_space->linear(p), kind);
+    address_space->release_pointer(p);
 }
 
 FarPtr Host::Impl::lend(int n)
@@ -251,7 +268,32 @@ Host::Usage Host::usage() const
     usage.bytes = stats.bytes;
     usage.open_files = impl_->drive.open_files();
     usage.real_pointers = impl_->address_space->live_real_pointers();
+    if (impl_->config.dpmi) {
+        MemoryManager::Stats dos = impl_->dos_memory.stats();
+        usage.fixed_blocks += dos.fixed_blocks;
+        usage.bytes += dos.bytes;
+        usage.real_pointers -= impl_->dos_blocks.size();
+    }
     return usage;
+}
+
+namespace {
+bool dpmi_by_default = false;
+}
+
+bool default_dpmi()
+{
+    return dpmi_by_default;
+}
+
+void set_default_dpmi(bool on)
+{
+    dpmi_by_default = on;
+}
+
+size_t Host::live_descriptors() const
+{
+    return impl_->address_space->live_descriptors();
 }
 
 HostScope::HostScope(Host& host) : host_(&host)

@@ -41,10 +41,19 @@ public:
 // run at once. The host and the language let it pass untouched.
 struct StopRun {};
 
+// The path a HostConfig starts with: real mode unless a program (a test
+// program running its whole suite under the extender) chooses otherwise.
+bool default_dpmi();
+void set_default_dpmi(bool on);
+
 struct HostConfig {
     std::filesystem::path drive_c = ".";  // folder of the C: drive
     bool echo_console = false;            // QOUT/QQOUT lines also to stdout
     std::ostream* echo_stream = nullptr;  // where the echo goes; null: std::cout
+    // Run the library in 16-bit protected mode under the DOS extender: the
+    // host's blocks in extended memory, each reached through a descriptor of
+    // its own, real_pointer and low memory through descriptors too.
+    bool dpmi = default_dpmi();
 };
 
 // A function in the library's form: it reads its parameters and sets its
@@ -104,7 +113,12 @@ public:
         size_t real_pointers = 0;
         bool operator==(const Usage&) const = default;
     };
+    // Under the extender low memory blocks count as fixed blocks, as they do
+    // in real mode, so a call's accounting is the same on both paths.
     Usage usage() const;
+    // Descriptors in use under the extender (0 in real mode): every block,
+    // real pointer and low memory block holds some while it lives.
+    size_t live_descriptors() const;
 
     class Impl;
     Impl& impl();

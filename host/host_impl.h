@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -54,7 +55,12 @@ public:
     pc::Machine& machine;
     HostConfig config;
     std::unique_ptr<AddressSpace> address_space;
+    // The host's fixed and movable blocks: conventional memory in real mode,
+    // extended memory under the extender.
     MemoryManager memory;
+    // DOS memory below 1 MB that low_memory_alloc takes under the extender
+    // (in real mode low memory is the host's fixed memory).
+    MemoryManager dos_memory;
     Drive drive;
     Terminal terminal;
     Events events;
@@ -78,6 +84,16 @@ public:
 
     FarPtr allocate_fixed(uint32_t size, BlockKind kind);
     void free_fixed(FarPtr p, BlockKind kind);
+
+    // Movable blocks locked now: the pointer their first lock made (a
+    // descriptor under the extender), given back by their last unlock.
+    struct LockedBlock {
+        FarPtr pointer;
+        uint32_t locks = 0;
+    };
+    std::unordered_map<uint32_t, LockedBlock> locked_blocks;
+    // Selectors of the DOS blocks low_memory_alloc made under the extender.
+    std::unordered_set<uint16_t> dos_blocks;
 };
 
 // The current host's inside; raises HostError when there is no host.

@@ -87,6 +87,47 @@ void Memory::unmap(uint32_t base)
     }
 }
 
+void Memory::set_a20(bool on)
+{
+    if (on && extended_.empty())
+        extended_.assign(extended_end - extended_base, 0);
+    a20_ = on;
+}
+
+template <typename Extended, typename Below>
+size_t Memory::split_extended(uint32_t address, size_t count, Extended&& extended, Below&& below)
+{
+    // The part at or above 1 MB goes to extended RAM run by run (wrapping at
+    // 16 MB); what is left below 1 MB is the caller's, as a shorter count.
+    size_t high = extended_part(address, count);
+    if (high == 0)
+        return count;
+    size_t low = count - high;
+    uint32_t from = address + static_cast<uint32_t>(low);
+    for (size_t done = 0; done < high;) {
+        auto at = static_cast<uint32_t>((from + done) & (extended_end - 1));
+        size_t run = std::min<size_t>(high - done, at >= extended_base ? extended_end - at : extended_base - at);
+        if (at >= extended_base)
+            extended(extended_.data() + (at - extended_base), low + done, run);
+        else
+            below(at, low + done, run);
+        done += run;
+    }
+    return low;
+}
+
+size_t Memory::extended_part(uint32_t address, size_t count) const
+{
+    if (!a20_ || count == 0)
+        return 0;
+    uint64_t end = uint64_t{address} + count;
+    if (end <= extended_base)
+        return 0;
+    if (address >= extended_base)
+        return count;
+    return static_cast<size_t>(end - extended_base);
+}
+
 const Memory::Route& Memory::route_at(uint32_t address) const
 {
     return routes_[page_route_[address >> page_shift]];
@@ -94,6 +135,11 @@ const Memory::Route& Memory::route_at(uint32_t address) const
 
 uint8_t Memory::read8(uint32_t address)
 {
+    if (a20_) {
+        address &= extended_end - 1;
+        if (address >= extended_base)
+            return extended_[address - extended_base];
+    }
     address &= address_space_size - 1;
     switch (kind_at(address)) {
     case Kind::ram:
@@ -111,6 +157,13 @@ uint8_t Memory::read8(uint32_t address)
 
 void Memory::write8(uint32_t address, uint8_t value)
 {
+    if (a20_) {
+        address &= extended_end - 1;
+        if (address >= extended_base) {
+            extended_[address - extended_base] = value;
+            return;
+        }
+    }
     address &= address_space_size - 1;
     switch (kind_at(address)) {
     case Kind::ram:
@@ -170,6 +223,9 @@ void Memory::for_each_run(uint32_t address, size_t count, Fn&& fn)
 void Memory::read_block(uint32_t address, void* dst, size_t count)
 {
     auto* out = static_cast<uint8_t*>(dst);
+    count = split_extended(address, count, [&](uint8_t* ram, size_t done, size_t run) {
+        std::memcpy(out + done, ram, run);
+    }, [&](uint32_t at, size_t done, size_t run) { read_block(at, out + done, run); });
     for_each_run(address, count, [&](Kind kind, uint32_t at, size_t run, size_t done) {
         switch (kind) {
         case Kind::ram:
@@ -191,6 +247,9 @@ void Memory::read_block(uint32_t address, void* dst, size_t count)
 void Memory::write_block(uint32_t address, const void* src, size_t count)
 {
     const auto* in = static_cast<const uint8_t*>(src);
+    count = split_extended(address, count, [&](uint8_t* ram, size_t done, size_t run) {
+        std::memmove(ram, in + done, run);
+    }, [&](uint32_t at, size_t done, size_t run) { write_block(at, in + done, run); });
     for_each_run(address, count, [&](Kind kind, uint32_t at, size_t run, size_t done) {
         switch (kind) {
         case Kind::ram:
@@ -210,6 +269,9 @@ void Memory::write_block(uint32_t address, const void* src, size_t count)
 
 void Memory::fill(uint32_t address, uint8_t value, size_t count)
 {
+    count = split_extended(address, count, [&](uint8_t* ram, size_t, size_t run) {
+        std::memset(ram, value, run);
+    }, [&](uint32_t at, size_t, size_t run) { fill(at, value, run); });
     for_each_run(address, count, [&](Kind kind, uint32_t at, size_t run, size_t) {
         switch (kind) {
         case Kind::ram:
@@ -229,6 +291,11 @@ void Memory::fill(uint32_t address, uint8_t value, size_t count)
 
 std::span<uint8_t> Memory::plain_span(uint32_t address, size_t count)
 {
+    if (a20_ && address >= extended_base) {
+        if (address >= extended_end || count > extended_end - address)
+            throw std::out_of_range("Memory::plain_span: outside extended memory");
+        return {extended_.data() + (address - extended_base), count};
+    }
     if (address >= address_space_size || count > address_space_size - address)
         throw std::out_of_range("Memory::plain_span: outside the address space");
     for (uint32_t a = address & ~((1u << page_shift) - 1); a < address + count; a += 1u << page_shift) {

@@ -6,6 +6,10 @@
 //   F0000h-FFFFFh  system BIOS ROM
 //   elsewhere      open bus: reads give FFh, writes vanish
 //
+// Above it, extended RAM up to 16 MB in all, reached only with the A20 gate
+// on (a protected-mode extender turns it on); with the gate off, as at power
+// on, addresses wrap at 1 MB as on an 8086.
+//
 // Plain areas (RAM and ROM) live in one flat array. A routed region is given
 // whole blocks, so a 16 KB copy into the graphics window is one call into the
 // adapter, not 16,384.
@@ -24,6 +28,8 @@ inline constexpr uint32_t video_rom_base = 0xC0000;
 inline constexpr uint32_t video_rom_size = 0x8000;
 inline constexpr uint32_t system_rom_base = 0xF0000;
 inline constexpr uint32_t system_rom_size = 0x10000;
+inline constexpr uint32_t extended_base = 0x100000;
+inline constexpr uint32_t extended_end = 0x1000000;  // 16 MB in all
 
 // A device that answers for a range of addresses. Offsets are relative to the
 // base the region was mapped at. The block operations have defaults in terms
@@ -47,6 +53,11 @@ public:
     void map(uint32_t base, uint32_t length, MemoryRegion* region);
     void unmap(uint32_t base);
 
+    // The A20 gate. Turned on, [1 MB, 16 MB) is extended RAM (made, zeroed,
+    // the first time) and addresses wrap at 16 MB; off, they wrap at 1 MB.
+    void set_a20(bool on);
+    bool a20() const { return a20_; }
+
     // Addresses wrap at 1 MB, as on an 8086 with the A20 line off.
     uint8_t read8(uint32_t address);
     void write8(uint32_t address, uint8_t value);
@@ -69,6 +80,13 @@ public:
     {
         return address < conventional_end && count <= conventional_end - address;
     }
+    // Whether it lies wholly in conventional RAM or wholly in extended RAM
+    // that the A20 gate lets through: plain bytes a hot loop may use.
+    bool is_plain_ram(uint32_t address, size_t count) const
+    {
+        return is_conventional(address, count) ||
+               (a20_ && address >= extended_base && address < extended_end && count <= extended_end - address);
+    }
 
 private:
     enum class Kind : uint8_t { ram, rom, open_bus, routed };
@@ -88,7 +106,15 @@ private:
     template <typename Fn>
     void for_each_run(uint32_t address, size_t count, Fn&& fn);
 
+    // The part of [address, address + count) at or above 1 MB when the gate
+    // is on (its length; 0 otherwise), so block operations split there.
+    size_t extended_part(uint32_t address, size_t count) const;
+    template <typename Extended, typename Below>
+    size_t split_extended(uint32_t address, size_t count, Extended&& extended, Below&& below);
+
     std::vector<uint8_t> bytes_;
+    std::vector<uint8_t> extended_;
+    bool a20_ = false;
     Kind page_kind_[page_count];
     uint8_t page_route_[page_count];
     std::vector<Route> routes_;

@@ -367,5 +367,19 @@ TEST(FontPointer, InstalledFontIsMadeAfreshReleasingThePreviousPointer)
     EXPECT_EQ(font_calls, (std::vector<uint16_t>{0x0100, 0x0100}));
 }
 
+TEST(FontPointer, RemakingTheInstalledFontLeaksNoPointer)
+{
+    // Under the extender every pointer is a descriptor of a fixed table: one
+    // not given back would fill it long before 10,000 calls.
+    LibraryFixture f;
+    (void)font_pointer(1);
+    const size_t pointers = f.host().usage().real_pointers;
+    const size_t descriptors = f.host().live_descriptors();
+    for (int i = 0; i < 10000; ++i)
+        ASSERT_TRUE(font_pointer(1)) << i;
+    EXPECT_EQ(f.host().usage().real_pointers, pointers);
+    EXPECT_EQ(f.host().live_descriptors(), descriptors);
+}
+
 }  // namespace
 }  // namespace dosgfx::testing
