@@ -31,6 +31,10 @@ struct Options {
     bool dpmi = false;                         // --dpmi: the library under the DOS extender
     DisplayChoice display = DisplayChoice::automatic;
     int scale = 0;                             // --scale N; 0 picks one that fits
+    // --time HH:MM:SS: the time of day the PC boots at, in seconds since
+    // midnight. Without it a headless run boots at a fixed time (08:00:00)
+    // and a window run at the real time of day.
+    std::optional<double> time_of_day;
 
     // run
     std::optional<std::string> statements;     // -e STATEMENTS

@@ -39,6 +39,24 @@ std::optional<long> parse_mode_number(std::string_view text)
     return value;
 }
 
+// HH:MM:SS (hours 0-23, minutes and seconds 0-59, two digits each) in
+// seconds since midnight.
+std::optional<double> parse_time_of_day(std::string_view text)
+{
+    if (text.size() != 8 || text[2] != ':' || text[5] != ':')
+        return std::nullopt;
+    int parts[3] = {};
+    for (int i = 0; i < 3; ++i) {
+        std::string_view digits = text.substr(static_cast<size_t>(i) * 3, 2);
+        auto [end, ec] = std::from_chars(digits.data(), digits.data() + 2, parts[i]);
+        if (ec != std::errc() || end != digits.data() + 2)
+            return std::nullopt;
+    }
+    if (parts[0] > 23 || parts[1] > 59 || parts[2] > 59)
+        return std::nullopt;
+    return parts[0] * 3600.0 + parts[1] * 60.0 + parts[2];
+}
+
 bool is_command(std::string_view word)
 {
     return word == "run" || word == "view" || word == "demo";
@@ -70,6 +88,8 @@ std::string usage_text()
            "                         console output and key waits go through the terminal\n"
            "  --window               a window even so\n"
            "  --scale N              window size 640x480 times N\n"
+           "  --time HH:MM:SS        the time of day the PC starts at (default: 08:00:00\n"
+           "                         headless, the real time of day in a window)\n"
            "  -h, --help             this text\n"
            "\n"
            "Options of run:\n"
@@ -171,6 +191,11 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& args)
             if (ec != std::errc() || end != s.data() + s.size() || n < 1 || n > 16)
                 throw UsageError("--scale: '" + s + "' is not a whole number from 1 to 16");
             o.scale = n;
+        } else if (name == "--time") {
+            std::string t = value();
+            o.time_of_day = parse_time_of_day(t);
+            if (!o.time_of_day)
+                throw UsageError("--time: '" + t + "' is not a time of day HH:MM:SS (00:00:00 to 23:59:59)");
         } else if (name == "-e") {
             // Several -e options make several lines of one program.
             std::string text = value();

@@ -2,12 +2,16 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <exception>
 
 #include "app/library_program.h"
 #include "app/window.h"
 #include "pc/keyboard.h"
+#include "pc/time_bios.h"
 
 #if __has_include("graphics/graphics.h")
 #include "graphics/graphics.h"
@@ -22,6 +26,19 @@ bool env_set(const char* name)
 {
     const char* v = std::getenv(name);
     return v && *v;
+}
+
+// Seconds since local midnight, now.
+double local_time_of_day()
+{
+    using namespace std::chrono;
+    auto now = system_clock::now();
+    std::time_t t = system_clock::to_time_t(now);
+    std::tm local{};
+    if (localtime_r(&t, &local) == nullptr)
+        return pc::default_boot_seconds;
+    double fraction = duration<double>(now - system_clock::from_time_t(t)).count();
+    return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + std::max(0.0, fraction);
 }
 
 }  // namespace
@@ -56,6 +73,12 @@ Session::Session(const Options& options, SessionSetup setup)
     // A window keeps virtual time in step with the wall clock; headless runs
     // go as fast as they can and come out the same every time.
     machine_config.paced = false;
+    // The PC's clock: the time asked for; else a window shows the real time
+    // of day, as a PC's clock does, and a headless run starts at the same
+    // time every run.
+    machine_config.boot_seconds = options.time_of_day   ? *options.time_of_day
+                                  : want_window          ? local_time_of_day()
+                                                         : pc::default_boot_seconds;
     try {
         machine_ = std::make_unique<pc::Machine>(machine_config);
     } catch (const std::exception& e) {
@@ -69,6 +92,10 @@ Session::Session(const Options& options, SessionSetup setup)
             throw SessionError("cannot open a window: " + error);
         if (window_)
             machine_->clock().set_paced(true);
+        else if (!options.time_of_day)
+            // No window after all: a headless run's fixed time, before
+            // anything has run.
+            machine_->memory().write32(pc::bda_tick_count, pc::ticks_at_time_of_day(pc::default_boot_seconds));
     }
 
     HostConfig host_config;

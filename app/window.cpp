@@ -12,14 +12,19 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "host/host.h"
 #include "pc/display.h"
+#include "pc/key_press.h"
 #include "pc/keyboard.h"
 #include "pc/machine.h"
 #include "pc/png.h"
 #include "pc/speaker.h"
+#include "pc/video_bios_modes.h"
 
 namespace dosgfx {
 
@@ -38,21 +43,92 @@ constexpr int base_h = 480;
 constexpr int audio_rate = 44100;
 constexpr int16_t audio_amplitude = 5000;
 
-// Keys that have a name in the key script language and no text of their own.
-struct NamedKey {
-    SDL_Keycode code;
-    const char* name;
+// The PC keyboard's make code (set 1) of each key of a US 101/102-key
+// keyboard, and whether it comes with the E0h prefix of the grey keys.
+struct PcKey {
+    SDL_Scancode sdl;
+    uint8_t scan;
+    bool extended;
 };
-constexpr NamedKey named_keys[] = {
-    {SDLK_RETURN, "Enter"}, {SDLK_KP_ENTER, "Enter"}, {SDLK_ESCAPE, "Esc"},
-    {SDLK_TAB, "Tab"}, {SDLK_BACKSPACE, "Backspace"},
-    {SDLK_F1, "F1"}, {SDLK_F2, "F2"}, {SDLK_F3, "F3"}, {SDLK_F4, "F4"},
-    {SDLK_F5, "F5"}, {SDLK_F6, "F6"}, {SDLK_F7, "F7"}, {SDLK_F8, "F8"},
-    {SDLK_F9, "F9"}, {SDLK_F10, "F10"}, {SDLK_F11, "F11"}, {SDLK_F12, "F12"},
-    {SDLK_UP, "Up"}, {SDLK_DOWN, "Down"}, {SDLK_LEFT, "Left"}, {SDLK_RIGHT, "Right"},
-    {SDLK_HOME, "Home"}, {SDLK_END, "End"}, {SDLK_PAGEUP, "PgUp"}, {SDLK_PAGEDOWN, "PgDn"},
-    {SDLK_INSERT, "Ins"}, {SDLK_DELETE, "Del"},
+constexpr PcKey pc_keys[] = {
+    {SDL_SCANCODE_ESCAPE, 0x01, false},
+    {SDL_SCANCODE_1, 0x02, false}, {SDL_SCANCODE_2, 0x03, false}, {SDL_SCANCODE_3, 0x04, false},
+    {SDL_SCANCODE_4, 0x05, false}, {SDL_SCANCODE_5, 0x06, false}, {SDL_SCANCODE_6, 0x07, false},
+    {SDL_SCANCODE_7, 0x08, false}, {SDL_SCANCODE_8, 0x09, false}, {SDL_SCANCODE_9, 0x0A, false},
+    {SDL_SCANCODE_0, 0x0B, false}, {SDL_SCANCODE_MINUS, 0x0C, false}, {SDL_SCANCODE_EQUALS, 0x0D, false},
+    {SDL_SCANCODE_BACKSPACE, 0x0E, false}, {SDL_SCANCODE_TAB, 0x0F, false},
+    {SDL_SCANCODE_Q, 0x10, false}, {SDL_SCANCODE_W, 0x11, false}, {SDL_SCANCODE_E, 0x12, false},
+    {SDL_SCANCODE_R, 0x13, false}, {SDL_SCANCODE_T, 0x14, false}, {SDL_SCANCODE_Y, 0x15, false},
+    {SDL_SCANCODE_U, 0x16, false}, {SDL_SCANCODE_I, 0x17, false}, {SDL_SCANCODE_O, 0x18, false},
+    {SDL_SCANCODE_P, 0x19, false}, {SDL_SCANCODE_LEFTBRACKET, 0x1A, false},
+    {SDL_SCANCODE_RIGHTBRACKET, 0x1B, false}, {SDL_SCANCODE_RETURN, 0x1C, false},
+    {SDL_SCANCODE_A, 0x1E, false}, {SDL_SCANCODE_S, 0x1F, false}, {SDL_SCANCODE_D, 0x20, false},
+    {SDL_SCANCODE_F, 0x21, false}, {SDL_SCANCODE_G, 0x22, false}, {SDL_SCANCODE_H, 0x23, false},
+    {SDL_SCANCODE_J, 0x24, false}, {SDL_SCANCODE_K, 0x25, false}, {SDL_SCANCODE_L, 0x26, false},
+    {SDL_SCANCODE_SEMICOLON, 0x27, false}, {SDL_SCANCODE_APOSTROPHE, 0x28, false},
+    {SDL_SCANCODE_GRAVE, 0x29, false}, {SDL_SCANCODE_BACKSLASH, 0x2B, false},
+    {SDL_SCANCODE_NONUSBACKSLASH, 0x2B, false},
+    {SDL_SCANCODE_Z, 0x2C, false}, {SDL_SCANCODE_X, 0x2D, false}, {SDL_SCANCODE_C, 0x2E, false},
+    {SDL_SCANCODE_V, 0x2F, false}, {SDL_SCANCODE_B, 0x30, false}, {SDL_SCANCODE_N, 0x31, false},
+    {SDL_SCANCODE_M, 0x32, false}, {SDL_SCANCODE_COMMA, 0x33, false}, {SDL_SCANCODE_PERIOD, 0x34, false},
+    {SDL_SCANCODE_SLASH, 0x35, false}, {SDL_SCANCODE_KP_MULTIPLY, 0x37, false},
+    {SDL_SCANCODE_SPACE, 0x39, false},
+    {SDL_SCANCODE_F1, 0x3B, false}, {SDL_SCANCODE_F2, 0x3C, false}, {SDL_SCANCODE_F3, 0x3D, false},
+    {SDL_SCANCODE_F4, 0x3E, false}, {SDL_SCANCODE_F5, 0x3F, false}, {SDL_SCANCODE_F6, 0x40, false},
+    {SDL_SCANCODE_F7, 0x41, false}, {SDL_SCANCODE_F8, 0x42, false}, {SDL_SCANCODE_F9, 0x43, false},
+    {SDL_SCANCODE_F10, 0x44, false}, {SDL_SCANCODE_F11, 0x57, false}, {SDL_SCANCODE_F12, 0x58, false},
+    {SDL_SCANCODE_KP_7, 0x47, false}, {SDL_SCANCODE_KP_8, 0x48, false}, {SDL_SCANCODE_KP_9, 0x49, false},
+    {SDL_SCANCODE_KP_MINUS, 0x4A, false}, {SDL_SCANCODE_KP_4, 0x4B, false}, {SDL_SCANCODE_KP_5, 0x4C, false},
+    {SDL_SCANCODE_KP_6, 0x4D, false}, {SDL_SCANCODE_KP_PLUS, 0x4E, false}, {SDL_SCANCODE_KP_1, 0x4F, false},
+    {SDL_SCANCODE_KP_2, 0x50, false}, {SDL_SCANCODE_KP_3, 0x51, false}, {SDL_SCANCODE_KP_0, 0x52, false},
+    {SDL_SCANCODE_KP_PERIOD, 0x53, false},
+    {SDL_SCANCODE_KP_ENTER, 0x1C, true}, {SDL_SCANCODE_KP_DIVIDE, 0x35, true},
+    {SDL_SCANCODE_HOME, 0x47, true}, {SDL_SCANCODE_UP, 0x48, true}, {SDL_SCANCODE_PAGEUP, 0x49, true},
+    {SDL_SCANCODE_LEFT, 0x4B, true}, {SDL_SCANCODE_RIGHT, 0x4D, true}, {SDL_SCANCODE_END, 0x4F, true},
+    {SDL_SCANCODE_DOWN, 0x50, true}, {SDL_SCANCODE_PAGEDOWN, 0x51, true}, {SDL_SCANCODE_INSERT, 0x52, true},
+    {SDL_SCANCODE_DELETE, 0x53, true},
 };
+
+const PcKey* pc_key_of(SDL_Scancode code)
+{
+    for (const PcKey& k : pc_keys)
+        if (k.sdl == code)
+            return &k;
+    return nullptr;
+}
+
+bool is_modifier(SDL_Keycode sym)
+{
+    switch (sym) {
+    case SDLK_LSHIFT: case SDLK_RSHIFT: case SDLK_LCTRL: case SDLK_RCTRL: case SDLK_LALT: case SDLK_RALT:
+    case SDLK_LGUI: case SDLK_RGUI: case SDLK_CAPSLOCK: case SDLK_NUMLOCKCLEAR: case SDLK_SCROLLLOCK:
+    case SDLK_MODE:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// "mode 13h, 320x200, 256 colours" for the mode the BIOS data area records.
+std::string mode_text(pc::Machine& machine)
+{
+    const uint8_t number = static_cast<uint8_t>(machine.memory().read8(0x449) & 0x7F);
+    char text[96];
+    const pc::VideoModeParams* mode = pc::find_bios_mode(number, machine.config().adapter == pc::Adapter::svga);
+    if (mode == nullptr) {
+        std::snprintf(text, sizeof text, "mode %02Xh", number);
+        return text;
+    }
+    const char* kind = mode->kind == pc::ModeKind::text       ? "text"
+                       : mode->kind == pc::ModeKind::planar16 ? "16 colours"
+                                                              : "256 colours";
+    if (mode->vbe_number != 0)
+        std::snprintf(text, sizeof text, "VESA mode %03Xh, %ux%u, %s", mode->vbe_number, mode->width, mode->height,
+                      kind);
+    else
+        std::snprintf(text, sizeof text, "mode %02Xh, %ux%u %s", number, mode->width, mode->height, kind);
+    return text;
+}
 
 // The display and sound libraries under SDL write their own complaints to
 // stderr when a machine has no display or sound device; while one of these
@@ -122,10 +198,10 @@ public:
                      "' video driver)";
             return false;
         }
-        if (scale <= 0)
-            scale = fitting_scale();
-        window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, base_w * scale,
-                                   base_h * scale, SDL_WINDOW_RESIZABLE);
+        title_ = title;
+        const SDL_Rect size = window_size(scale);
+        window_ = SDL_CreateWindow(full_title().c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.w,
+                                   size.h, SDL_WINDOW_RESIZABLE);
         if (!window_) {
             *error = SDL_GetError();
             return false;
@@ -138,7 +214,9 @@ public:
             return false;
         }
         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
-        SDL_StartTextInput();
+        // Keys come from the key presses themselves, one key word each, as
+        // the keyboard BIOS makes them; the desktop's text input is not used.
+        SDL_StopTextInput();
 
         keys_ = std::make_shared<pc::KeyQueue>("the window");
         machine_.keyboard().add_source(keys_);
@@ -158,8 +236,7 @@ public:
     void present() override
     {
         handle_events();
-        draw();
-        SDL_RenderPresent(renderer_);
+        refresh();
     }
 
     bool closed() const override { return closed_; }
@@ -168,29 +245,35 @@ public:
     {
         sounding_.store(false);
         // The program's frames stop; virtual time goes on in step with the
-        // wall clock, so the cursor keeps blinking.
+        // wall clock, so the cursor keeps blinking. Between events the
+        // window sleeps, waking for the next blink at the latest.
         if (frame_event_) {
             machine_.clock().cancel(frame_event_);
             frame_event_ = 0;
         }
         if (const char* shot = std::getenv("DOSGFX_WINDOW_SHOT"); shot && *shot)
             save_png(shot);
+        uint64_t last_ms = SDL_GetTicks64();
         while (!closed_) {
             SDL_Event event;
-            while (SDL_PollEvent(&event)) {
-                if (event.type == SDL_QUIT ||
-                    (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE))
-                    closed_ = true;
-                else if (event.type == SDL_KEYDOWN)
-                    return;
+            if (SDL_WaitEventTimeout(&event, linger_wake_ms)) {
+                do {
+                    if (handle_event(event))
+                        return;  // a key ends it
+                } while (SDL_PollEvent(&event));
             }
-            machine_.clock().advance(frame_cycles);
-            draw();
-            SDL_RenderPresent(renderer_);
+            const uint64_t now_ms = SDL_GetTicks64();
+            machine_.clock().advance(static_cast<uint64_t>(now_ms - last_ms) * pc::pit_input_hz / 1000);
+            last_ms = now_ms;
+            refresh();
         }
     }
 
-    void set_title(const std::string& title) override { SDL_SetWindowTitle(window_, title.c_str()); }
+    void set_title(const std::string& title) override
+    {
+        title_ = title;
+        SDL_SetWindowTitle(window_, full_title().c_str());
+    }
 
     bool save_png(const std::string& path) override
     {
@@ -208,6 +291,10 @@ public:
     }
 
 private:
+    // At most this long asleep while lingering (the cursor blinks 9 times a
+    // second).
+    static constexpr Uint32 linger_wake_ms = 50;
+
     // Whether an SDL driver is a real device: not one of the stand-ins SDL
     // picks when nothing else works, unless the user named it in `variable`.
     static bool driver_wanted(const char* driver, const char* variable)
@@ -223,14 +310,47 @@ private:
         return true;
     }
 
-    static int fitting_scale()
+    // The window's size: 640x480 times the scale asked for (0: the largest
+    // that fits), never more than fits the desktop; on a desktop smaller
+    // than 640x480 the largest 4:3 size that fits.
+    static SDL_Rect window_size(int scale)
     {
+        SDL_Rect room{0, 0, base_w, base_h};
+        SDL_Rect usable;
         SDL_DisplayMode mode;
-        if (SDL_GetDesktopDisplayMode(0, &mode) != 0)
-            return 1;
-        int by_w = mode.w * 9 / 10 / base_w;
-        int by_h = mode.h * 9 / 10 / base_h;
-        return std::max(1, std::min(by_w, by_h));
+        if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
+            room = usable;
+        } else if (SDL_GetDesktopDisplayMode(0, &mode) == 0) {
+            room.w = mode.w;
+            room.h = mode.h;
+        }
+        // Room for the window's frame and title bar.
+        room.w = room.w * 95 / 100;
+        room.h = room.h * 90 / 100;
+        const int fitting = std::min(room.w / base_w, room.h / base_h);
+        SDL_Rect size{0, 0, 0, 0};
+        if (fitting < 1) {
+            size.w = std::max(aspect_w, std::min(room.w, room.h * aspect_w / aspect_h));
+            size.h = size.w * aspect_h / aspect_w;
+            return size;
+        }
+        if (scale <= 0 || scale > fitting)
+            scale = fitting;
+        size.w = base_w * scale;
+        size.h = base_h * scale;
+        return size;
+    }
+
+    std::string full_title() const { return title_ + " - " + mode_text_; }
+
+    void update_title()
+    {
+        std::string mode = mode_text(machine_);
+        if (mode == mode_text_)
+            return;
+        mode_text_ = std::move(mode);
+        if (window_)
+            SDL_SetWindowTitle(window_, full_title().c_str());
     }
 
     void schedule_frame(uint64_t when)
@@ -238,8 +358,8 @@ private:
         frame_event_ = machine_.clock().schedule(when, [this, when] { on_frame(when); });
     }
 
-    // Runs inside the clock: show the display, take the window's events, and
-    // end the run when the window has been closed.
+    // Runs inside the clock: take the window's events, show the display if
+    // it changed, and end the run when the window has been closed.
     void on_frame(uint64_t due)
     {
         frame_event_ = 0;
@@ -249,6 +369,21 @@ private:
         uint64_t now = machine_.clock().now();
         uint64_t next = due + frame_cycles;
         schedule_frame(next > now ? next : now + frame_cycles);
+    }
+
+    // Renders and shows the display when anything it shows may have changed
+    // since the last time (or the window needs it drawn again); a still
+    // picture costs a comparison of the fingerprint.
+    void refresh()
+    {
+        update_title();
+        pc::DisplayFingerprint now = pc::display_fingerprint(machine_.vga(), machine_.clock().now());
+        if (!redraw_ && shown_ && now == *shown_)
+            return;
+        shown_ = std::move(now);
+        redraw_ = false;
+        draw();
+        SDL_RenderPresent(renderer_);
     }
 
     void draw()
@@ -269,7 +404,7 @@ private:
         SDL_UpdateTexture(texture_, nullptr, image.rgb.data(), image.width * 3);
         int w = 0, h = 0;
         SDL_GetRendererOutputSize(renderer_, &w, &h);
-        // The largest 4:3 rectangle that fits, centred.
+        // The largest 4:3 rectangle that fits, centred, with black bars.
         SDL_Rect dst;
         dst.w = std::min(w, h * aspect_w / aspect_h);
         dst.h = dst.w * aspect_h / aspect_w;
@@ -283,59 +418,93 @@ private:
     void handle_events()
     {
         SDL_Event event;
-        while (SDL_PollEvent(&event)) {
-            switch (event.type) {
-            case SDL_QUIT:
+        while (SDL_PollEvent(&event))
+            handle_event(event);
+    }
+
+    // Handles one event; true for a key press that reached the program (or
+    // would have: linger() ends on it).
+    bool handle_event(const SDL_Event& event)
+    {
+        switch (event.type) {
+        case SDL_QUIT:
+            closed_ = true;
+            break;
+        case SDL_WINDOWEVENT:
+            if (event.window.event == SDL_WINDOWEVENT_CLOSE)
                 closed_ = true;
-                break;
-            case SDL_WINDOWEVENT:
-                if (event.window.event == SDL_WINDOWEVENT_CLOSE)
-                    closed_ = true;
-                break;
-            case SDL_KEYDOWN:
-                key_down(event.key.keysym);
-                break;
-            case SDL_TEXTINPUT:
-                text_input(event.text.text);
-                break;
-            default:
-                break;
-            }
+            else if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                     event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                     event.window.event == SDL_WINDOWEVENT_RESTORED)
+                redraw_ = true;
+            break;
+        case SDL_KEYDOWN:
+            return key_down(event.key.keysym);
+        default:
+            break;
         }
+        return false;
     }
 
-    void key_down(const SDL_Keysym& sym)
+    // The window's own keys first (Alt+Enter, Ctrl+F5); every other press
+    // is one key word for the keyboard, as the BIOS makes it.
+    bool key_down(const SDL_Keysym& sym)
     {
-        for (const NamedKey& k : named_keys) {
-            if (k.code == sym.sym) {
-                if (auto key = pc::key_for_name(k.name))
-                    keys_->push(*key);
-                return;
-            }
+        const bool alt = (sym.mod & KMOD_ALT) != 0;
+        const bool ctrl = (sym.mod & KMOD_CTRL) != 0;
+        if (alt && sym.scancode == SDL_SCANCODE_RETURN) {
+            toggle_full_screen();
+            return false;
         }
-        // Letters with Ctrl give control characters, with Alt the scan code
-        // alone; plain text arrives as text input.
-        bool letter = sym.sym >= SDLK_a && sym.sym <= SDLK_z;
-        if (letter && (sym.mod & KMOD_CTRL)) {
-            if (auto key = pc::key_for_char(static_cast<char>(sym.sym - SDLK_a + 1)))
-                keys_->push(*key);
-        } else if (letter && (sym.mod & KMOD_ALT)) {
-            if (auto key = pc::key_for_char(static_cast<char>(sym.sym)))
-                keys_->push(static_cast<uint16_t>(*key & 0xFF00));
+        if (ctrl && sym.scancode == SDL_SCANCODE_F5) {
+            screenshot();
+            return false;
         }
+        if (is_modifier(sym.sym))
+            return false;
+        const PcKey* key = pc_key_of(sym.scancode);
+        if (key == nullptr)
+            return false;
+        pc::KeyModifiers mods;
+        mods.shift = (sym.mod & KMOD_SHIFT) != 0;
+        mods.ctrl = ctrl;
+        mods.alt = alt;
+        mods.caps_lock = (sym.mod & KMOD_CAPS) != 0;
+        mods.num_lock = (sym.mod & KMOD_NUM) != 0;
+        if (auto word = pc::key_word_for_press(key->scan, key->extended, mods)) {
+            keys_->push(*word);
+            return true;
+        }
+        return false;
     }
 
-    void text_input(const char* text)
+    void toggle_full_screen()
     {
-        if (SDL_GetModState() & (KMOD_CTRL | KMOD_ALT))
-            return;  // taken as a key press above
-        for (const char* p = text; *p; ++p) {
-            auto c = static_cast<unsigned char>(*p);
-            if (c < 0x20 || c >= 0x7F)
-                continue;  // only ASCII has a key on the keyboard of the period
-            if (auto key = pc::key_for_char(static_cast<char>(c)))
-                keys_->push(*key);
+        full_screen_ = !full_screen_;
+        SDL_SetWindowFullscreen(window_, full_screen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+        redraw_ = true;
+    }
+
+    // The display as the PC shows it, one pixel per pixel of the mode, into
+    // the first free dosgfx-NNNN.png of the working folder.
+    void screenshot()
+    {
+        namespace fs = std::filesystem;
+        pc::Image image = pc::render_display(machine_.vga(), machine_.clock().now());
+        std::error_code ec;
+        for (int n = 1; n <= 9999; ++n) {
+            char name[32];
+            std::snprintf(name, sizeof name, "dosgfx-%04d.png", n);
+            if (fs::exists(name, ec))
+                continue;
+            if (image.valid() && pc::write_png(image, name))
+                std::fprintf(stderr, "dosgfx: screenshot %s (%dx%d) written\n",
+                             (fs::current_path(ec) / name).string().c_str(), image.width, image.height);
+            else
+                std::fprintf(stderr, "dosgfx: cannot write the screenshot %s\n", name);
+            return;
         }
+        std::fprintf(stderr, "dosgfx: no free screenshot name left (dosgfx-0001.png to dosgfx-9999.png)\n");
     }
 
     void open_audio()
@@ -401,6 +570,12 @@ private:
     std::shared_ptr<pc::KeyQueue> keys_;
     pc::Clock::EventId frame_event_ = 0;
     bool closed_ = false;
+    bool full_screen_ = false;
+    std::string title_;
+    std::string mode_text_;
+    // What the window shows now, and whether it must be drawn again anyway.
+    std::optional<pc::DisplayFingerprint> shown_;
+    bool redraw_ = true;
 
     SDL_AudioDeviceID audio_ = 0;
     bool audio_tried_ = false;

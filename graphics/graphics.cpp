@@ -5,6 +5,7 @@
 #include "graphics/vesa.h"
 #include "graphics/video.h"
 #include "host/host.h"
+#include "idle/idle.h"
 #include "textscreen/boxes.h"
 #include "util/utilities.h"
 
@@ -45,15 +46,19 @@ constexpr LibraryFunction library_functions[] = {
     // GIF pictures.
     {"GIFSHOWVES", GIFSHOWVES},
     {"GIFSHOW", GIFSHOW},
+    // The idle procedure trigger.
+    {"DOIDLE", DOIDLE},
+    {"DOEVERY", DOEVERY},
 };
 
 }  // namespace
 
 void register_library(Host& host)
 {
-    // A new host starts its program with no segment table and no cached
-    // fonts; whatever an earlier host built died with it.
+    // A new host starts its program with no segment table, no cached fonts
+    // and no idle procedure; whatever an earlier host built died with it.
     reset_video_state();
+    reset_idle_state();
     for (const auto& entry : library_functions)
         host.register_function(entry.name, entry.function);
     register_utilities(host);

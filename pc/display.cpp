@@ -5,6 +5,7 @@
 #include "pc/vga/attribute.h"
 #include "pc/vga/crtc.h"
 #include "pc/vga/dac.h"
+#include "pc/vga/graphics_controller.h"
 #include "pc/vga/sequencer.h"
 #include "pc/vga/timing.h"
 #include "pc/vga/vga.h"
@@ -188,6 +189,48 @@ Image render_display(Vga& vga, uint64_t now_cycles)
     case PixelFormat::packed256: render_256(vga, g, dac, image, vga.vram().size()); break;
     }
     return image;
+}
+
+DisplayFingerprint display_fingerprint(Vga& vga, uint64_t now_cycles)
+{
+    DisplayFingerprint f;
+    f.vram_writes = vga.vram().writes();
+    std::vector<uint8_t>& r = f.registers;
+    r.reserve(Crtc::register_space + AttributeController::register_count + Sequencer::register_count +
+              GraphicsController::register_count + 256 * 3 + 4);
+    for (unsigned i = 0; i < Crtc::register_space; ++i)
+        r.push_back(vga.crtc().reg(static_cast<uint8_t>(i)));
+    const AttributeController& attr = vga.attribute();
+    for (unsigned i = 0; i < AttributeController::register_count; ++i)
+        r.push_back(attr.reg(static_cast<uint8_t>(i)));
+    r.push_back(attr.palette_source() ? 1 : 0);
+    for (unsigned i = 0; i < Sequencer::register_count; ++i)
+        r.push_back(vga.sequencer().reg(static_cast<uint8_t>(i)));
+    for (unsigned i = 0; i < GraphicsController::register_count; ++i)
+        r.push_back(vga.graphics().reg(static_cast<uint8_t>(i)));
+    r.push_back(vga.misc_output());
+    const Dac& dac = vga.dac();
+    r.push_back(dac.pel_mask());
+    for (unsigned i = 0; i < 256; ++i) {
+        const Rgb666 c = dac.entry(static_cast<uint8_t>(i));
+        r.push_back(c.r);
+        r.push_back(c.g);
+        r.push_back(c.b);
+    }
+    if (vga.timing().geometry().format == PixelFormat::text) {
+        // The cursor toggles every 8 frames when it shows; blinking
+        // characters every 16 when blinking is on.
+        const uint8_t cursor_start = vga.crtc().reg(Crtc::cursor_start);
+        const bool cursor_shows = !Crtc::CursorOff::test(cursor_start) &&
+                                  (cursor_start & 0x1F) <= (vga.crtc().reg(Crtc::cursor_end) & 0x1F);
+        const bool blinking = AttributeController::Blink::test(attr.reg(AttributeController::mode_control));
+        const uint64_t frame = vga.timing().beam(now_cycles).frame;
+        if (cursor_shows)
+            f.blink_phase = frame / cursor_blink_frames;
+        else if (blinking)
+            f.blink_phase = frame / char_blink_frames;
+    }
+    return f;
 }
 
 }  // namespace pc

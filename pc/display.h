@@ -41,4 +41,17 @@ struct Image {
 // 80x25 text), DAC levels scaled to 8 bits.
 Image render_display(Vga& vga, uint64_t now_cycles);
 
+// Everything the picture depends on, in a form cheap to take and compare: the
+// count of video memory writes, the registers and DAC the display reads, and
+// the blink phase at `now_cycles` where one shows (the cursor and blinking
+// characters of a text mode). Two equal fingerprints render the same image,
+// so a front end redraws only when the fingerprint changes.
+struct DisplayFingerprint {
+    uint64_t vram_writes = 0;
+    uint64_t blink_phase = 0;
+    std::vector<uint8_t> registers;
+    bool operator==(const DisplayFingerprint&) const = default;
+};
+DisplayFingerprint display_fingerprint(Vga& vga, uint64_t now_cycles);
+
 }  // namespace pc

@@ -1,5 +1,7 @@
 #include "pc/machine.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "pc/keyboard.h"
@@ -50,6 +52,19 @@ constexpr uint8_t model_at = 0xFC;
 
 }  // namespace
 
+uint32_t ticks_at_time_of_day(double seconds)
+{
+    constexpr double seconds_per_day = 86400.0;
+    if (!std::isfinite(seconds))
+        seconds = 0;
+    seconds = std::fmod(seconds, seconds_per_day);
+    if (seconds < 0)
+        seconds += seconds_per_day;
+    // A tick is 65,536 PIT cycles.
+    auto ticks = static_cast<uint64_t>(seconds * pit_input_hz / 65536.0);
+    return static_cast<uint32_t>(std::min<uint64_t>(ticks, ticks_per_day - 1));
+}
+
 Machine::Machine(const MachineConfig& config) : config_(config)
 {
     interrupts_ = std::make_unique<InterruptTable>();
@@ -86,8 +101,8 @@ Machine::Machine(const MachineConfig& config) : config_(config)
     vga_ = std::make_unique<Vga>(memory_, io_, clock_, config_.adapter, config_.font_dir);
     install_video_bios(*this);
 
-    // Setting the boot mode took virtual time; the program starts at tick 0
-    // with counter 0 at the start of a period.
+    // Setting the boot mode took virtual time; the program starts at the
+    // boot time's tick with counter 0 at the start of a period.
     pit_->reset();
     boot_bios_data_area();
 
@@ -121,7 +136,7 @@ void Machine::boot_bios_data_area()
     memory_.write16(bda_equipment, equipment_word);
     memory_.write16(bda_memory_kb, conventional_kb);
     memory_.write8(bda_hard_disks, 0);
-    memory_.write32(bda_tick_count, 0);
+    memory_.write32(bda_tick_count, ticks_at_time_of_day(config_.boot_seconds));
     memory_.write8(bda_midnight_flag, 0);
 }
 

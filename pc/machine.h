@@ -28,6 +28,15 @@ enum class Adapter : uint8_t {
     vga,   // plain VGA: no extension, AH=4Fh calls come back untouched
 };
 
+// The time of day a machine boots at unless told otherwise: the same every
+// run, so a headless run comes out the same, and well away from midnight,
+// where the tick count starts again.
+inline constexpr uint32_t default_boot_seconds = 8 * 3600;  // 08:00:00
+
+// BIOS ticks since midnight at a time of day given in seconds (0 up to a
+// day; whatever lies outside is taken modulo a day).
+uint32_t ticks_at_time_of_day(double seconds);
+
 struct MachineConfig {
     Adapter adapter = Adapter::svga;
     // Folder of the operating system's console fonts (PSF), read at boot into
@@ -35,6 +44,9 @@ struct MachineConfig {
     std::string font_dir = "/usr/share/consolefonts";
     // Keep virtual time in step with wall time (for a window).
     bool paced = false;
+    // Seconds since midnight when the machine boots: the BIOS tick count
+    // (0040:006Ch) starts at the matching tick.
+    double boot_seconds = default_boot_seconds;
 };
 
 class Machine {

@@ -199,6 +199,7 @@ uint8_t VgaMemory::read8(uint32_t offset)
 
 void VgaMemory::write8(uint32_t offset, uint8_t value)
 {
+    ++writes_;
     if (offset - window_start_ >= window_size_)
         return;
     handler_->write(*this, offset - window_start_, value);
@@ -213,6 +214,7 @@ void VgaMemory::read_block(uint32_t offset, uint8_t* dst, size_t count)
 
 void VgaMemory::write_block(uint32_t offset, const uint8_t* src, size_t count)
 {
+    ++writes_;
     clip(
         offset, count, [&](uint32_t address, size_t at, size_t run) { handler_->write_block(*this, address, src + at, run); },
         [](size_t, size_t) {});
@@ -220,6 +222,7 @@ void VgaMemory::write_block(uint32_t offset, const uint8_t* src, size_t count)
 
 void VgaMemory::fill(uint32_t offset, uint8_t value, size_t count)
 {
+    ++writes_;
     clip(
         offset, count, [&](uint32_t address, size_t, size_t run) { handler_->fill(*this, address, value, run); },
         [](size_t, size_t) {});

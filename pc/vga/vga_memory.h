@@ -41,17 +41,29 @@ public:
     // Direct access for the display, the BIOS's own tables and tests.
     uint32_t size() const { return static_cast<uint32_t>(vram_.size()); }
     uint8_t linear(uint32_t address) const { return vram_[address & mask_]; }
-    void set_linear(uint32_t address, uint8_t value) { vram_[address & mask_] = value; }
+    void set_linear(uint32_t address, uint8_t value)
+    {
+        ++writes_;
+        vram_[address & mask_] = value;
+    }
     uint8_t plane_byte(unsigned plane, uint32_t offset) const
     {
         return vram_[((offset & (plane_size - 1)) << 2) | (plane & 3)];
     }
     void set_plane_byte(unsigned plane, uint32_t offset, uint8_t value)
     {
+        ++writes_;
         vram_[((offset & (plane_size - 1)) << 2) | (plane & 3)] = value;
     }
     const uint8_t* data() const { return vram_.data(); }
-    void clear() { std::fill(vram_.begin(), vram_.end(), uint8_t{0}); }
+    void clear()
+    {
+        ++writes_;
+        std::fill(vram_.begin(), vram_.end(), uint8_t{0});
+    }
+    // How many writes reached video memory so far, by any way: a display
+    // that saw the same count last time has nothing new to show from here.
+    uint64_t writes() const { return writes_; }
     uint8_t latch(unsigned plane) const { return latches_[plane & 3]; }
 
     enum class Route : uint8_t { odd_even, chain4, planar, banked };
@@ -97,6 +109,7 @@ private:
     uint32_t window_size_ = 0x8000;
     uint32_t bank_base_ = 0;
     uint8_t map_mask_ = 0x0F;
+    uint64_t writes_ = 0;
 };
 
 }  // namespace pc

@@ -67,8 +67,8 @@ private:
 
 class LibraryFixture {
 public:
-    explicit LibraryFixture(pc::Adapter adapter = pc::Adapter::svga)
-        : machine_(make_config(adapter)), host_(machine_)
+    explicit LibraryFixture(pc::Adapter adapter = pc::Adapter::svga) : LibraryFixture(make_config(adapter)) {}
+    explicit LibraryFixture(const pc::MachineConfig& config) : machine_(config), host_(machine_)
     {
         register_library(host_);
         call("VINITVIDEO", {call("VIDEOMODE")});

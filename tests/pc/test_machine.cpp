@@ -32,6 +32,14 @@ uint32_t ticks(Machine& machine)
     return machine.memory().read32(pc::bda_tick_count);
 }
 
+// A machine booted at midnight counts its ticks from 0.
+pc::MachineConfig at_midnight()
+{
+    pc::MachineConfig config;
+    config.boot_seconds = 0;
+    return config;
+}
+
 TEST(Machine, BiosDataAreaAtBoot)
 {
     Machine machine;
@@ -43,7 +51,7 @@ TEST(Machine, BiosDataAreaAtBoot)
     EXPECT_EQ(bda16(m, 0x80), 0x001E);
     EXPECT_EQ(bda16(m, 0x82), 0x003E);
     EXPECT_EQ(bda8(m, 0x96), 0x10);
-    EXPECT_EQ(m.read32(0x46C), 0u);
+    EXPECT_EQ(m.read32(0x46C), 524347u) << "08:00:00, the fixed time of day a machine boots at";
     EXPECT_EQ(bda8(m, 0x70), 0);
     EXPECT_EQ(bda16(m, 0x63), 0x03D4) << "set by the video BIOS in mode 03h";
     EXPECT_EQ(bda8(m, 0x49), 0x03);
@@ -94,7 +102,8 @@ TEST(Machine, InterruptCostsABiosCallAndAnUnservedVectorChangesNothing)
 
 TEST(Machine, TimerTickCountsEighteenPointTwoASecondAndIntOneAhReadsIt)
 {
-    Machine machine;
+    Machine machine(at_midnight());
+    EXPECT_EQ(ticks(machine), 0u);
     machine.clock().advance(pc::seconds_to_cycles(1.0));
     EXPECT_EQ(ticks(machine), 18u);
     machine.clock().advance(pc::seconds_to_cycles(9.0));
@@ -105,6 +114,31 @@ TEST(Machine, TimerTickCountsEighteenPointTwoASecondAndIntOneAhReadsIt)
     EXPECT_EQ(regs.dx, 182);
     EXPECT_EQ(regs.cx, 0);
     EXPECT_EQ(regs.al(), 0);
+}
+
+TEST(Machine, BootsAtTheTimeOfDayItIsGiven)
+{
+    struct Case {
+        double seconds;
+        uint32_t ticks;
+    };
+    const Case cases[] = {
+        {0, 0},
+        {1, 18},                      // 18.2065 ticks a second, truncated
+        {12 * 3600, 786521},          // noon
+        {23 * 3600 + 59 * 60 + 59, 1573024},
+        {86400 - 0.001, 0x1800AF},    // the day's last tick
+        {86400 + 1, 18},              // a day and more: the next day
+        {-1, 1573024},                // a second before midnight
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.seconds);
+        EXPECT_EQ(pc::ticks_at_time_of_day(c.seconds), c.ticks);
+        pc::MachineConfig config;
+        config.boot_seconds = c.seconds;
+        Machine machine(config);
+        EXPECT_EQ(ticks(machine), c.ticks);
+    }
 }
 
 TEST(Machine, MidnightWrapThroughTheWholeMachine)
@@ -127,7 +161,7 @@ TEST(Machine, MidnightWrapThroughTheWholeMachine)
 
 TEST(Machine, ClearedInterruptFlagHoldsOneTickUntilItIsSetAgain)
 {
-    Machine machine;
+    Machine machine(at_midnight());
     machine.set_interrupt_flag(false);
     machine.clock().advance(3 * pc::bios_tick_cycles + 100);
     EXPECT_EQ(ticks(machine), 0u) << "held back";
@@ -145,7 +179,7 @@ TEST(Machine, ClearedInterruptFlagHoldsOneTickUntilItIsSetAgain)
 
 TEST(Machine, TimerHookOnVectorOneChRunsOnEveryTick)
 {
-    Machine machine;
+    Machine machine(at_midnight());
     int hook_calls = 0;
     machine.interrupts().set(0x1C, [&hook_calls](Regs&) { ++hook_calls; });
     machine.clock().advance(10 * pc::bios_tick_cycles);
@@ -157,7 +191,7 @@ TEST(Machine, KeyWaitTicksEvenWithInterruptsOffAndEndsAtTheScriptedKey)
 {
     // The keyboard BIOS enables interrupts while it waits; the flag comes
     // back as it was.
-    Machine machine;
+    Machine machine(at_midnight());
     machine.keyboard().add_source(std::make_shared<pc::KeyScript>(pc::KeyScript::parse("wait:1,Enter")));
     machine.set_interrupt_flag(false);
     Regs regs;

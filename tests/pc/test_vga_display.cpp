@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "pc/display.h"
@@ -247,3 +248,48 @@ TEST(VgaDisplay, MonochromeTextUnderlinesAttributeOne)
 }
 
 }  // namespace
+
+TEST(VgaDisplay, TheFingerprintChangesExactlyWhenThePictureMay)
+{
+    VgaParts pc;
+    pc.set_mode(0x13);
+    auto now = [&] { return pc::display_fingerprint(pc.vga, pc.clock.now()); };
+    pc::DisplayFingerprint still = now();
+    pc.clock.advance(pc::seconds_to_cycles(2.0));
+    pc.io.in8(0x3DA);  // reading status changes nothing shown
+    pc.memory.read8(0xA0000);
+    EXPECT_EQ(now(), still) << "a graphics mode left alone";
+
+    struct Change {
+        const char* what;
+        std::function<void()> make;
+    };
+    const Change changes[] = {
+        {"a pixel", [&] { pc.memory.write8(0xA0000 + 100, 7); }},
+        {"the same value written again", [&] { pc.memory.write8(0xA0000 + 100, 7); }},
+        {"a DAC colour", [&] { pc.io.out8(0x3C8, 5); for (int i = 0; i < 3; ++i) pc.io.out8(0x3C9, 20); }},
+        {"the pel mask", [&] { pc.io.out8(0x3C6, 0x7F); }},
+        {"the start address", [&] { pc.io.out16(0x3D4, 0x100C); }},
+        {"pel panning", [&] { pc.attribute_w(0x13, 3); }},
+        {"a mode set", [&] { pc.set_mode(0x12); }},
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.what);
+        pc::DisplayFingerprint before = now();
+        c.make();
+        EXPECT_NE(now(), before);
+    }
+}
+
+TEST(VgaDisplay, TheFingerprintOfATextModeFollowsTheCursorBlink)
+{
+    VgaParts pc;
+    auto at = [&](uint64_t frame) { return pc::display_fingerprint(pc.vga, pc.vga.timing().frame_start_cycles(frame)); };
+    EXPECT_EQ(at(0), at(7));
+    EXPECT_NE(at(7), at(8)) << "the cursor toggles every 8 frames";
+    pc.int10(0x0100, 0, 0x2000);  // cursor off
+    EXPECT_EQ(at(8), at(15));
+    EXPECT_NE(at(15), at(16)) << "blinking characters still toggle every 16";
+    pc.int10(0x1003, 0x0000);  // bright backgrounds instead of blinking
+    EXPECT_EQ(at(16), at(100)) << "nothing moves";
+}
