@@ -26,6 +26,7 @@ struct Options {
     std::string command;                       // "run", "view", "demo"
     std::vector<std::string> positional;       // arguments after the command
     std::filesystem::path drive = ".";         // --drive DIR: the folder that is drive C:
+    bool drive_given = false;                  // whether --drive was given
     std::optional<std::string> keys;           // --keys SCRIPT
     pc::Adapter adapter = pc::Adapter::svga;   // --adapter svga|vga
     bool dpmi = false;                         // --dpmi: the library under the DOS extender
@@ -40,6 +41,10 @@ struct Options {
     std::optional<std::string> statements;     // -e STATEMENTS
     std::vector<std::string> program_args;     // after --: the start routine's parameters
     size_t memory_mb = 64;                     // --memory MB: the budget of the program's values
+
+    // demo
+    std::optional<std::filesystem::path> shots;  // --shots DIR: a PNG at every key wait
+    std::optional<std::filesystem::path> wav;    // --wav FILE: the speaker's tones
 
     // view
     std::optional<int> mode;                   // --mode M (decimal, 0x101 or 101h)

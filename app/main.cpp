@@ -20,11 +20,6 @@ namespace dosgfx {
     return 1;
 }
 
-[[gnu::weak]] int command_demo(const Options&)
-{
-    std::fprintf(stderr, "dosgfx: the demo command is not part of this build\n");
-    return 1;
-}
 
 }  // namespace dosgfx
 

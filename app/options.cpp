@@ -73,7 +73,8 @@ std::string usage_text()
            "                         run a host program; ARGS reach its start routine\n"
            "  run -e 'STATEMENTS'    run statements given here (lines or ';' between them)\n"
            "  view FILE.gif          show a GIF picture\n"
-           "  demo                   the demonstration\n"
+           "  demo [/SWITCH]         the demonstration (its drive C: holds harley.gif);\n"
+           "                         the switch goes to the start-up procedure\n"
            "\n"
            "Options of every command:\n"
            "  --drive DIR            the folder that is drive C: (default: the working folder)\n"
@@ -95,6 +96,11 @@ std::string usage_text()
            "Options of run:\n"
            "  --memory MB            the most memory the program's strings and arrays take\n"
            "                         (default 64)\n"
+           "\n"
+           "Options of demo:\n"
+           "  --shots DIR            a PNG screenshot at every wait for a key\n"
+           "  --wav FILE             the speaker's tones as a WAV file\n"
+           "  Headless and without --keys, a key comes two seconds into every wait.\n"
            "\n"
            "Options of view:\n"
            "  --mode M               video mode (13h, 101h, 0x103, 261, ...)\n"
@@ -171,6 +177,7 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& args)
             if (dir.empty() || !std::filesystem::is_directory(dir, ec))
                 throw UsageError("--drive: '" + dir + "' is not a folder");
             o.drive = dir;
+            o.drive_given = true;
         } else if (name == "--keys") {
             o.keys = value();
             std::string error;
@@ -191,6 +198,16 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& args)
             if (ec != std::errc() || end != s.data() + s.size() || n < 1 || n > 16)
                 throw UsageError("--scale: '" + s + "' is not a whole number from 1 to 16");
             o.scale = n;
+        } else if (name == "--shots") {
+            std::string dir = value();
+            if (dir.empty())
+                throw UsageError("--shots needs a folder");
+            o.shots = dir;
+        } else if (name == "--wav") {
+            std::string file = value();
+            if (file.empty())
+                throw UsageError("--wav needs a file name");
+            o.wav = file;
         } else if (name == "--time") {
             std::string t = value();
             o.time_of_day = parse_time_of_day(t);
@@ -232,6 +249,8 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& args)
         throw UsageError("no command given");
     if (o.statements && o.command != "run")
         throw UsageError("-e belongs to the run command");
+    if ((o.shots || o.wav) && o.command != "demo")
+        throw UsageError(std::string(o.shots ? "--shots" : "--wav") + " belongs to the demo command");
     if ((o.mode || o.shot) && o.command != "view")
         throw UsageError(std::string(o.mode ? "--mode" : "--shot") + " belongs to the view command");
 
@@ -244,8 +263,8 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& args)
         if (o.positional.size() != 1)
             throw UsageError("view takes one picture file");
     } else if (o.command == "demo") {
-        if (!o.positional.empty())
-            throw UsageError("demo takes no file ('" + o.positional[0] + "')");
+        if (o.positional.size() > 1 || (!o.positional.empty() && !o.positional[0].starts_with("/")))
+            throw UsageError("demo takes at most one switch such as /BANNER ('" + o.positional.back() + "')");
     }
     return parsed;
 }
