@@ -26,6 +26,7 @@ struct Options {
     std::string command;                       // "run", "view", "play", "demo"
     std::vector<std::string> positional;       // arguments after the command
     std::filesystem::path drive = ".";         // --drive DIR: the folder that is drive C:
+    bool drive_given = false;                  // whether --drive was given
     std::optional<std::string> keys;           // --keys SCRIPT
     pc::Adapter adapter = pc::Adapter::svga;   // --adapter svga|svga12|vga
     bool dpmi = false;                         // --dpmi: the library under the DOS extender
@@ -41,6 +42,9 @@ struct Options {
     std::vector<std::string> program_args;     // after --: the start routine's parameters
     size_t memory_mb = 64;                     // --memory MB: the budget of the program's values
 
+    // demo
+    std::optional<std::filesystem::path> wav;    // --wav FILE: the speaker's tones
+
     // view
     std::optional<int> mode;                   // --mode M (decimal, 0x101 or 101h)
     std::optional<std::string> shot;           // --shot FILE.png
@@ -48,7 +52,7 @@ struct Options {
     // play
     std::optional<int> times;                  // --times N: the animation N times
     std::optional<int> frames;                 // --frames N: stop after N frames
-    std::optional<std::string> shots;          // --shots DIR: a PNG of every frame
+    std::optional<std::string> shots;          // --shots DIR: a PNG of every frame (play), of every key wait (demo)
 };
 
 // A usage error found by a command itself (a missing file name, say): main

@@ -13,13 +13,6 @@
 
 namespace dosgfx {
 
-// Until the demonstration is built into the program, its command says so;
-// the command's own file (demo.cpp) replaces this.
-[[gnu::weak]] int command_demo(const Options&)
-{
-    std::fprintf(stderr, "dosgfx: the demo command is not part of this build\n");
-    return 1;
-}
 
 }  // namespace dosgfx
 

@@ -130,12 +130,20 @@ constexpr char play_text[] =
     "  --shots DIR            write a PNG of every frame shown to DIR\n";
 
 constexpr char demo_text[] =
-    "usage: dosgfx demo [options]\n"
+    "usage: dosgfx demo [/SWITCH] [options]\n"
     "\n"
     "The demonstration: a GIF picture in 640x480 with 256 colours, a tone, a fade to\n"
-    "black and back to text mode; after 60 idle seconds the screen saver. In a window\n"
-    "when a display is there; headless, keys come from --keys and a PNG screenshot is\n"
-    "written at every key wait.\n";
+    "black and back to the mode it found; after 60 idle seconds in a wait for a key,\n"
+    "the screen saver. Drive C: is the project's assets/ folder (it holds\n"
+    "harley.gif) unless --drive says otherwise. The switch goes to the library's\n"
+    "start-up procedure: /BANNER shows the banner first. In a window when a display\n"
+    "is there; headless, a key comes two seconds into every wait unless --keys gives\n"
+    "the keys.\n"
+    "\n"
+    "Options of demo:\n"
+    "  --shots DIR            write a PNG screenshot to DIR as each wait for a key\n"
+    "                         begins (wait-01.png, ...)\n"
+    "  --wav FILE             write what the speaker played as a WAV file\n";
 
 }  // namespace
 
@@ -251,6 +259,7 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& args)
             if (dir.empty() || !std::filesystem::is_directory(dir, ec))
                 throw UsageError("--drive: '" + dir + "' is not a folder");
             o.drive = dir;
+            o.drive_given = true;
         } else if (name == "--keys") {
             o.keys = value();
             std::string error;
@@ -273,6 +282,11 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& args)
             if (ec != std::errc() || end != s.data() + s.size() || n < 1 || n > 16)
                 throw UsageError("--scale: '" + s + "' is not a whole number from 1 to 16");
             o.scale = n;
+        } else if (name == "--wav") {
+            std::string file = value();
+            if (file.empty())
+                throw UsageError("--wav needs a file name");
+            o.wav = file;
         } else if (name == "--time") {
             std::string t = value();
             o.time_of_day = parse_time_of_day(t);
@@ -325,8 +339,12 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& args)
         throw UsageError("no command given");
     if (o.statements && o.command != "run")
         throw UsageError("-e belongs to the run command");
-    if ((o.times || o.frames || o.shots) && o.command != "play")
-        throw UsageError(std::string(o.times ? "--times" : o.frames ? "--frames" : "--shots") +
+    if (o.wav && o.command != "demo")
+        throw UsageError("--wav belongs to the demo command");
+    if (o.shots && o.command != "play" && o.command != "demo")
+        throw UsageError("--shots belongs to the play and demo commands");
+    if ((o.times || o.frames) && o.command != "play")
+        throw UsageError(std::string(o.times ? "--times" : "--frames") +
                          " belongs to the play command");
     if ((o.mode || o.shot) && o.command != "view")
         throw UsageError(std::string(o.mode ? "--mode" : "--shot") + " belongs to the view command");
@@ -343,8 +361,8 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& args)
         if (o.positional.size() != 1)
             throw UsageError("play takes one animation file");
     } else if (o.command == "demo") {
-        if (!o.positional.empty())
-            throw UsageError("demo takes no file ('" + o.positional[0] + "')");
+        if (o.positional.size() > 1 || (!o.positional.empty() && !o.positional[0].starts_with("/")))
+            throw UsageError("demo takes at most one switch such as /BANNER ('" + o.positional.back() + "')");
     }
     return parsed;
 }

@@ -7,6 +7,7 @@
 #include <iostream>
 
 #include "app/commands.h"
+#include "app/library_program.h"
 #include "app/session.h"
 #include "app/window.h"
 #include "host/value.h"
@@ -95,6 +96,7 @@ int command_run(const Options& options)
     std::unique_ptr<Session> session;
     try {
         SessionSetup setup;
+        setup.start_up = false;  // the program runs INIT$ itself, with its first argument
         setup.title = "dosgfx run " + (options.statements ? std::string("-e") : files.front().name);
         session = std::make_unique<Session>(options, setup);
     } catch (const SessionError& e) {
@@ -110,13 +112,13 @@ int command_run(const Options& options)
     {
         std::unique_ptr<lang::Program> program;
         try {
-            program = lang::Program::load(files, functions, read_header);
+            program = lang::Program::load(with_library_procedures(std::move(files)), functions, read_header);
         } catch (const lang::LangError& e) {
             report(e.format());
             return 1;
         }
         try {
-            program->run(options.program_args);
+            program->run(options.program_args, host_run_setup());
         } catch (const lang::LangError& e) {
             report(e.format());
             status = 1;

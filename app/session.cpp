@@ -9,6 +9,7 @@
 #include <exception>
 
 #include "app/key_script.h"
+#include "app/library_program.h"
 #include "app/terminal_keys.h"
 #include "app/window.h"
 #include "graphics/graphics.h"
@@ -116,11 +117,13 @@ Session::Session(const Options& options, SessionSetup setup)
     }
 
     register_library(*host_);
-    if (setup.start_up && host_->has_function("VINITVIDEO") && host_->has_function("VIDEOMODE")) {
+    if (setup.start_up) {
+        functions_ = std::make_unique<lang::HostFunctions>(*host_);
         try {
-            host_->call("VINITVIDEO", {host_->call("VIDEOMODE", {})});
-        } catch (const std::exception& e) {
-            throw SessionError(std::string("the start-up step VINITVIDEO(VIDEOMODE()) failed: ") + e.what());
+            procedures_ = lang::Program::load(with_library_procedures({}), *functions_);
+            procedures_->run({}, host_run_setup(false));
+        } catch (const lang::LangError& e) {
+            throw SessionError("the library's start-up procedure failed: " + e.format());
         }
     }
 }

@@ -9,6 +9,8 @@
 
 #include "app/commands.h"
 #include "host/host.h"
+#include "lang/host_functions.h"
+#include "lang/program.h"
 #include "pc/machine.h"
 
 namespace dosgfx {
@@ -24,8 +26,9 @@ public:
 
 struct SessionSetup {
     std::string title = "dosgfx";  // window title
-    // Run the library's start-up step VINITVIDEO(VIDEOMODE()) (every program
-    // the host runs starts with it).
+    // Load the library's procedures and run its start-up procedure INIT$
+    // (a command that runs no program of its own, such as view). A command
+    // that runs a program links the procedures into it instead.
     bool start_up = true;
 };
 
@@ -54,6 +57,10 @@ private:
     std::unique_ptr<pc::Machine> machine_;
     std::unique_ptr<Window> window_;
     std::unique_ptr<Host> host_;
+    // The library's procedures when the session loaded them itself: they
+    // stay for the whole session, as the idle trigger may call one.
+    std::unique_ptr<lang::HostFunctions> functions_;
+    std::unique_ptr<lang::Program> procedures_;
 };
 
 // Whether a display is there to open a window on (DISPLAY or WAYLAND_DISPLAY

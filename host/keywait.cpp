@@ -147,6 +147,8 @@ int KeyWait::inkey(std::optional<double> seconds)
     // A wait longer than the clock can count (2^63 cycles, some 245,000
     // years) is a wait for ever.
     bool forever = *seconds == 0 || *seconds * pc::pit_input_hz >= max_wait_cycles;
+    if (wait_observer_)
+        wait_observer_();
     uint64_t deadline = forever ? UINT64_MAX : clock.now() + pc::seconds_to_cycles(*seconds);
     pc::Keyboard& keyboard = machine_.keyboard();
     for (;;) {

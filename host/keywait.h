@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string_view>
 
@@ -55,6 +56,10 @@ public:
     void tone(double frequency_hz, double duration_ticks);
 
     void set_idle_events(bool on) { idle_events_ = on; }
+    // Called as each wait for a key begins (INKEY(0), INKEY(n) with n > 0),
+    // before its first poll: a front end takes its screenshots or schedules
+    // its automatic keys there.
+    void set_wait_observer(std::function<void()> observer) { wait_observer_ = std::move(observer); }
     uint32_t empty_polls() const { return empty_polls_; }
     uint64_t idle_events_raised() const { return idle_raised_; }
 
@@ -74,6 +79,7 @@ private:
     uint32_t empty_polls_ = 0;
     uint64_t idle_raised_ = 0;
     bool idle_events_ = true;
+    std::function<void()> wait_observer_;
     // The result of the poll whose hook list is running (nested waits keep
     // their own); empty outside a poll.
     std::optional<bool> poll_found_;

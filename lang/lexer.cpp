@@ -267,6 +267,11 @@ private:
             size_t start = i_;
             while (i_ < src_.size() && is_name_char(src_[i_]))
                 ++i_;
+            // A name may end in '$' when a call's parenthesis follows at once
+            // (the host's start-up procedure INIT$); anywhere else '$' is
+            // the substring operator.
+            if (i_ + 1 < src_.size() && src_[i_] == '$' && src_[i_ + 1] == '(')
+                ++i_;
             col_ += static_cast<int>(i_ - start);
             push(TokenKind::name, std::string(src_.substr(start, i_ - start)), pos, spaced);
             return;

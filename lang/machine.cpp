@@ -4,6 +4,7 @@
 #include <cmath>
 #include <tuple>
 #include <new>
+#include <set>
 
 #include "host/host.h"
 #include "lang/lexer.h"
@@ -234,7 +235,7 @@ const Value* Machine::memvar(std::string_view name) const
     return m.defined ? &m.value : nullptr;
 }
 
-void Machine::run(const std::vector<std::string>& args)
+void Machine::run(const std::vector<std::string>& args, const RunSetup& setup)
 {
     try {
         for (auto& init : program_.static_inits)
@@ -242,6 +243,14 @@ void Machine::run(const std::vector<std::string>& args)
         for (size_t i = 0; i < program_.routines.size(); ++i)
             if (program_.routines[i].is_init)
                 call_routine(static_cast<int>(i), {});
+        if (!setup.start_up.empty()) {
+            if (int routine = find_routine(setup.start_up, -1); routine >= 0) {
+                std::vector<Value> first;
+                if (!args.empty())
+                    first.push_back(Value::string(args.front()));
+                call_routine(routine, first);
+            }
+        }
         int start = -1;
         for (size_t i = 0; i < program_.routines.size() && start < 0; ++i)
             if (program_.routines[i].is_start && program_.routines[i].proto->file == 0)
@@ -253,7 +262,7 @@ void Machine::run(const std::vector<std::string>& args)
             if (!r.is_init && !r.is_exit)
                 start = static_cast<int>(i);
         }
-        if (start >= 0) {
+        if (start >= 0 && setup.start) {
             std::vector<Value> values;
             for (const std::string& a : args)
                 values.push_back(Value::string(a));
@@ -1102,6 +1111,17 @@ std::unique_ptr<Program> Program::load(const std::vector<SourceFile>& files, Fun
         tokens = preprocess(tokens, names, read_header);
         trees.push_back(parse_file(tokens, static_cast<int>(i), names));
     }
+    // A library routine that a program file defines too gives way to it.
+    std::set<std::string> program_defines;
+    for (size_t i = 0; i < trees.size(); ++i)
+        if (!files[i].library)
+            for (const Routine& r : trees[i].routines)
+                if (!r.is_static)
+                    program_defines.insert(routine_key(r.name));
+    for (size_t i = 0; i < trees.size(); ++i)
+        if (files[i].library)
+            std::erase_if(trees[i].routines,
+                          [&](const Routine& r) { return !r.is_static && program_defines.count(routine_key(r.name)) != 0; });
     // Two routines of one name are one too many (STATIC ones per file).
     std::map<std::string, SourcePos> seen;
     for (const FileTree& t : trees)
@@ -1122,9 +1142,9 @@ std::unique_ptr<Program> Program::load(const std::vector<SourceFile>& files, Fun
     return program;
 }
 
-void Program::run(const std::vector<std::string>& args)
+void Program::run(const std::vector<std::string>& args, const RunSetup& setup)
 {
-    machine_->run(args);
+    machine_->run(args, setup);
 }
 
 void Program::set_step_limit(uint64_t steps)

@@ -33,7 +33,7 @@ public:
     // Resolves every call; raises LangError listing the unknown names.
     void link();
     void define_routines();
-    void run(const std::vector<std::string>& args);
+    void run(const std::vector<std::string>& args, const RunSetup& setup);
     void set_step_limit(uint64_t steps) { steps_left_ = steps == 0 ? UINT64_MAX : steps; }
     const Value* memvar(std::string_view name) const;
 

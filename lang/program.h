@@ -33,6 +33,20 @@ public:
 struct SourceFile {
     std::string name;  // as errors show it
     std::string text;
+    // A file of the library's own procedures: a routine a program file
+    // defines too is the program's (a program's own MESSAGE() replaces the
+    // library's, as the linker would take the program's first).
+    bool library = false;
+};
+
+// How a run begins, after the STATIC initialisers and the INIT procedures.
+struct RunSetup {
+    // The start-up routine the host runs first, with the first argument, when
+    // the program has it (the library's INIT$); empty for none.
+    std::string start_up;
+    // Whether the start routine runs (a program of library procedures alone
+    // has none: its routines wait to be called).
+    bool start = true;
 };
 
 class Machine;
@@ -51,7 +65,7 @@ public:
     // (with `args` as its parameters) and the EXIT procedures; QUIT ends the
     // start routine early. Raises LangError for a fault while running;
     // StopRun from a front end passes through.
-    void run(const std::vector<std::string>& args = {});
+    void run(const std::vector<std::string>& args = {}, const RunSetup& setup = {});
 
     // Stops a run with an error after this many instructions (0: never).
     void set_step_limit(uint64_t steps);

@@ -53,7 +53,7 @@ TEST(IdleRun, SettingsWaitsAndRemoval)
                                        "a := DOIDLE()\n"
                                        "? a[1], a[2], LEN(a)\n");
     EXPECT_EQ(r.exit_code, 0) << r.out;
-    EXPECT_EQ(r.out, "          0.00\n"  // {"", 0}: nothing was set
+    EXPECT_EQ(r.out, "SCRSAVER         59.98\n"  // the library's screen saver, armed by INIT$
                      "      1000\n"      // the first idle event
                      "         0\n"      // 60 seconds later
                      "         0\n"      // and 120

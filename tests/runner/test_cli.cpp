@@ -356,11 +356,11 @@ TEST_F(Cli, UsageErrorsExitTwo)
         {{"run", "--mode", "13h", "-e", "?"}, "--mode belongs to the view command"},
         {{"view", "x.gif", "--mode", "13q"}, "not a mode number"},
         {{"view"}, "view takes one picture file"},
-        {{"demo", "extra"}, "demo takes no file"},
+        {{"demo", "extra"}, "demo takes at most one switch"},
         {{"play"}, "play takes one animation file"},
         {{"play", "a.fli", "--times", "0"}, "--times"},
         {{"play", "a.fli", "--frames", "x"}, "--frames"},
-        {{"view", "x.gif", "--shots", "d"}, "--shots belongs to the play command"},
+        {{"view", "x.gif", "--shots", "d"}, "--shots belongs to the play and demo commands"},
     };
     for (const Case& c : cases) {
         Result r = run_dosgfx(c.args);

@@ -1,0 +1,23 @@
+// A program as the host runs it: the program's own files with the library's
+// procedures (procs/) linked in, and the library's start-up procedure INIT$
+// run with the first command-line argument before the program starts.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "lang/program.h"
+
+namespace dosgfx {
+
+inline constexpr const char* start_up_procedure = "INIT$";
+
+// `files` followed by the library's procedure files.
+std::vector<lang::SourceFile> with_library_procedures(std::vector<lang::SourceFile> files);
+
+// How every program starts: INIT$ first, then the program's start routine
+// (none when `start` is false: the library's procedures alone).
+lang::RunSetup host_run_setup(bool start = true);
+
+}  // namespace dosgfx
