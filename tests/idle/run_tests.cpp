@@ -111,19 +111,32 @@ TEST(IdleRun, TimeOfDayOption)
 }
 
 // Programs of their own with procedures as the idle procedures: each
-// programs/NAME.prg run with its keys prints programs/NAME.out.
+// programs/NAME.prg run with its keys and options prints programs/NAME.out.
+// INIT$ has armed the library's SCRSAVER before each program starts; the
+// program's own DOIDLE takes its place (SCRSAVER's 3000 shows nothing).
 TEST(IdleRun, Programs)
 {
     struct Case {
         const char* name;
         const char* keys;
+        const char* options;
     };
     const Case cases[] = {
         // The saver takes the Space at 30 s in its own wait; the Enter at
         // 130 s ends the program's wait.
-        {"saver", "wait:30,Space,wait:100,Enter"},
+        {"saver", "wait:30,Space,wait:100,Enter", ""},
         // BREAK out of the first call, caught by the program; DOEVERY beside.
-        {"flaky", ""},
+        {"flaky", "", ""},
+        // The procedure's own wait of 30 s outlasts its timeout of 10 s: not
+        // entered again, and the Space it takes is no activity (a 0 follows,
+        // not a 2000); the a at 70 s ends the program's wait.
+        {"waiter", "wait:30,Space,wait:40,a", ""},
+        // OTHER replacing SAVER, then OTHER with a new timeout.
+        {"other", "", ""},
+        // Names of more than 10 characters.
+        {"longname", "", ""},
+        // The wait across midnight.
+        {"midnight", "", "--time 23:59:30"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -134,6 +147,8 @@ TEST(IdleRun, Programs)
         std::string arguments = shell_quoted(base + ".prg");
         if (*c.keys)
             arguments += " --keys " + shell_quoted(c.keys);
+        if (*c.options)
+            arguments += std::string(" ") + c.options;
         const RunResult r = run_dosgfx_headless(arguments);
         EXPECT_EQ(r.exit_code, 0) << r.out;
         EXPECT_EQ(r.out, expected);
