@@ -2,7 +2,11 @@
 // user tries them.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "dosgfx_run.h"
+#include "support/run_program.h"
 
 namespace {
 
@@ -41,6 +45,41 @@ TEST(RunUtilities, StringsRandomNumbersSoundAndDelays)
                      ".T. .T. .F. .F. .F.\n"
                      "NIL NIL NIL\n")
         << r.out;
+}
+
+// Examples as a user types them, each a run of its own: the random sequence
+// starts afresh in every run, and nothing the library does before the
+// program (INIT$, with or without the banner, arming SCRSAVER, which is told
+// 1000 or 3000 and draws nothing then) takes a draw from it.
+TEST(RunUtilities, CommandLineExamples)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"ASCIIADD with 257", {"-e", "? ASCIIADD(\"AB\", 257)"}, "BC\n"},
+        {"NRANDOM four times",
+         {"-e", "? NRANDOM(100)", "-e", "? NRANDOM(100)", "-e", "? NRANDOM(100)", "-e", "? NRANDOM(100)"},
+         "        41\n        67\n        34\n         0\n"},
+        {"after the banner", {"-e", "? NRANDOM(100)", "--keys", "Enter", "--", "/BANNER"},
+         "dosgfx graphics and screen library for the host runtime (c) 2026 the dosgfx developers\n"
+         "        41\n"},
+        {"after SCRSAVER's first call", {"-e", "? INKEY(30), NRANDOM(100)"}, "         0         41\n"},
+        {"after SCRSAVER was removed", {"-e", "DOIDLE(NIL)", "-e", "? INKEY(3), NRANDOM(100)"},
+         "         0         41\n"},
+        {"in protected mode", {"--dpmi", "-e", "? NRANDOM(100), ASCIIADD(\"AB\", 257)"}, "        41 BC\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> args = {"run", "--headless"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const test_support::RunResult r = test_support::run_dosgfx(args);
+        EXPECT_EQ(r.status, 0) << r.output();
+        EXPECT_EQ(r.out, c.expected) << r.err;
+        EXPECT_EQ(r.err, "");
+    }
 }
 
 }  // namespace
