@@ -7,13 +7,16 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "box_fixture.h"
+#include "support/png_reader.h"
 #include "support/run_program.h"
+#include "support/temp_folder.h"
 
 namespace dosgfx::testing {
 namespace {
@@ -215,6 +218,89 @@ TEST(BoxPrograms, SaysColoursAndBoxes)
         ASSERT_TRUE(actual) << "not a screen of 25 x 80 cells: " << hex.size() << " digits";
         EXPECT_SCREEN(*actual, c.screen());
     }
+}
+
+// A pixel of a screenshot as 0xRRGGBB.
+uint32_t pixel(const test_support::PngImage& image, int x, int y)
+{
+    const size_t i = (static_cast<size_t>(y) * static_cast<size_t>(image.width) + static_cast<size_t>(x)) * 3;
+    return static_cast<uint32_t>(image.rgb[i] << 16 | image.rgb[i + 1] << 8 | image.rgb[i + 2]);
+}
+
+// How many of a cell's pixels (cells are 9 x 16 pixels in mode 03h) have
+// the colour.
+int pixels_of(const test_support::PngImage& image, int row, int col, uint32_t colour)
+{
+    int count = 0;
+    for (int y = row * 16; y < row * 16 + 16; ++y)
+        for (int x = col * 9; x < col * 9 + 9; ++x)
+            count += pixel(image, x, y) == colour;
+    return count;
+}
+
+// The summed brightness of a cell's pixels.
+long cell_light(const test_support::PngImage& image, int row, int col)
+{
+    long sum = 0;
+    for (int y = row * 16; y < row * 16 + 16; ++y)
+        for (int x = col * 9; x < col * 9 + 9; ++x) {
+            const uint32_t p = pixel(image, x, y);
+            sum += (p >> 16 & 0xFF) + (p >> 8 & 0xFF) + (p & 0xFF);
+        }
+    return sum;
+}
+
+constexpr int cell_pixels = 9 * 16;
+constexpr uint32_t black = 0x000000, blue = 0x0000AA, red = 0xAA0000, light_grey = 0xAAAAAA,
+                   dark_grey = 0x555555, white = 0xFFFFFF, yellow = 0xFFFF55, bright_cyan = 0x55FFFF;
+
+// The program's SCREENSHOT PNGs on drive C:, read back; each is copied to
+// shots-textscreen/ in the folder the tests run in, to be looked at.
+TEST(BoxPrograms, ScreenshotsOnDriveC)
+{
+    test_support::TempFolder drive("boxshots");
+    std::vector<std::string> args = run_arguments(programs_dir + "shots.prg");
+    args.insert(args.end(), {"--drive", drive.path().string()});
+    const test_support::RunResult r = test_support::run_dosgfx(args);
+    ASSERT_EQ(r.status, 0) << r.output();
+    EXPECT_EQ(r.out, "shots .T. .T.\n");
+
+    const auto shots = std::filesystem::current_path() / "shots-textscreen";
+    std::filesystem::create_directories(shots);
+    for (const char* name : {"boxes.png", "grow.png"}) {
+        std::error_code ignored;
+        std::filesystem::copy_file(drive / name, shots / (std::string("program-") + name),
+                                   std::filesystem::copy_options::overwrite_existing, ignored);
+    }
+
+    const test_support::PngImage boxes = test_support::read_png(drive / "boxes.png");
+    ASSERT_TRUE(boxes.valid());
+    ASSERT_EQ(boxes.width, 720);
+    ASSERT_EQ(boxes.height, 400);
+    EXPECT_EQ(pixels_of(boxes, 10, 20, blue), cell_pixels) << "a blank inside the first box";
+    EXPECT_GT(pixels_of(boxes, 6, 7, white), 0) << "the W written into it with @ SAY, in W+/B";
+    EXPECT_EQ(pixels_of(boxes, 6, 7, blue) + pixels_of(boxes, 6, 7, white), cell_pixels);
+    EXPECT_GT(pixels_of(boxes, 3, 21, white), 0) << "the title over the top edge";
+    EXPECT_LT(cell_light(boxes, 13, 20), cell_light(boxes, 14, 20)) << "the shadow's row under the first box";
+    EXPECT_GT(pixels_of(boxes, 13, 20, dark_grey), 0) << "its shade characters kept, in dark grey";
+    EXPECT_EQ(pixels_of(boxes, 13, 20, dark_grey) + pixels_of(boxes, 13, 20, black), cell_pixels);
+    EXPECT_LT(cell_light(boxes, 6, 39), cell_light(boxes, 6, 41)) << "the columns right of it";
+    EXPECT_EQ(cell_light(boxes, 3, 39), cell_light(boxes, 2, 39)) << "no shadow beside the top row";
+    EXPECT_GT(pixels_of(boxes, 10, 57, red), 0) << "the grown box's inner frames, in GR+/R";
+    EXPECT_GT(pixels_of(boxes, 10, 57, yellow), 0);
+    EXPECT_EQ(pixels_of(boxes, 15, 49, light_grey), cell_pixels) << "the cut title's opening space";
+    EXPECT_EQ(pixels_of(boxes, 15, 79, light_grey), cell_pixels) << "and its closing one on the last column";
+    EXPECT_LT(cell_light(boxes, 18, 79), cell_light(boxes, 18, 0)) << "the right strip cut at the screen's edge";
+
+    const test_support::PngImage grow = test_support::read_png(drive / "grow.png");
+    ASSERT_TRUE(grow.valid());
+    EXPECT_GT(pixels_of(grow, 3, 5, bright_cyan), 0) << "a growing frame left on the screen";
+    EXPECT_EQ(pixels_of(grow, 3, 5, bright_cyan) + pixels_of(grow, 3, 5, blue), cell_pixels);
+    EXPECT_GT(pixels_of(grow, 12, 33, yellow), 0) << "text from SET COLOR GR+/R in the red box";
+    EXPECT_EQ(pixels_of(grow, 12, 33, yellow) + pixels_of(grow, 12, 33, red), cell_pixels);
+    EXPECT_EQ(pixels_of(grow, 16, 40, dark_grey) + pixels_of(grow, 16, 40, black), cell_pixels)
+        << "the frames under the shadow in dark grey on black";
+    EXPECT_GT(pixels_of(grow, 16, 40, dark_grey), 0);
 }
 
 }  // namespace
