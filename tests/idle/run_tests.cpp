@@ -131,6 +131,8 @@ TEST(IdleRun, Programs)
         // entered again, and the Space it takes is no activity (a 0 follows,
         // not a 2000); the a at 70 s ends the program's wait.
         {"waiter", "wait:30,Space,wait:40,a", ""},
+        // Removed before it ran and after; a 2000 after the Space at 12 s.
+        {"removal", "wait:12,Space", ""},
         // OTHER replacing SAVER, then OTHER with a new timeout.
         {"other", "", ""},
         // Names of more than 10 characters.
