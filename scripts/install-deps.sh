@@ -9,7 +9,7 @@ packages=(
     libpng-dev zlib1g-dev
     libgif-dev          # the independent GIF decoder the tests compare against
     libstb-dev          # stb_image, a peer in the GIF benchmark
-    liblua5.4-dev       # Lua, the peer in the sorting benchmark
+    liblua5.4-dev       # Lua, the peer in the sorting and language benchmarks
     libsdl2-dev         # the window and the speaker's sound
     console-data        # the console fonts loaded into the video ROM
     clang libclang-rt-14-dev  # libFuzzer and sanitizers
