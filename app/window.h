@@ -2,7 +2,7 @@
 // about 60 times a second of virtual time while a program runs, scaled to
 // the 4:3 screen of the period; turns key presses into BIOS key words for the
 // keyboard; plays the speaker's tones as a square wave. Closing the window
-// ends the run: the next frame throws StopRun (host/interpreter.h).
+// ends the run: the next frame throws StopRun (host/host.h).
 //
 // Without SDL2 in the build, open() always fails with a message.
 //
