@@ -59,6 +59,9 @@ INSTANTIATE_TEST_SUITE_P(WhileRunning, Faults, testing::Values(
               "t.prg:6:8: type mismatch: numeric + character\n  called from SHOW line 6\n  called from MAIN line 2"},
     ErrorCase{"PROCEDURE Main\n   EVAL({|x| x[2]}, {})\nRETURN",
               "t.prg:2:15: bound error: array index 2 out of range 1..0\n  called from a block in MAIN line 2\n  called from MAIN line 2"},
+    // A fault inside a block that host code (ASORT) runs.
+    ErrorCase{"PROCEDURE Main\n   ASORT({2, 1}, , , {|a, b| a[1] < b})\nRETURN",
+              "t.prg:2:31: type mismatch: subscript of a numeric value\n  called from a block in MAIN line 2\n  called from MAIN line 2"},
     ErrorCase{"FUNCTION Main\nRETURN Main()",
               "t.prg:2:8: stack overflow: calls nested more than 10000 deep (MAIN)\n  called from MAIN line 2 (and 9999 more times)"},
     ErrorCase{"BREAK 1", "t.prg:1:1: BREAK outside any BEGIN SEQUENCE\n  called from T line 1"}),
