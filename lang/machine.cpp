@@ -309,9 +309,13 @@ void Machine::push_frame(const Proto& proto, int argc, int flags, const std::vec
     }
     size_t base = sp_ - static_cast<size_t>(argc);
     size_t params = static_cast<size_t>(proto.params);
+    std::vector<Value> extra;
     if (static_cast<size_t>(argc) > params) {
-        for (size_t i = base + params; i < sp_; ++i)
+        for (size_t i = base + params; i < sp_; ++i) {
+            if (flags & keep_args)
+                extra.push_back(std::move(stack_[i]));
             stack_[i] = Value();
+        }
         sp_ = base + params;
     }
     size_t need = base + static_cast<size_t>(proto.slots) + static_cast<size_t>(proto.max_stack) + 2;
@@ -326,6 +330,7 @@ void Machine::push_frame(const Proto& proto, int argc, int flags, const std::vec
     f.privates_mark = privates_.size();
     f.argc = argc;
     f.flags = flags;
+    f.extra_args = std::move(extra);
     if (proto.cells > 0) {
         f.cells.reserve(static_cast<size_t>(proto.cells));
         for (int i = 0; i < proto.cells; ++i)
@@ -917,6 +922,9 @@ Value Machine::execute(size_t entry)
                         for (auto [slot, cell] : done.proto->param_cells)
                             stack_[done.base + static_cast<size_t>(slot)] = done.cells[static_cast<size_t>(cell)]->value;
                         bottom = done.base + static_cast<size_t>(done.argc);
+                        // Arguments the routine has no parameter for come back unchanged.
+                        for (size_t i = 0; i < done.extra_args.size(); ++i)
+                            stack_[done.base + static_cast<size_t>(done.proto->params) + i] = std::move(done.extra_args[i]);
                     } else if (done.flags & drop_callee) {
                         bottom = done.base - 1;
                     }
