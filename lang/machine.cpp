@@ -922,9 +922,15 @@ Value Machine::execute(size_t entry)
                         for (auto [slot, cell] : done.proto->param_cells)
                             stack_[done.base + static_cast<size_t>(slot)] = done.cells[static_cast<size_t>(cell)]->value;
                         bottom = done.base + static_cast<size_t>(done.argc);
-                        // Arguments the routine has no parameter for come back unchanged.
-                        for (size_t i = 0; i < done.extra_args.size(); ++i)
-                            stack_[done.base + static_cast<size_t>(done.proto->params) + i] = std::move(done.extra_args[i]);
+                        if (!done.extra_args.empty()) {
+                            // Arguments the routine has no parameter for come back
+                            // unchanged, in place of its locals.
+                            size_t first = done.base + static_cast<size_t>(done.proto->params);
+                            while (sp_ > first)
+                                stack_[--sp_] = Value();
+                            for (Value& v : done.extra_args)
+                                stack_[sp_++] = std::move(v);
+                        }
                     } else if (done.flags & drop_callee) {
                         bottom = done.base - 1;
                     }
