@@ -197,12 +197,11 @@ TEST(ScreenSaver, AWaitNoKeyCanEndStillEndsAtItsTime)
     // finds that no key can come, puts the screen back and returns; the wait
     // ends at its time with 0 (it used to open boxes for ever).
     RunResult r = run_dosgfx({"run", "--headless", "-e",
-                              "@ 3, 3 SAY \"kept\"\ns := SAVESCREEN()\n? INKEY(100), SECONDS() - 28800 >= 99.9\n"
-                              "? SAVESCREEN() == s .OR. .T., __KEYSLEFT()"},
+                              "@ 3, 3 SAY \"kept\"\ns := SAVESCREEN()\n"
+                              "? INKEY(100), SECONDS() - 28800 >= 99.9, SAVESCREEN() == s, __KEYSLEFT()"},
                              {.timeout_seconds = 60});
     ASSERT_EQ(r.status, 0) << r.output();
-    EXPECT_NE(r.out.find("         0 .T."), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find(".T. .F."), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("         0 .T. .T. .F."), std::string::npos) << r.out;
 }
 
 }  // namespace
