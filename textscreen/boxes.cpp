@@ -126,10 +126,4 @@ void GROWBOX()
     box_end(p.shadow, p.top, p.left, p.bottom, p.right, p.title, p.title_length, cursor, &saved);
 }
 
-void register_boxes(Host& host)
-{
-    host.register_function("OTHERBOX", OTHERBOX);
-    host.register_function("GROWBOX", GROWBOX);
-}
-
 }  // namespace dosgfx
