@@ -4,7 +4,6 @@
 #include <string>
 
 #include "graphics/palette.h"
-#include "host/host.h"
 #include "host/host_api.h"
 #include "textscreen/box_parts.h"
 #include "util/fine_clock.h"
