@@ -67,8 +67,11 @@ test-plain: $(BUILD)/CMakeCache.txt
 test-asan: $(ASAN_BUILD)/CMakeCache.txt
 	@scripts/test-both.sh $(JOBS) sanitizers=$(ASAN_BUILD) -- $(CTEST_ARGS)
 
-demo: build
-	$(BUILD)/dosgfx view assets/harley.gif --mode 0x101 --shot harley-101h.png
+# Only the program the demonstration needs (no tests, no benchmarks); its
+# screens at every wait for a key go to demo-shots/ as PNGs.
+demo: $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS) --target dosgfx
+	$(BUILD)/dosgfx demo --shots demo-shots
 
 bench: build
 	@for b in $(BUILD)/bench_*; do echo "== $$b"; $$b; done

@@ -8,6 +8,10 @@
 #include "host/host.h"
 #include "idle/idle.h"
 #include "textscreen/boxes.h"
+#include "util/fine_clock.h"
+#include "util/random.h"
+#include "util/sound.h"
+#include "util/strings.h"
 #include "util/utilities.h"
 
 namespace dosgfx {
@@ -52,6 +56,21 @@ constexpr LibraryFunction library_functions[] = {
     {"DOEVERY", DOEVERY},
     // FLI and FLC animations.
     {"FLIPLAY", FLIPLAY},
+    // Boxes and shadows on the text screen.
+    {"OTHERBOX", OTHERBOX},
+    {"GROWBOX", GROWBOX},
+    // Character strings and the random number.
+    {"ASCIIADD", ASCIIADD},
+    {"ASCIISUM", ASCIISUM},
+    {"ASCIIPUT", ASCIIPUT},
+    {"ASCIIGET", ASCIIGET},
+    {"ODDCHARS", ODDCHARS},
+    {"EVENCHARS", EVENCHARS},
+    {"INTERLEAVE", INTERLEAVE},
+    {"NRANDOM", NRANDOM},
+    // Hardware helpers.
+    {"FINEDELAY", FINEDELAY},
+    {"ISSOUND", ISSOUND},
 };
 
 }  // namespace
@@ -62,10 +81,9 @@ void register_library(Host& host)
     // and no idle procedure; whatever an earlier host built died with it.
     reset_video_state();
     reset_idle_state();
+    reset_utility_state();
     for (const auto& entry : library_functions)
         host.register_function(entry.name, entry.function);
-    register_utilities(host);
-    register_boxes(host);
 }
 
 std::vector<std::string_view> library_function_names()

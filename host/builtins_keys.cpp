@@ -4,6 +4,8 @@
 #include <string>
 
 #include "host/builtins_support.h"
+#include "pc/keyboard.h"
+#include "pc/machine.h"
 
 namespace dosgfx {
 
@@ -24,6 +26,17 @@ Value lastkey(BuiltinContext& context, const Args&)
 Value nextkey(BuiltinContext& context, const Args&)
 {
     return Value::integer(context.host.keywait.next_key());
+}
+
+// __KEYSLEFT(): whether a key can still come: one waits in the buffer, or
+// an input can still deliver one (a person at the window or the terminal, a
+// key script with keys left). On a PC a key can always come; here a run fed
+// by a script can run out, and a program that waits with a time-out (the
+// library's screen saver) stops waiting then instead of waiting for ever.
+Value keysleft(BuiltinContext& context, const Args&)
+{
+    pc::Keyboard& keyboard = context.host.machine.keyboard();
+    return Value::logical(keyboard.buffered() > 0 || keyboard.can_ever_deliver());
 }
 
 // KEYBOARD [text]: no text (or NIL) empties the type-ahead.
@@ -68,7 +81,7 @@ Value file(BuiltinContext& context, const Args& args)
 }
 
 constexpr Builtin table[] = {
-    {"INKEY", inkey},       {"LASTKEY", lastkey}, {"NEXTKEY", nextkey}, {"KEYBOARD", keyboard},
+    {"INKEY", inkey},       {"LASTKEY", lastkey}, {"NEXTKEY", nextkey}, {"__KEYSLEFT", keysleft}, {"KEYBOARD", keyboard},
     {"__KEYBOARD", keyboard}, {"__WAIT", wait},   {"TONE", tone},       {"FILE", file},
 };
 

@@ -129,6 +129,10 @@ public:
         v.payload_.number = n.value;
         return v;
     }
+    // An integer number (no decimals to keep): the language's fast paths.
+    bool is_integer_number() const { return meta_ == numeric_meta(true, 0); }
+    // Changes the value of an integer number in place, keeping its kind.
+    void set_integer_value(double d) { payload_.number = d; }
     // Makes this value the number given, in place.
     DOSGFX_VALUE_INLINE void set_number(double d, bool integer, int decimals)
     {

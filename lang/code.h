@@ -58,8 +58,8 @@ enum class Op : uint8_t {
     compare_jump,              // compare the two values on top (Op c); jump to a when false
     push_arith,                // push local a (sub) operand b
     compare_local_jump,        // jump to a unless local b (sub) operand c
-    for_next,                  // local a += step operand c, then as for_local but the next
-                               // instruction (a jump back into the body) runs when NOT done
+    for_next,                  // local a += step operand c, then as for_local; back to d
+                               // (the body) when not done
 };
 
 inline constexpr int32_t keep_args = 1 << 16;
@@ -70,6 +70,7 @@ struct Instr {
     int32_t a = 0;
     int32_t b = 0;
     int32_t c = 0;
+    int32_t d = 0;  // a fused loop's jump back
 };
 
 // Where a block's captured cell comes from when the block is made.

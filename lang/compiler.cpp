@@ -185,7 +185,7 @@ private:
         if (op == Op::call_pending) {
             // The effect comes from the count kept in b.
         }
-        fs.proto->code.push_back(Instr{op, Op::push_nil, a, b, 0});
+        fs.proto->code.push_back(Instr{op, Op::push_nil, a, b, 0, 0});
         fs.proto->places.push_back(pos);
         fs.depth += effect(op, a, b);
         if (fs.depth > fs.proto->max_stack)
@@ -455,7 +455,7 @@ private:
                     patch(fs, at);
                 size_t next = emit(fs, Op::for_next, slot, *limit, s.pos);
                 fs.proto->code[next].c = *step;
-                emit(fs, Op::jump, static_cast<int>(out) + 1, 0, s.pos);
+                fs.proto->code[next].d = static_cast<int>(out) + 1;
                 patch(fs, out);
                 for (size_t at : loop.exits)
                     patch(fs, at);
@@ -564,7 +564,7 @@ private:
             int slot = plain_local(fs, *e.args[0]);
             std::optional<int> right = slot >= 0 ? operand(fs, *e.args[1]) : std::nullopt;
             if (right) {
-                pending_local_compare_ = Instr{Op::compare_local_jump, binary_op(e.op), 0, slot, *right};
+                pending_local_compare_ = Instr{Op::compare_local_jump, binary_op(e.op), 0, slot, *right, 0};
                 pending_compare_pos_ = e.pos;
                 return;
             }

@@ -318,9 +318,13 @@ void Machine::push_frame(const Proto& proto, int argc, int flags, const std::vec
     }
     size_t base = sp_ - static_cast<size_t>(argc);
     size_t params = static_cast<size_t>(proto.params);
+    std::vector<Value> extra;
     if (static_cast<size_t>(argc) > params) {
-        for (size_t i = base + params; i < sp_; ++i)
+        for (size_t i = base + params; i < sp_; ++i) {
+            if (flags & keep_args)
+                extra.push_back(std::move(stack_[i]));
             stack_[i] = Value();
+        }
         sp_ = base + params;
     }
     size_t need = base + static_cast<size_t>(proto.slots) + static_cast<size_t>(proto.max_stack) + 2;
@@ -335,6 +339,7 @@ void Machine::push_frame(const Proto& proto, int argc, int flags, const std::vec
     f.privates_mark = privates_.size();
     f.argc = argc;
     f.flags = flags;
+    f.extra_args = std::move(extra);
     if (proto.cells > 0) {
         f.cells.reserve(static_cast<size_t>(proto.cells));
         for (int i = 0; i < proto.cells; ++i)
@@ -535,6 +540,8 @@ Value Machine::execute(size_t entry)
 
     Frame* f = &frames_.back();
     const Instr* pc = f->pc;
+    const Instr* code = f->proto->code.data();
+    const Value* k = f->proto->constants.data();
     Value* base = &stack_[f->base];
     Value* sp = &stack_[sp_];
     Value* stack = stack_.get();
@@ -548,6 +555,8 @@ Value Machine::execute(size_t entry)
     do {                                         \
         f = &frames_.back();                     \
         pc = f->pc;                              \
+        code = f->proto->code.data();            \
+        k = f->proto->constants.data();          \
         stack = stack_.get();                    \
         base = stack + f->base;                  \
         sp = stack + sp_;                        \
@@ -575,7 +584,7 @@ Value Machine::execute(size_t entry)
                     *sp++ = Value::logical(false);
                     break;
                 case Op::push_const:
-                    *sp++ = f->proto->constants[static_cast<size_t>(in.a)];
+                    *sp++ = k[in.a];
                     break;
                 case Op::pop:
                     *--sp = Value();
@@ -741,9 +750,9 @@ Value Machine::execute(size_t entry)
                     break;
                 }
                 case Op::jump:
-                    if (in.a <= pc - f->proto->code.data())
+                    if (in.a <= pc - code)
                         STEP();
-                    pc = f->proto->code.data() + in.a;
+                    pc = code + in.a;
                     break;
                 case Op::jump_false:
                 case Op::jump_true: {
@@ -754,7 +763,7 @@ Value Machine::execute(size_t entry)
                     bool v = c.as_logical();
                     *--sp = Value();
                     if (v == (in.op == Op::jump_true))
-                        pc = f->proto->code.data() + in.a;
+                        pc = code + in.a;
                     break;
                 }
                 case Op::and_jump:
@@ -763,7 +772,7 @@ Value Machine::execute(size_t entry)
                     if (!c.is_logical())
                         not_logical(in.op == Op::and_jump ? ".AND." : ".OR.", c);
                     if (c.as_logical() == (in.op == Op::or_jump))
-                        pc = f->proto->code.data() + in.a;
+                        pc = code + in.a;
                     else
                         *--sp = Value();
                     break;
@@ -833,11 +842,11 @@ Value Machine::execute(size_t entry)
                     }
                     // A block made elsewhere runs through its own interface.
                     std::vector<Value> args(std::make_move_iterator(sp - argc), std::make_move_iterator(sp));
-                    std::shared_ptr<const CodeBlock> code = callee.as_block();
+                    std::shared_ptr<const CodeBlock> other = callee.as_block();
                     for (int i = 0; i <= argc; ++i)
                         *--sp = Value();
                     SAVE();
-                    Value r = code->eval(args);
+                    Value r = other->eval(args);
                     LOAD();
                     *sp++ = std::move(r);
                     break;
@@ -887,7 +896,7 @@ Value Machine::execute(size_t entry)
                     sp[-3] = Value();
                     sp -= 3;
                     if (done)
-                        pc = f->proto->code.data() + in.a;
+                        pc = code + in.a;
                     break;
                 }
                 case Op::sequence_begin:
@@ -922,6 +931,15 @@ Value Machine::execute(size_t entry)
                         for (auto [slot, cell] : done.proto->param_cells)
                             stack_[done.base + static_cast<size_t>(slot)] = done.cells[static_cast<size_t>(cell)]->value;
                         bottom = done.base + static_cast<size_t>(done.argc);
+                        if (!done.extra_args.empty()) {
+                            // Arguments the routine has no parameter for come back
+                            // unchanged, in place of its locals.
+                            size_t first = done.base + static_cast<size_t>(done.proto->params);
+                            while (sp_ > first)
+                                stack_[--sp_] = Value();
+                            for (Value& v : done.extra_args)
+                                stack_[sp_++] = std::move(v);
+                        }
                     } else if (done.flags & drop_callee) {
                         bottom = done.base - 1;
                     }
@@ -942,7 +960,15 @@ Value Machine::execute(size_t entry)
                     throw QuitSignal{};
                 case Op::local_add: {
                     Value& x = base[in.a];
-                    const Value& y = in.b >= 0 ? f->proto->constants[static_cast<size_t>(in.b)] : base[-in.b - 1];
+                    const Value& y = in.b >= 0 ? k[in.b] : base[-in.b - 1];
+                    if (x.is_integer_number() && y.is_integer_number()) {
+                        double r = in.c == static_cast<int32_t>(Op::add) ? x.as_double() + y.as_double()
+                                                                         : x.as_double() - y.as_double();
+                        if (r > -9007199254740992.0 && r < 9007199254740992.0) {
+                            x.set_integer_value(r);
+                            break;
+                        }
+                    }
                     if (x.is_number() && y.is_number()) {
                         double r = in.c == static_cast<int32_t>(Op::add) ? x.as_double() + y.as_double()
                                                                          : x.as_double() - y.as_double();
@@ -960,8 +986,8 @@ Value Machine::execute(size_t entry)
                 }
                 case Op::for_local: {
                     const Value& v = base[in.a];
-                    const Value& limit = in.b >= 0 ? f->proto->constants[static_cast<size_t>(in.b)] : base[-in.b - 1];
-                    const Value& step = in.c >= 0 ? f->proto->constants[static_cast<size_t>(in.c)] : base[-in.c - 1];
+                    const Value& limit = in.b >= 0 ? k[in.b] : base[-in.b - 1];
+                    const Value& step = in.c >= 0 ? k[in.c] : base[-in.c - 1];
                     if (!v.is_number() || !limit.is_number() || !step.is_number())
                         throw OperatorError("type mismatch: FOR needs numbers, not " +
                                             std::string(type_name((!v.is_number() ? v : !limit.is_number() ? limit : step).type())));
@@ -973,7 +999,7 @@ Value Machine::execute(size_t entry)
                 }
                 case Op::push_arith: {
                     const Value& x = base[in.a];
-                    const Value& y = in.b >= 0 ? f->proto->constants[static_cast<size_t>(in.b)] : base[-in.b - 1];
+                    const Value& y = in.b >= 0 ? k[in.b] : base[-in.b - 1];
                     if (x.is_number() && y.is_number() && in.sub != Op::multiply) {
                         double r = in.sub == Op::add ? x.as_double() + y.as_double() : x.as_double() - y.as_double();
                         bool integer = x.number_is_integer() && y.number_is_integer() &&
@@ -988,7 +1014,7 @@ Value Machine::execute(size_t entry)
                 }
                 case Op::compare_local_jump: {
                     const Value& x = base[in.b];
-                    const Value& y = in.c >= 0 ? f->proto->constants[static_cast<size_t>(in.c)] : base[-in.c - 1];
+                    const Value& y = in.c >= 0 ? k[in.c] : base[-in.c - 1];
                     bool r;
                     if (x.is_number() && y.is_number()) {
                         double a = x.as_double();
@@ -1008,16 +1034,27 @@ Value Machine::execute(size_t entry)
                             exact_on = exact();
                             LOAD();
                         }
-                        r = compare(in.sub, base[in.b], in.c >= 0 ? f->proto->constants[static_cast<size_t>(in.c)] : base[-in.c - 1], exact_on);
+                        r = compare(in.sub, base[in.b], in.c >= 0 ? k[in.c] : base[-in.c - 1], exact_on);
                     }
                     if (!r)
-                        pc = f->proto->code.data() + in.a;
+                        pc = code + in.a;
                     break;
                 }
                 case Op::for_next: {
                     Value& v = base[in.a];
-                    const Value& limit = in.b >= 0 ? f->proto->constants[static_cast<size_t>(in.b)] : base[-in.b - 1];
-                    const Value& step = in.c >= 0 ? f->proto->constants[static_cast<size_t>(in.c)] : base[-in.c - 1];
+                    const Value& limit = in.b >= 0 ? k[in.b] : base[-in.b - 1];
+                    const Value& step = in.c >= 0 ? k[in.c] : base[-in.c - 1];
+                    if (v.is_integer_number() && step.is_integer_number() && limit.is_number()) {
+                        double r = v.as_double() + step.as_double();
+                        if (r > -9007199254740992.0 && r < 9007199254740992.0) {
+                            v.set_integer_value(r);
+                            if (step.as_double() >= 0 ? r <= limit.as_double() : r >= limit.as_double()) {
+                                STEP();
+                                pc = code + in.d;
+                            }
+                            break;
+                        }
+                    }
                     if (v.is_number() && step.is_number()) {
                         double r = v.as_double() + step.as_double();
                         bool integer = v.number_is_integer() && step.number_is_integer() &&
@@ -1032,11 +1069,9 @@ Value Machine::execute(size_t entry)
                                             std::string(type_name((!v.is_number() ? v : !limit.is_number() ? limit : step).type())));
                     bool done = step.as_double() >= 0 ? v.as_double() > limit.as_double()
                                                       : v.as_double() < limit.as_double();
-                    if (done) {
-                        ++pc;  // past the jump back
-                    } else {
+                    if (!done) {
                         STEP();
-                        pc = f->proto->code.data() + pc->a;
+                        pc = code + in.d;
                     }
                     break;
                 }
@@ -1069,7 +1104,7 @@ Value Machine::execute(size_t entry)
                     sp[-2] = Value();
                     sp -= 2;
                     if (!r)
-                        pc = f->proto->code.data() + in.a;
+                        pc = code + in.a;
                     break;
                 }
                 case Op::call_pending:

@@ -54,6 +54,7 @@ private:
         size_t privates_mark = 0;
         int argc = 0;
         int flags = 0;             // keep_args; drop_callee (EVAL's block under the arguments)
+        std::vector<Value> extra_args;  // arguments past the parameters, kept for their references
     };
     struct Handler {
         size_t frame;

@@ -1016,6 +1016,15 @@ private:
             e->args.push_back(std::move(right));
             left = std::move(e);
         }
+        // Every node's height from its children, so that no chain through
+        // calls, arrays or blocks grows past the limit either.
+        int height = 0;
+        for (const ExprPtr& a : left->args)
+            if (a)
+                height = std::max(height, a->height);
+        left->height = std::max(left->height, height + 1);
+        if (left->height > max_height)
+            fail(left->pos, "expression too long: more than " + std::to_string(max_height) + " operations deep");
         return left;
     }
 

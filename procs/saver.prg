@@ -10,7 +10,8 @@
 // places until a key is pressed, then puts the screen back as it was. In a
 // graphics mode it fades the palette to black and fades it back in on the
 // key. The key that ends the saver is its own: the program that was
-// waiting for a key goes on waiting.
+// waiting for a key goes on waiting. When no key can come any more (a run
+// whose key script is used up) it stops as if one had come.
 
 #define REASON_ARMED     1000
 #define REASON_REPEAT    0
@@ -57,7 +58,7 @@ STATIC PROCEDURE TextSaver()
    LOCAL nTop, nLeft, nHeight, nWidth
 
    SCROLL()
-   DO WHILE nKey == 0
+   DO WHILE nKey == 0 .AND. __KEYSLEFT()
       nHeight := 3 + NRANDOM( 6 )
       nWidth := 8 + NRANDOM( 24 )
       nTop := NRANDOM( nBottom - nHeight + 2 )
@@ -93,6 +94,8 @@ STATIC PROCEDURE GraphicsSaver()
    LOCAL cPalette := GETPALETTE()
 
    DEGRADE( cPalette )
-   INKEY( 0 )
+   IF __KEYSLEFT()
+      INKEY( 0 )
+   ENDIF
    FADEIN( cPalette )
    RETURN

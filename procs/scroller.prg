@@ -4,7 +4,8 @@
 //   SCROLLMSG( nRow, cText [, cColor] [, nSteps] )
 //
 // Each step lasts about 1/18 second. The key that stops it is taken and
-// returned (0 when nSteps steps ran out first); the row is blanked in the
+// returned (0 when nSteps steps ran out first, or no key can come any
+// more); the row is blanked in the
 // colour in force before, and the cursor and colour are as they were.
 
 FUNCTION SCROLLMSG( nRow, cText, cColor, nSteps )
@@ -24,7 +25,8 @@ FUNCTION SCROLLMSG( nRow, cText, cColor, nSteps )
    // The text runs on a track of a blank screen width followed by the text:
    // each step shows the next nWidth characters of the track, cyclically.
    cTrack := SPACE( nWidth ) + cText
-   DO WHILE nKey == 0 .AND. ( VALTYPE( nSteps ) != "N" .OR. nDone < nSteps )
+   DO WHILE nKey == 0 .AND. ( VALTYPE( nSteps ) != "N" .OR. nDone < nSteps ) .AND. ;
+            ( nDone == 0 .OR. __KEYSLEFT() )
       DISPOUT( ScrollWindow( cTrack, nStart, nWidth ), , nRow, 0 )
       nStart := ( nStart + 1 ) % LEN( cTrack )
       nDone++

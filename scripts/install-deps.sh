@@ -10,7 +10,7 @@ packages=(
     libgif-dev          # the independent GIF decoder the tests compare against
     libstb-dev          # stb_image, a peer in the GIF benchmark
     libavcodec-dev      # ffmpeg's flic decoder, the peer in the FLI benchmark
-    liblua5.4-dev       # Lua, the peer in the sorting benchmark
+    liblua5.4-dev       # Lua, the peer in the sorting and language benchmarks
     libsdl2-dev         # the window and the speaker's sound
     xvfb xdotool time   # a display for looking at the window without a screen
     console-data        # the console fonts loaded into the video ROM

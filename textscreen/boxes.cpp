@@ -4,7 +4,6 @@
 #include <string>
 
 #include "graphics/palette.h"
-#include "host/host.h"
 #include "host/host_api.h"
 #include "textscreen/box_parts.h"
 #include "util/fine_clock.h"
@@ -124,12 +123,6 @@ void GROWBOX()
     }
     host_box(p.top, p.left, p.bottom, p.right, frame.get());
     box_end(p.shadow, p.top, p.left, p.bottom, p.right, p.title, p.title_length, cursor, &saved);
-}
-
-void register_boxes(Host& host)
-{
-    host.register_function("OTHERBOX", OTHERBOX);
-    host.register_function("GROWBOX", GROWBOX);
 }
 
 }  // namespace dosgfx

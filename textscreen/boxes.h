@@ -21,8 +21,6 @@
 
 namespace dosgfx {
 
-class Host;
-
 // Blanks the box area in timed steps (step i blanks the cells i, i + steps,
 // i + 2 x steps, ... of the area, row by row; the wait comes before each
 // step), then draws the frame over it.
@@ -30,7 +28,5 @@ void OTHERBOX();
 // Draws frames growing from the box's centre, one cell on each side per
 // frame and no pause between them, then the box's own frame.
 void GROWBOX();
-
-void register_boxes(Host& host);
 
 }  // namespace dosgfx

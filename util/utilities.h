@@ -1,12 +1,10 @@
-// The utilities' host-callable functions, registered by name.
+// The utilities' state that lives between calls (the random generator, the
+// sound flag), set back to its start for each new host. The host-callable
+// utilities are registered with the rest of the library (graphics.cpp).
 #pragma once
 
 namespace dosgfx {
 
-class Host;
-
-// Registers the string functions, NRANDOM, FINEDELAY and ISSOUND, and puts
-// the run's lasting state (random sequence, sound setting) back to its start.
-void register_utilities(Host& host);
+void reset_utility_state();
 
 }  // namespace dosgfx

@@ -191,4 +191,17 @@ TEST(ScreenSaver, ReasonCodesAndTheScreenPutBack)
     EXPECT_NE(r.out.find(".T. GR+/B,N/W,N/N,N/N,N/W          5         27 1000 0"), std::string::npos) << r.out;
 }
 
+TEST(ScreenSaver, AWaitNoKeyCanEndStillEndsAtItsTime)
+{
+    // No input at all: the saver comes at 60 s inside the 100-second wait,
+    // finds that no key can come, puts the screen back and returns; the wait
+    // ends at its time with 0 (it used to open boxes for ever).
+    RunResult r = run_dosgfx({"run", "--headless", "-e",
+                              "@ 3, 3 SAY \"kept\"\ns := SAVESCREEN()\n"
+                              "? INKEY(100), SECONDS() - 28800 >= 99.9, SAVESCREEN() == s, __KEYSLEFT()"},
+                             {.timeout_seconds = 60});
+    ASSERT_EQ(r.status, 0) << r.output();
+    EXPECT_NE(r.out.find("         0 .T. .T. .F."), std::string::npos) << r.out;
+}
+
 }  // namespace

@@ -59,6 +59,9 @@ INSTANTIATE_TEST_SUITE_P(WhileRunning, Faults, testing::Values(
               "t.prg:6:8: type mismatch: numeric + character\n  called from SHOW line 6\n  called from MAIN line 2"},
     ErrorCase{"PROCEDURE Main\n   EVAL({|x| x[2]}, {})\nRETURN",
               "t.prg:2:15: bound error: array index 2 out of range 1..0\n  called from a block in MAIN line 2\n  called from MAIN line 2"},
+    // A fault inside a block that host code (ASORT) runs.
+    ErrorCase{"PROCEDURE Main\n   ASORT({2, 1}, , , {|a, b| a[1] < b})\nRETURN",
+              "t.prg:2:31: type mismatch: subscript of a numeric value\n  called from a block in MAIN line 2\n  called from MAIN line 2"},
     ErrorCase{"FUNCTION Main\nRETURN Main()",
               "t.prg:2:8: stack overflow: calls nested more than 10000 deep (MAIN)\n  called from MAIN line 2 (and 9999 more times)"},
     ErrorCase{"BREAK 1", "t.prg:1:1: BREAK outside any BEGIN SEQUENCE\n  called from T line 1"}),
@@ -85,7 +88,21 @@ INSTANTIATE_TEST_SUITE_P(BeforeRunning, Faults, testing::Values(
     // A macro does not expand itself again: A + 1 names a variable A.
     ErrorCase{"#define A A + 1\n? A", "t.prg:2:3: undefined variable A\n  called from T line 2"},
     ErrorCase{"PROCEDURE A\nPROCEDURE A", "t.prg:2:11: syntax error: routine A is defined twice (first at line 1)"},
-    ErrorCase{"SET PRINTER ON", "t.prg:1:5: syntax error: SET PRINTER is not supported"}),
+    ErrorCase{"SET PRINTER ON", "t.prg:1:5: syntax error: SET PRINTER is not supported"},
+    ErrorCase{"? (1 + 2", "t.prg:1:9: syntax error: expected ')', found end of the statement"},
+    ErrorCase{"? 1 + 2)", "t.prg:1:8: syntax error: expected ',' or the end of the statement, found ')'"},
+    ErrorCase{"QOUT(1 2)", "t.prg:1:8: syntax error: expected ',' or ')' between arguments, found number 2"},
+    ErrorCase{"? {1, 2", "t.prg:1:8: syntax error: expected ',' or '}' between elements, found end of the statement"},
+    ErrorCase{"? a[1", "t.prg:1:6: syntax error: expected ']', found end of the statement"},
+    ErrorCase{"? 1 $", "t.prg:1:6: syntax error: expected a value, found end of the statement"},
+    ErrorCase{"? \x01", "t.prg:1:3: syntax error: unexpected character 01h"},
+    ErrorCase{"? 1.2.3", "t.prg:1:3: syntax error: malformed number"},
+    ErrorCase{"x :=", "t.prg:1:5: syntax error: expected a value after the assignment"},
+    ErrorCase{":= 1", "t.prg:1:1: syntax error: unexpected ':='"},
+    ErrorCase{"QOUT(1) QOUT(2)", "t.prg:1:9: syntax error: unexpected name QOUT after the statement"},
+    ErrorCase{"  ? 1\n\n\t? )", "t.prg:3:4: syntax error: unexpected ')'"},
+    ErrorCase{"? e:Description", "t.prg:1:4: syntax error: objects and their messages (:) are not supported"},
+    ErrorCase{"? FIELD->Name", "t.prg:1:3: syntax error: fields (FIELD->NAME) need a database, which this host has not"}),
     DOSGFX_CASE_NAMES(source));
 
 }  // namespace

@@ -27,6 +27,12 @@ PROCEDURE Main
    RECOVER USING x
       ? x
    END
+   // A BREAK from a block that host code runs (ASORT's comparison).
+   BEGIN SEQUENCE
+      ASORT({3, 1, 2}, , , {|a, b| IIF(a == 2 .OR. b == 2, BREAK("from ASORT"), a < b)})
+   RECOVER USING x
+      ? x
+   END
    // EXIT out of a sequence inside a loop.
    DO WHILE .T.
       BEGIN SEQUENCE

@@ -15,6 +15,9 @@ PROCEDURE Main
    Twice(@nLocal)
    ? "@ passes by reference:", nLocal
    ? "and without @ by value:", Twice(nLocal), nLocal
+   nOther := 7
+   Twice(@nLocal, @nOther)
+   ? "a reference past the parameters is left alone:", nLocal, nOther
 RETURN
 
 FUNCTION Counter()
