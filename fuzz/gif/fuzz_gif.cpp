@@ -89,14 +89,8 @@ World& world()
 
 std::vector<uint8_t> dac(pc::Machine& m)
 {
-    std::vector<uint8_t> rgb(768);
-    for (int i = 0; i < 256; ++i) {
-        const pc::Rgb666 c = m.vga().dac().entry(static_cast<uint8_t>(i));
-        rgb[3 * i] = c.r;
-        rgb[3 * i + 1] = c.g;
-        rgb[3 * i + 2] = c.b;
-    }
-    return rgb;
+    const auto rgb = m.vga().dac().bytes();
+    return {rgb.begin(), rgb.end()};
 }
 
 void show(World& w, const uint8_t* data, size_t size, bool banked)
