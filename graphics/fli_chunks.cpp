@@ -7,17 +7,12 @@
 
 #include "graphics/flc_chunks.h"
 #include "graphics/fli.h"
-#include "util/hardware.h"
+#include "graphics/palette.h"
 
 namespace dosgfx {
 
 namespace {
 
-// DAC ports (VGA): the write index, then red, green and blue at the data port.
-constexpr uint16_t dac_write_index = 0x3C8;
-constexpr uint16_t dac_data = 0x3C9;
-
-constexpr uint32_t palette_entries = 256;
 constexpr uint32_t colour_bytes = 3;
 
 uint16_t load16(const uint8_t* p)
@@ -148,7 +143,7 @@ void walk_colour_packets(const uint8_t* chunk, uint32_t chunk_size, Store store)
         if (!in.has(2))
             return;
         index += in.next[0];
-        const uint32_t count = in.next[1] == 0 ? palette_entries : in.next[1];
+        const uint32_t count = in.next[1] == 0 ? palette_registers : in.next[1];
         in.next += 2;
         if (!in.has(colour_bytes * count))
             return;
@@ -162,9 +157,9 @@ void walk_colour_packets(const uint8_t* chunk, uint32_t chunk_size, Store store)
 // `shift`; those past entry 255 are dropped.
 void store_colours(uint8_t* palette, uint32_t index, const uint8_t* colours, uint32_t count, int shift)
 {
-    if (index >= palette_entries)
+    if (index >= palette_registers)
         return;
-    const uint32_t bytes = colour_bytes * std::min(count, palette_entries - index);
+    const uint32_t bytes = colour_bytes * std::min(count, palette_registers - index);
     uint8_t* to = palette + colour_bytes * index;
     if (shift == 0) {
         std::memcpy(to, colours, bytes);
@@ -251,10 +246,7 @@ void fli_color_to_dac(const uint8_t* chunk, uint32_t chunk_size)
         for (uint32_t i = 0; i < count; ++i, colours += colour_bytes) {
             // The index is set again for every colour; only its low 8 bits
             // reach the DAC.
-            port_out_byte(dac_write_index, static_cast<uint8_t>(index + i));
-            port_out_byte(dac_data, colours[0]);
-            port_out_byte(dac_data, colours[1]);
-            port_out_byte(dac_data, colours[2]);
+            write_dac_register(index + i, colours);
         }
     });
 }

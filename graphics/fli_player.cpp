@@ -20,9 +20,7 @@
 #include "graphics/frame_clock.h"
 #include "graphics/host_blocks.h"
 #include "graphics/palette.h"
-#include "host/cpu.h"
 #include "host/host_api.h"
-#include "host/real_mode.h"
 
 namespace dosgfx {
 
@@ -67,11 +65,6 @@ enum ChunkType : uint16_t {
     chunk_copy = 16,       // the frame's pixels uncompressed
     chunk_stamp = 18,      // FLC: a thumbnail, not shown
 };
-
-// Video BIOS: load a block of DAC registers.
-constexpr int video_bios = 0x10;
-constexpr uint16_t fn_set_dac_block = 0x1012;   // BX first, CX count, ES:DX table
-constexpr uint16_t fn_read_dac_block = 0x1017;  // the same, read
 
 constexpr int seek_from_start = 0;
 constexpr int seek_from_end = 2;
@@ -197,8 +190,6 @@ private:
     // Waits for the frame's time and shows it; false when a key or the
     // listener ends the play.
     bool show_frame();
-    // The DAC's 256 registers to or from the palette buffer.
-    void dac_block(uint16_t function);
 
     AnimationFile& file_;
     const Animation& animation_;
@@ -314,18 +305,6 @@ bool Player::decode_frame()
     return !body_cut_;
 }
 
-void Player::dac_block(uint16_t function)
-{
-    const uint32_t address = real_address_of(picture_blocks_.pointer(1));
-    CpuRegs regs;
-    regs.ax = function;
-    regs.bx = 0;
-    regs.cx = palette_registers;
-    regs.es = static_cast<uint16_t>(address >> 16);
-    regs.dx = static_cast<uint16_t>(address);
-    cpu_interrupt(video_bios, regs);
-}
-
 bool Player::show_frame()
 {
     if (frames_shown_ > 0) {
@@ -341,7 +320,7 @@ bool Player::show_frame()
     }
     screen_.show(picture_.pixels, animation_.width, animation_.height);
     if (picture_.palette_changed) {
-        dac_block(fn_set_dac_block);
+        load_dac_block(picture_blocks_.pointer(1), palette_registers);
         picture_.palette_changed = false;
     }
     const uint32_t frame = frames_shown_++;
@@ -361,7 +340,7 @@ bool Player::play(uint32_t times)
     std::memset(picture_.pixels, 0, pixels);
     // Colours the file never sets are those the DAC holds, and the DAC is
     // loaded only when a colour chunk has changed something.
-    dac_block(fn_read_dac_block);
+    read_dac_block(picture_blocks_.pointer(1), palette_registers);
 
     uint32_t offset = file_header_size;
     uint32_t first_frame = 0;   // offset of frame 0

@@ -2,21 +2,15 @@
 
 #include <algorithm>
 
+#include "graphics/vesa.h"
 #include "graphics/video.h"
-#include "host/cpu.h"
 #include "host/real_mode.h"
+#include "util/video_bios.h"
 
 namespace dosgfx {
 
 namespace {
 
-constexpr int video_bios = 0x10;
-constexpr uint16_t fn_get_mode = 0x0F00;          // AL <- mode, bit 7 as set
-constexpr uint16_t vbe_mode_info = 0x4F01;        // CX mode, ES:DI 256-byte block
-constexpr uint16_t vbe_current_mode = 0x4F03;     // BX <- mode
-constexpr uint16_t vbe_window_control = 0x4F05;   // BH 00h set, BL window, DX position
-constexpr uint16_t vbe_line_length = 0x4F06;      // BL 01h: BX <- bytes a scan line
-constexpr uint16_t vbe_ok = 0x004F;
 constexpr uint16_t vbe_mode_number = 0x3FFF;      // bits 14 (linear buffer) and 15 (keep memory) off
 constexpr uint16_t first_vbe_mode = 0x100;
 constexpr uint8_t mode_13h = 0x13;
@@ -52,21 +46,21 @@ bool FliScreen::find()
         return false;
 
     RealRegs regs;
-    regs.ax = vbe_current_mode;
-    real_interrupt(video_bios, &regs, &regs);
+    regs.ax = bios::vbe_current_mode;
+    real_interrupt(bios::video, &regs, &regs);
     const uint16_t vbe_mode = regs.bx & vbe_mode_number;
-    if (regs.ax == vbe_ok && vbe_mode >= first_vbe_mode) {
+    if (regs.ax == bios::vbe_ok && vbe_mode >= first_vbe_mode) {
         const FarPtr info = low_memory_alloc(mode_info_size);
         if (!info)
             return false;
         const uint32_t address = real_address_of(info);
         regs = {};
-        regs.ax = vbe_mode_info;
+        regs.ax = bios::vbe_mode_info;
         regs.cx = vbe_mode;
         regs.es = static_cast<uint16_t>(address >> 16);
         regs.di = static_cast<uint16_t>(address);
-        real_interrupt(video_bios, &regs, &regs);
-        const bool answered = regs.ax == vbe_ok;
+        real_interrupt(bios::video, &regs, &regs);
+        const bool answered = regs.ax == bios::vbe_ok;
         const uint16_t attributes = far_read16(info, info_attributes);
         const uint8_t window_a = far_read8(info, info_window_a);
         granularity_ = far_read16(info, info_granularity_kb) * 1024u;
@@ -85,10 +79,10 @@ bool FliScreen::find()
         // The scan line as set now (4F06h may have made it longer than the
         // mode's own).
         regs = {};
-        regs.ax = vbe_line_length;
+        regs.ax = bios::vbe_line_length;
         regs.bx = 0x0001;
-        real_interrupt(video_bios, &regs, &regs);
-        if (regs.ax == vbe_ok && regs.bx >= width_)
+        real_interrupt(bios::video, &regs, &regs);
+        if (regs.ax == bios::vbe_ok && regs.bx >= width_)
             pitch_ = regs.bx;
         if (pitch_ < width_)
             return false;
@@ -98,8 +92,8 @@ bool FliScreen::find()
     }
 
     regs = {};
-    regs.ax = fn_get_mode;
-    real_interrupt(video_bios, &regs, &regs);
+    regs.ax = bios::get_mode << 8;
+    real_interrupt(bios::video, &regs, &regs);
     if ((regs.ax & mode_number) != mode_13h)
         return false;
     width_ = pitch_ = mode_13h_width;
@@ -111,14 +105,7 @@ bool FliScreen::find()
 
 void FliScreen::set_window(uint32_t position)
 {
-    RealRegs regs;
-    regs.ax = vbe_window_control;
-    regs.bx = 0x0000;  // BH 00h: set; BL 00h: window A
-    regs.dx = static_cast<uint16_t>(position);
-    // As the GIF viewer does: no timer tick in the middle of a window move.
-    cpu_disable_interrupts();
-    real_interrupt(video_bios, &regs, &regs);
-    cpu_enable_interrupts();
+    set_window_a(static_cast<uint16_t>(position));
     position_ = position;
     placed_ = true;
 }

@@ -9,13 +9,6 @@ namespace {
 
 // The PIT (8254): channel 0 runs as the BIOS leaves it, one period of 65,536
 // input cycles a timer tick.
-constexpr uint16_t pit_channel_0 = 0x40;
-constexpr uint16_t pit_control = 0x43;
-// Read-back command for channel 0: latch its count and its status (bits 5
-// and 4 clear), then read the status byte and the count's low and high bytes.
-constexpr uint8_t read_back_channel_0 = 0xC2;
-constexpr uint8_t status_out = 0x80;
-constexpr uint8_t status_mode = 0x0E;
 constexpr uint8_t mode_3 = 0x06;       // square wave (also read as 0x0E)
 constexpr uint8_t mode_3_alias = 0x0E;
 constexpr uint64_t cycles_per_tick = 0x10000;
@@ -26,12 +19,6 @@ constexpr uint16_t bda_segment = 0x0040;
 constexpr uint16_t bda_tick_count = 0x006C;
 constexpr uint64_t ticks_per_day = 0x1800B0;
 
-// Keyboard BIOS (interrupt 16h).
-constexpr int keyboard_bios = 0x16;
-constexpr uint16_t fn_read_key = 0x0000;
-constexpr uint16_t fn_check_key = 0x0100;  // ZF set: no key waiting
-constexpr uint16_t zero_flag = 0x0040;
-
 // Cycles of the tick gone by, from channel 0's count and OUT. In mode 3 the
 // count falls by 2 each cycle, from 65,536 to 0 twice a tick, OUT high in the
 // first half; in mode 2 it falls by 1 once a tick.
@@ -40,9 +27,9 @@ uint32_t cycles_into_tick(uint8_t status, uint32_t count)
     if (count == 0)
         count = 0x10000;
     const uint32_t gone = 0x10000 - count;
-    const uint8_t mode = status & status_mode;
+    const uint8_t mode = status & timer_status_mode;
     if (mode == mode_3 || mode == mode_3_alias)
-        return (status & status_out) != 0 ? gone / 2 : 0x8000 + gone / 2;
+        return (status & timer_status_out) != 0 ? gone / 2 : 0x8000 + gone / 2;
     return gone;
 }
 
@@ -65,14 +52,11 @@ uint64_t FrameClock::read_raw()
         return 0;
     for (;;) {
         const uint32_t ticks = far_read16(tick_count_, 0) | (static_cast<uint32_t>(far_read16(tick_count_, 2)) << 16);
-        port_out_byte(pit_control, read_back_channel_0);
-        const uint8_t status = port_in_byte(pit_channel_0);
-        const uint32_t low = port_in_byte(pit_channel_0);
-        const uint32_t high = port_in_byte(pit_channel_0);
+        const TimerReading timer = read_back_timer0();
         const uint32_t again = far_read16(tick_count_, 0) | (static_cast<uint32_t>(far_read16(tick_count_, 2)) << 16);
         // A tick that came between the two reads of the count: read again.
         if (again == ticks)
-            return ticks * cycles_per_tick + cycles_into_tick(status, low | (high << 8));
+            return ticks * cycles_per_tick + cycles_into_tick(timer.status, timer.count);
     }
 }
 
@@ -95,12 +79,8 @@ uint64_t FrameClock::now()
 bool FrameClock::wait_until(uint64_t deadline)
 {
     for (;;) {
-        RealRegs regs;
-        regs.ax = fn_check_key;
-        if ((real_interrupt(keyboard_bios, &regs, &regs) & zero_flag) == 0) {
-            regs = {};
-            regs.ax = fn_read_key;
-            real_interrupt(keyboard_bios, &regs, &regs);
+        if (key_ready() != 0) {
+            key_read();
             return true;
         }
         if (now() >= deadline)

@@ -10,24 +10,17 @@
 #include "graphics/gif_rules.h"
 #include "graphics/host_blocks.h"
 #include "graphics/palette.h"
+#include "graphics/vesa.h"
 #include "graphics/video.h"
-#include "host/cpu.h"
 #include "host/far_ptr.h"
 #include "host/host.h"
 #include "host/host_api.h"
 #include "host/real_mode.h"
+#include "util/video_bios.h"
 
 namespace dosgfx {
 
 namespace {
-
-// Video BIOS services (interrupt 10h) the viewer uses.
-constexpr int video_bios = 0x10;
-constexpr uint16_t fn_set_dac_block = 0x1012;    // BX first register, CX count, ES:DX RGB table
-constexpr uint16_t vbe_set_mode = 0x4F02;        // BX mode; bit 15 keeps display memory
-constexpr uint16_t vbe_current_mode = 0x4F03;    // BX <- current mode
-constexpr uint16_t vbe_window_control = 0x4F05;  // BH 00h set, BL window, DX position
-constexpr uint16_t window_a_set = 0x0000;  // BH = 00h (set position), BL = 00h (window A)
 
 // The block structure of a GIF file (87a and 89a alike).
 constexpr int image_separator = 0x2C;       // ','
@@ -124,15 +117,8 @@ struct Display {
 // BIOS refuses (a bank past video memory, no VBE BIOS).
 bool set_window_position(Display& display, uint16_t bank)
 {
-    RealRegs regs;
-    regs.ax = vbe_window_control;
-    regs.bx = window_a_set;
-    regs.dx = bank;
-    cpu_disable_interrupts();
-    real_interrupt(video_bios, &regs, &regs);
-    cpu_enable_interrupts();
     display.bank = bank;
-    return regs.ax == gif_rules::window_move_done;
+    return set_window_a(bank);
 }
 
 // Where an image's chunks go: the window position after each copy, moving the
@@ -677,28 +663,16 @@ ImageEnd gif_decode_image(GifFile& file, int min_code_size, Display& display)
     }
 }
 
-// Loads all 256 DAC registers from the palette buffer through the video BIOS.
-void load_dac(FarPtr palette)
-{
-    CpuRegs regs;
-    regs.ax = fn_set_dac_block;
-    regs.bx = 0;
-    regs.cx = palette_registers;
-    regs.es = palette.selector;
-    regs.dx = palette.offset;
-    cpu_interrupt(video_bios, regs);
-}
-
 // Selects the current VBE mode again, keeping display memory, so that window
 // A starts at position 0.
 void reselect_vbe_mode()
 {
     RealRegs regs;
-    regs.ax = vbe_current_mode;
-    real_interrupt(video_bios, &regs, &regs);
+    regs.ax = bios::vbe_current_mode;
+    real_interrupt(bios::video, &regs, &regs);
     regs.bx = static_cast<uint16_t>(regs.bx | gif_rules::keep_display_memory);
-    regs.ax = vbe_set_mode;
-    real_interrupt(video_bios, &regs, &regs);
+    regs.ax = bios::vbe_set_mode;
+    real_interrupt(bios::video, &regs, &regs);
 }
 
 // Skips the sub-blocks of an extension; false at the end of the file or when a
@@ -745,9 +719,9 @@ bool gif_show_file(FarPtr name, bool banked)
         if (host_file_read(handle, palette, table) < static_cast<int32_t>(table))
             return false;
         for (uint32_t i = 0; i < table; ++i)
-            colours[i] = static_cast<uint8_t>(colours[i] >> 2);  // 8-bit to the DAC's 6 bits
+            colours[i] = bios::dac_component(colours[i]);
         std::memset(colours.data() + table, 0, palette_bytes - table);
-        load_dac(palette);
+        load_dac_block(palette, palette_registers);
     }
     // Without a global colour table the DAC keeps what it holds.
     palette_block.release();

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "util/video_bios.h"
+
 namespace dosgfx::gif_rules {
 
 // A minimum code size outside these bounds ends the image before any data
@@ -34,11 +36,11 @@ inline constexpr uint32_t single_window_bytes = 0x10000;
 // window A there (AX other than 004Fh after 4F05h). The viewer then stops
 // drawing: nothing more is copied, and the call returns false with what it
 // drew left on the screen.
-inline constexpr uint16_t window_move_done = 0x004F;
+inline constexpr uint16_t window_move_done = bios::vbe_ok;
 
 // The mode is selected again before a banked picture with bit 15 (keep
 // display memory) set by OR, so that a mode number that already has it keeps
 // it.
-inline constexpr uint16_t keep_display_memory = 0x8000;
+inline constexpr uint16_t keep_display_memory = bios::vbe_keep_memory;
 
 }  // namespace dosgfx::gif_rules

@@ -13,24 +13,12 @@ namespace dosgfx {
 
 namespace {
 
-// The DAC's write index auto-increments after every third data byte.
-using bios::dac_data;
-using bios::dac_write_index;
-
 using FadeBuffer = std::array<uint8_t, palette_bytes>;
 
 // The palette bytes a fade works on: at most one full palette.
 uint16_t fade_length(uint32_t length)
 {
     return static_cast<uint16_t>(std::min(length, palette_bytes));
-}
-
-void write_register(uint32_t index, const uint8_t* rgb)
-{
-    port_out_byte(dac_write_index, static_cast<uint8_t>(index));
-    port_out_byte(dac_data, rgb[0]);
-    port_out_byte(dac_data, rgb[1]);
-    port_out_byte(dac_data, rgb[2]);
 }
 
 // Runs passes until one finds nothing to change. Each pass writes every
@@ -44,7 +32,7 @@ void run_fade(FadeBuffer& shown, uint32_t registers, Step step)
         changed = false;
         wait_vertical_retrace();
         for (uint32_t i = 0; i < registers; ++i) {
-            write_register(i, &shown[3 * i]);
+            write_dac_register(i, &shown[3 * i]);
             for (uint32_t c = 3 * i; c < 3 * i + 3; ++c)
                 changed = step(c) || changed;
         }
@@ -58,7 +46,36 @@ std::span<const uint8_t> palette_bytes_of(FarPtr palette, uint16_t length)
     return far_span(palette, 0, length);
 }
 
+void dac_block(uint16_t function, FarPtr colours, uint32_t count)
+{
+    CpuRegs regs;
+    regs.ax = function;
+    regs.bx = 0;
+    regs.cx = static_cast<uint16_t>(count);
+    regs.es = colours.selector;
+    regs.dx = colours.offset;
+    cpu_interrupt(bios::video, regs);
+}
+
 }  // namespace
+
+void load_dac_block(FarPtr colours, uint32_t count)
+{
+    dac_block(bios::set_dac_block, colours, count);
+}
+
+void read_dac_block(FarPtr colours, uint32_t count)
+{
+    dac_block(bios::read_dac_block, colours, count);
+}
+
+void write_dac_register(uint32_t index, const uint8_t* rgb)
+{
+    port_out_byte(bios::dac_write_index, static_cast<uint8_t>(index));
+    port_out_byte(bios::dac_data, rgb[0]);
+    port_out_byte(bios::dac_data, rgb[1]);
+    port_out_byte(bios::dac_data, rgb[2]);
+}
 
 void fade_out_palette(FarPtr palette, uint16_t length)
 {
@@ -94,13 +111,7 @@ int screen_save_is_12()
 void GETPALETTE()
 {
     const FarPtr buffer = host_fixed_alloc(palette_bytes);
-    CpuRegs regs;
-    regs.ax = bios::read_dac_block;
-    regs.bx = 0;
-    regs.cx = palette_registers;
-    regs.es = buffer.selector;
-    regs.dx = buffer.offset;
-    cpu_interrupt(bios::video, regs);
+    read_dac_block(buffer, palette_registers);
     host_return_bytes(buffer, palette_bytes);
     host_fixed_free(buffer);
 }
@@ -113,13 +124,7 @@ void SETPALETTE()
     const uint32_t count = std::min(host_param_length(1) / 3, palette_registers);
     if (host_param_count() != 1)
         return;
-    CpuRegs regs;
-    regs.ax = bios::set_dac_block;
-    regs.bx = 0;
-    regs.cx = static_cast<uint16_t>(count);
-    regs.es = palette.selector;
-    regs.dx = palette.offset;
-    cpu_interrupt(bios::video, regs);
+    load_dac_block(palette, count);
 }
 
 void PAL8TO6()

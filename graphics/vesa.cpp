@@ -1,5 +1,6 @@
 #include "graphics/vesa.h"
 
+#include "host/cpu.h"
 #include "host/host_api.h"
 #include "host/real_mode.h"
 #include "util/hardware.h"
@@ -10,6 +11,7 @@ namespace dosgfx {
 namespace {
 
 constexpr uint16_t display_start_set = 0x0000;  // BL = 00h, BH = 00h
+constexpr uint16_t window_a_set = 0x0000;       // BH = 00h (set position), BL = 00h (window A)
 
 // Fields of the controller information block that the library reads.
 constexpr uint32_t info_signature = 0;
@@ -59,11 +61,23 @@ uint16_t vbe_get_info(FarPtr block)
     return regs.ax;
 }
 
+bool set_window_a(uint16_t position)
+{
+    RealRegs regs;
+    regs.ax = bios::vbe_window_control;
+    regs.bx = window_a_set;
+    regs.dx = position;
+    cpu_disable_interrupts();
+    real_interrupt(bios::video, &regs, &regs);
+    cpu_enable_interrupts();
+    return regs.ax == bios::vbe_ok;
+}
+
 void ISVESA()
 {
     InfoBlock block;
     bool present = false;
-    if (block && vbe_get_info(block.get()) == vbe_ok) {
+    if (block && vbe_get_info(block.get()) == bios::vbe_ok) {
         present = true;
         for (uint32_t i = 0; i < 4 && present; ++i)
             present = far_read8(block.get(), info_signature + i) == static_cast<uint8_t>(vbe_signature[i]);
@@ -78,7 +92,7 @@ void VESAVER()
         return;
     // Each byte is converted by its value: version word 0102h reads 01.02.
     char text[5] = {'0', '0', '.', '0', '0'};
-    if (vbe_get_info(block.get()) == vbe_ok) {
+    if (vbe_get_info(block.get()) == bios::vbe_ok) {
         byte_to_decimal(&text[0], far_read8(block.get(), info_version_major));
         byte_to_decimal(&text[3], far_read8(block.get(), info_version_minor));
     }
@@ -88,7 +102,7 @@ void VESAVER()
 void VESAOEM()
 {
     InfoBlock block;
-    if (!block || vbe_get_info(block.get()) != vbe_ok)
+    if (!block || vbe_get_info(block.get()) != bios::vbe_ok)
         return;
     const uint16_t offset = far_read16(block.get(), info_oem_offset);
     const uint16_t segment = far_read16(block.get(), info_oem_segment);
@@ -106,7 +120,7 @@ void VESAMODE()
     real_interrupt(bios::video, &regs, &regs);
     // BX as the BIOS gives it, flag bits (such as bit 14, linear frame
     // buffer) included.
-    const uint16_t previous = regs.ax == vbe_ok ? regs.bx : 0;
+    const uint16_t previous = regs.ax == bios::vbe_ok ? regs.bx : 0;
     // Only a number names a mode; anything else (NIL among them) reports the
     // mode and leaves it in force.
     if (host_param_count() == 1 && host_param_type(1) == param_type::numeric) {

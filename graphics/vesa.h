@@ -8,14 +8,18 @@
 
 namespace dosgfx {
 
-// VBE status in AX: AL = 4Fh (function supported), AH = 00h (success).
-inline constexpr uint16_t vbe_ok = 0x004F;
 inline constexpr uint32_t vbe_info_block_size = 256;
 
 // Fills the 256-byte controller information block (which must lie in
 // conventional memory) with VBE function 4F00h and returns the AX it gives.
 // A block without a real-mode address is not handed to the BIOS: 0.
 uint16_t vbe_get_info(FarPtr block);
+
+// Moves window A to `position` (in the mode's granularity) with function
+// 4F05h, interrupts off around the call so that no timer tick comes in the
+// middle of the move; false when the BIOS refuses (a position past video
+// memory, no VBE BIOS).
+bool set_window_a(uint16_t position);
 
 // Host-callable functions.
 void ISVESA();

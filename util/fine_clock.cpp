@@ -13,17 +13,7 @@ namespace {
 constexpr int time_bios = 0x1A;
 constexpr uint16_t fn_read_ticks = 0x0000;
 
-// Timer ports and the read-back command for counter 0: latch its status
-// and its count (bits 5 and 4 clear), counter 0 selected (bit 1).
-constexpr uint16_t pit_counter0 = 0x40;
-constexpr uint16_t pit_command = 0x43;
-constexpr uint8_t readback_counter0 = 0xC2;
-// Status byte: bit 7 the OUT pin, bits 5-4 the access mode, bits 3-1 the
-// mode (x11b is mode 3).
-constexpr uint8_t status_out = 0x80;
-constexpr uint8_t status_access_mask = 0x30;
-constexpr uint8_t access_low_only = 0x10;
-constexpr uint8_t access_high_only = 0x20;
+// Counting mode x11b in the status byte is mode 3.
 constexpr uint8_t status_mode3_bits = 0x06;
 
 constexpr uint32_t half_tick_units = 128;
@@ -40,29 +30,14 @@ uint32_t read_ticks()
 // and count.
 uint32_t tick_units()
 {
-    port_out_byte(pit_command, readback_counter0);
-    const uint8_t status = port_in_byte(pit_counter0);
-    uint16_t count = 0;
-    switch (status & status_access_mask) {
-    case access_low_only:
-        count = port_in_byte(pit_counter0);
-        break;
-    case access_high_only:
-        count = static_cast<uint16_t>(port_in_byte(pit_counter0) << 8);
-        break;
-    default: {
-        const uint8_t low = port_in_byte(pit_counter0);
-        count = static_cast<uint16_t>(low | port_in_byte(pit_counter0) << 8);
-        break;
-    }
-    }
+    const auto [status, count] = read_back_timer0();
 
     if ((status & status_mode3_bits) == status_mode3_bits) {
         // Square wave: the count falls by 2 from 65536 to 0 twice per tick,
         // OUT high in the first sweep and low in the second. Each sweep is
         // 32768 clocks, 128 units.
         const uint32_t clocks = count == 0 ? 0 : (0x10000u - count) / 2;
-        const uint32_t half = (status & status_out) != 0 ? 0 : half_tick_units;
+        const uint32_t half = (status & timer_status_out) != 0 ? 0 : half_tick_units;
         return half + (clocks >> 8);
     }
     // Rate generator: the count falls by 1 from 65536 (read as 0, the

@@ -83,7 +83,33 @@ constexpr uint16_t fn_key_read = 0x0000;
 constexpr uint16_t fn_key_peek = 0x0100;
 constexpr uint16_t flag_zero = 0x0040;
 
+// Timer ports and the read-back command for counter 0: latch its status
+// and its count (bits 5 and 4 clear), counter 0 selected (bit 1).
+constexpr uint16_t timer_counter0 = 0x40;
+constexpr uint16_t timer_command = 0x43;
+constexpr uint8_t read_back_counter0 = 0xC2;
+constexpr uint8_t status_access_mask = 0x30;
+constexpr uint8_t access_low_only = 0x10;
+constexpr uint8_t access_high_only = 0x20;
+
 }  // namespace
+
+TimerReading read_back_timer0()
+{
+    port_out_byte(timer_command, read_back_counter0);
+    TimerReading r;
+    r.status = port_in_byte(timer_counter0);
+    switch (r.status & status_access_mask) {
+    case access_low_only: r.count = port_in_byte(timer_counter0); break;
+    case access_high_only: r.count = static_cast<uint16_t>(port_in_byte(timer_counter0) << 8); break;
+    default: {
+        const uint8_t low = port_in_byte(timer_counter0);
+        r.count = static_cast<uint16_t>(low | port_in_byte(timer_counter0) << 8);
+        break;
+    }
+    }
+    return r;
+}
 
 int key_ready()
 {

@@ -1,6 +1,6 @@
 // Low-level hardware helpers shared by the library: single I/O port accesses,
 // the wait for the end of a vertical retrace, keyboard polling through the
-// BIOS, unsigned 16-bit minimum and maximum, and digit characters of a byte.
+// BIOS, the timer's counter 0 read back, unsigned 16-bit minimum and maximum, and digit characters of a byte.
 #pragma once
 
 #include <cstdint>
@@ -48,6 +48,19 @@ int key_ready();
 // Waits for a keystroke and takes it: scan code in the high byte, character
 // code in the low byte. No time-out.
 uint16_t key_read();
+
+// Timer counter 0 (the 8254's, one period a BIOS tick) latched with the
+// read-back command, status and count together, and read: the status byte
+// (bit 7 the OUT pin, bits 5-4 the access mode, bits 3-1 the counting mode)
+// and the count as the access mode gives it (low byte only, high byte only,
+// or low then high).
+struct TimerReading {
+    uint8_t status = 0;
+    uint16_t count = 0;
+};
+TimerReading read_back_timer0();
+inline constexpr uint8_t timer_status_out = 0x80;
+inline constexpr uint8_t timer_status_mode = 0x0E;
 
 // Compared as unsigned 16-bit values; on equal values both give a.
 uint16_t unsigned_max(uint16_t a, uint16_t b);

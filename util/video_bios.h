@@ -18,11 +18,15 @@ inline constexpr uint16_t set_dac_block = 0x1012;     // BX first register, CX c
 inline constexpr uint16_t read_dac_block = 0x1017;    // the same, into the table
 inline constexpr uint16_t font_information = 0x1130;  // BH which font; ES:BP <- its address
 inline constexpr uint16_t vbe_controller_info = 0x4F00;  // ES:DI 256-byte block
+inline constexpr uint16_t vbe_mode_info = 0x4F01;        // CX mode, ES:DI 256-byte block
 inline constexpr uint16_t vbe_set_mode = 0x4F02;         // BX mode
 inline constexpr uint16_t vbe_current_mode = 0x4F03;     // BX <- mode
 inline constexpr uint16_t vbe_window_control = 0x4F05;   // BH 00h set, BL window, DX position
+inline constexpr uint16_t vbe_line_length = 0x4F06;      // BL 01h: BX <- bytes a scan line
 inline constexpr uint16_t vbe_display_start = 0x4F07;    // BX 0000h set, CX column, DX line
 inline constexpr uint16_t vbe_keep_memory = 0x8000;      // bit 15 of a VBE mode number
+// VBE status in AX: AL = 4Fh (function supported), AH = 00h (success).
+inline constexpr uint16_t vbe_ok = 0x004F;
 
 // The DAC: index ports, the data port with its three-byte cycle.
 inline constexpr uint16_t dac_pel_mask = 0x3C6;

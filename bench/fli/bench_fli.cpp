@@ -23,10 +23,10 @@ extern "C" {
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <map>
 #include <string>
 #include <vector>
 
+#include "bench/support/median_rates.h"
 #include "graphics/fli.h"
 
 namespace {
@@ -221,38 +221,24 @@ void bm_libavcodec(benchmark::State& state, const Set* set)
 }
 
 // The console report, then each set's ratio of medians.
-class RatioReporter : public benchmark::ConsoleReporter {
+class RatioReporter : public bench_support::MedianRateReporter {
 public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const auto& run : runs) {
-            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-            const bool single = run.run_type == Run::RT_Iteration && run.repetitions <= 1;
-            if (run.error_occurred || !(median || single))
-                continue;
-            auto it = run.counters.find("fps");
-            if (it != run.counters.end())
-                rates_[run.run_name.str()] = it->second.value;
-        }
-    }
-    void print_ratios()
+    RatioReporter() : MedianRateReporter("fps") {}
+
+    void print_ratios() const
     {
         std::printf("\nframes per second (medians), ours against libavcodec's flic decoder:\n");
         for (const char* kind : {"brun", "lc"}) {
             for (const Set& set : std::string(kind) == "brun" ? brun_sets() : lc_sets()) {
                 const std::string name = std::string(kind) + "/" + set.label;
-                const double ours = rates_["ours_" + name];
-                const double peer = rates_["libavcodec_" + name];
+                const double ours = rate("ours_" + name);
+                const double peer = rate("libavcodec_" + name);
                 if (ours == 0 || peer == 0)
                     continue;
                 std::printf("  %-28s ours %10.0f  libavcodec %10.0f  %.2fx\n", name.c_str(), ours, peer, ours / peer);
             }
         }
     }
-
-private:
-    std::map<std::string, double> rates_;
 };
 
 }  // namespace

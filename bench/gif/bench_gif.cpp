@@ -21,11 +21,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "bench/support/median_rates.h"
 #include "graphics/graphics.h"
 #include "host/host.h"
 #include "host/host_api.h"
@@ -211,22 +211,10 @@ void bm_stb(benchmark::State& state, const Picture* p)
 }
 
 // Prints as usual and keeps each run's rate, for the ratios at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
+class RatioReporter : public bench_support::MedianRateReporter {
 public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const auto& run : runs) {
-            // The medians of the repetitions, or the single run without them.
-            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-            const bool single = run.run_type == Run::RT_Iteration && run.repetitions <= 1;
-            if (run.error_occurred || !(median || single))
-                continue;
-            auto it = run.counters.find("px/s");
-            if (it != run.counters.end())
-                rates_[run.run_name.str()] = it->second.value;
-        }
-    }
+    RatioReporter() : MedianRateReporter("px/s") {}
+
     void print_ratios(const std::vector<Picture>& list) const
     {
         std::printf("\n%-26s %12s %12s %12s %10s %10s %12s %15s\n", "picture", "GIFSHOWVES", "giflib", "stb_image",
@@ -247,14 +235,6 @@ public:
                         stb > 0 ? ours / stb : 0.0, 100 * share, giflib > 0 ? rest / giflib : 0.0);
         }
     }
-
-private:
-    double rate(const std::string& name) const
-    {
-        auto it = rates_.find(name);
-        return it == rates_.end() ? 0.0 : it->second;
-    }
-    std::map<std::string, double> rates_;
 };
 
 }  // namespace

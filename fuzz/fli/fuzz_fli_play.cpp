@@ -8,17 +8,14 @@
 //     and video memory outside the frame's rectangle at the top left of the
 //     screen are unchanged.
 // Any difference stops the run.
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <vector>
 
+#include "fuzz/support/library_world.h"
 #include "graphics/graphics.h"
 #include "host/host.h"
 #include "host/value.h"
@@ -30,8 +27,6 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-
 constexpr uint32_t vector_table_end = 0x400;
 
 [[noreturn]] void finding(const char* what)
@@ -40,31 +35,10 @@ constexpr uint32_t vector_table_end = 0x400;
     std::abort();
 }
 
-struct World {
-    fs::path drive;
-    std::unique_ptr<pc::Machine> machine;
-    std::unique_ptr<dosgfx::Host> host;
-    dosgfx::Host::Usage baseline;
+struct World : fuzz_support::LibraryWorld {
     std::vector<uint8_t> before, low, low_after;
 
-    World()
-    {
-        drive = fs::temp_directory_path() / ("dosgfx-fuzz-fli-" + std::to_string(::getpid()));
-        fs::create_directories(drive);
-        machine = std::make_unique<pc::Machine>();
-        dosgfx::HostConfig config;
-        config.drive_c = drive;
-        host = std::make_unique<dosgfx::Host>(*machine, config);
-        dosgfx::register_library(*host);
-        host->call("VINITVIDEO", {host->call("VIDEOMODE", {})});
-        baseline = host->usage();
-        static fs::path folder;
-        folder = drive;
-        std::atexit([] {
-            std::error_code ignored;
-            fs::remove_all(folder, ignored);
-        });
-    }
+    World() : LibraryWorld("fli") {}
 };
 
 World& world()
@@ -100,9 +74,7 @@ void play(World& w, uint32_t width, uint32_t height, bool banked)
         finding("the result is not a logical");
     if (!m.interrupt_flag())
         finding("interrupts left disabled");
-    const auto u = w.host->usage();
-    if (u.movable_blocks != 0 || u.open_files != 0 || u.fixed_blocks != w.baseline.fixed_blocks ||
-        u.bytes != w.baseline.bytes || u.real_pointers != w.baseline.real_pointers)
+    if (!w.all_given_back())
         finding("a block, a file or a pointer was not given back");
     w.low_after.resize(w.low.size());
     m.memory().read_block(0, w.low_after.data(), w.low_after.size());
@@ -123,10 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::vector<uint8_t> file(data, data + size);
     for (size_t i = 16; i < 20 && i < file.size(); ++i)
         file[i] = 0;
-    {
-        std::ofstream out(w.drive / "F.FLI", std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
-    }
+    w.write_file("F.FLI", file.data(), file.size());
     const uint32_t width = file.size() >= 10 ? static_cast<uint32_t>(file[8] | file[9] << 8) : 0;
     const uint32_t height = file.size() >= 12 ? static_cast<uint32_t>(file[10] | file[11] << 8) : 0;
     play(w, width, height, false);

@@ -11,17 +11,14 @@
 //   - every block, file and pointer taken is given back, and interrupts are
 //     enabled again.
 // Any difference stops the run.
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <vector>
 
+#include "fuzz/support/library_world.h"
 #include "graphics/graphics.h"
 #include "host/host.h"
 #include "host/value.h"
@@ -34,8 +31,6 @@
 #include "tests/gif/reference_model.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 // Conventional memory the viewer's blocks can lie in: the host's arena from
 // 1000:0000. Its blocks (about 34 KB) are taken first fit from the bottom, so
@@ -50,33 +45,12 @@ constexpr uint32_t untouched_to = 0xA0000;
     std::abort();
 }
 
-struct World {
-    fs::path drive;
-    std::unique_ptr<pc::Machine> machine;
-    std::unique_ptr<dosgfx::Host> host;
-    dosgfx::Host::Usage baseline;
+struct World : fuzz_support::LibraryWorld {
     // Kept from run to run: 2 MB buffers made afresh each time cost more
     // than the showing.
     std::vector<uint8_t> before, modelled, low, high, low_after, high_after;
 
-    World()
-    {
-        drive = fs::temp_directory_path() / ("dosgfx-fuzz-gif-" + std::to_string(::getpid()));
-        fs::create_directories(drive);
-        machine = std::make_unique<pc::Machine>();
-        dosgfx::HostConfig config;
-        config.drive_c = drive;
-        host = std::make_unique<dosgfx::Host>(*machine, config);
-        dosgfx::register_library(*host);
-        host->call("VINITVIDEO", {host->call("VIDEOMODE", {})});
-        baseline = host->usage();
-        static fs::path folder;
-        folder = drive;
-        std::atexit([] {
-            std::error_code ignored;
-            fs::remove_all(folder, ignored);
-        });
-    }
+    World() : LibraryWorld("gif") {}
 };
 
 // Made once and kept to the end of the process: the host must not outlive
@@ -89,14 +63,8 @@ World& world()
 
 std::vector<uint8_t> dac(pc::Machine& m)
 {
-    std::vector<uint8_t> rgb(768);
-    for (int i = 0; i < 256; ++i) {
-        const pc::Rgb666 c = m.vga().dac().entry(static_cast<uint8_t>(i));
-        rgb[3 * i] = c.r;
-        rgb[3 * i + 1] = c.g;
-        rgb[3 * i + 2] = c.b;
-    }
-    return rgb;
+    const auto rgb = m.vga().dac().bytes();
+    return {rgb.begin(), rgb.end()};
 }
 
 void show(World& w, const uint8_t* data, size_t size, bool banked)
@@ -148,9 +116,7 @@ void show(World& w, const uint8_t* data, size_t size, bool banked)
         finding("the result is not a logical");
     if (!m.interrupt_flag())
         finding("interrupts left disabled");
-    const auto u = w.host->usage();
-    if (u.movable_blocks != 0 || u.open_files != 0 || u.fixed_blocks != w.baseline.fixed_blocks ||
-        u.bytes != w.baseline.bytes || u.real_pointers != w.baseline.real_pointers)
+    if (!w.all_given_back())
         finding("a block, a file or a pointer was not given back");
 
     std::vector<uint8_t>& low_after = w.low_after;
@@ -186,10 +152,7 @@ void show(World& w, const uint8_t* data, size_t size, bool banked)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     World& w = world();
-    {
-        std::ofstream out(w.drive / "F.GIF", std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    }
+    w.write_file("F.GIF", data, size);
     show(w, data, size, false);
     show(w, data, size, true);
     return 0;

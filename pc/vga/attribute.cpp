@@ -59,9 +59,7 @@ void AttributeController::address_data_w(uint8_t value)
         return;
     }
     expect_data_ = false;
-    uint8_t index = index_;
-    if (index >= register_count)
-        return;
+    const uint8_t index = index_;
     if (index <= palette_last) {
         if (palette_source_)
             return;
@@ -69,11 +67,7 @@ void AttributeController::address_data_w(uint8_t value)
     } else if (index == colour_plane_enable || index == pel_panning || index == colour_select) {
         value &= 0x0F;
     }
-    if (regs_[index] == value)
-        return;
-    regs_[index] = value;
-    if (changed)
-        changed(index);
+    store(index, value);
 }
 
 uint8_t AttributeController::dac_index(uint8_t colour) const

@@ -2,17 +2,15 @@
 // flip-flop of port 3C0h.
 #pragma once
 
-#include <array>
 #include <cstdint>
-#include <optional>
-#include <functional>
 
 #include "pc/io_bus.h"
 #include "pc/vga/bits.h"
+#include "pc/vga/register_file.h"
 
 namespace pc {
 
-class AttributeController {
+class AttributeController : public RegisterFile<0x15> {
 public:
     enum Index : uint8_t {
         palette_first = 0x00,
@@ -23,7 +21,6 @@ public:
         pel_panning = 0x13,
         colour_select = 0x14,
     };
-    static constexpr unsigned register_count = 0x15;
 
     using GraphicsMode = BitField<0, 1>;
     using Monochrome = BitField<1, 1>;
@@ -47,19 +44,13 @@ public:
     void reset_flip_flop() { expect_data_ = false; }
     bool expecting_data() const { return expect_data_; }
 
-    uint8_t reg(uint8_t index) const { return index < register_count ? regs_[index] : uint8_t{0}; }
     bool palette_source() const { return palette_source_; }
 
     // The 8-bit DAC index for a 4-bit colour of a text or 16-colour mode:
     // colour plane enable, palette register, then colour select.
     uint8_t dac_index(uint8_t colour) const;
 
-    std::function<void(uint8_t index)> changed;
-
 private:
-    std::optional<PortSet> ports_;  // taken off the bus with the unit
-    std::array<uint8_t, register_count> regs_{};
-    uint8_t index_ = 0;
     bool palette_source_ = false;
     bool expect_data_ = false;
 };

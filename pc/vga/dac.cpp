@@ -98,4 +98,15 @@ void Dac::set_entry(uint8_t index, Rgb666 colour)
                              static_cast<uint8_t>(colour.b & 0x3F)};
 }
 
+std::array<uint8_t, 768> Dac::bytes() const
+{
+    std::array<uint8_t, 768> rgb{};
+    for (size_t i = 0; i < entries_.size(); ++i) {
+        rgb[3 * i] = entries_[i].r;
+        rgb[3 * i + 1] = entries_[i].g;
+        rgb[3 * i + 2] = entries_[i].b;
+    }
+    return rgb;
+}
+
 }  // namespace pc

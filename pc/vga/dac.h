@@ -31,6 +31,8 @@ public:
     // Direct access for the display and tests (no port cycle, no index change).
     Rgb666 entry(uint8_t index) const { return entries_[index]; }
     void set_entry(uint8_t index, Rgb666 colour);
+    // All the registers as 768 bytes, red, green and blue of register 0 first.
+    std::array<uint8_t, 768> bytes() const;
     uint8_t pel_mask() const { return pel_mask_; }
     uint8_t read_index() const { return read_index_; }
     uint8_t write_index() const { return write_index_; }

@@ -37,14 +37,7 @@ void GraphicsController::install(IoBus& io)
 
 void GraphicsController::data_w(uint8_t value)
 {
-    uint8_t index = index_ & 0x0F;
-    if (index >= register_count)
-        return;
-    if (regs_[index] == value)
-        return;
-    regs_[index] = value;
-    if (changed)
-        changed(index);
+    store(static_cast<uint8_t>(index_ & 0x0F), value);
 }
 
 uint8_t GraphicsController::data_r() const

@@ -1,17 +1,15 @@
 // The VGA graphics controller: the CPU's path into the planes.
 #pragma once
 
-#include <array>
 #include <cstdint>
-#include <optional>
-#include <functional>
 
 #include "pc/io_bus.h"
 #include "pc/vga/bits.h"
+#include "pc/vga/register_file.h"
 
 namespace pc {
 
-class GraphicsController {
+class GraphicsController : public RegisterFile<9> {
 public:
     enum Index : uint8_t {
         set_reset = 0x00,
@@ -24,7 +22,6 @@ public:
         colour_dont_care = 0x07,
         bit_mask = 0x08,
     };
-    static constexpr unsigned register_count = 9;
 
     using RotateCount = BitField<0, 3>;
     using Function = BitField<3, 2>;  // 0 replace, 1 AND, 2 OR, 3 XOR
@@ -41,15 +38,6 @@ public:
     uint8_t index_r() const { return index_; }
     void data_w(uint8_t value);
     uint8_t data_r() const;
-
-    uint8_t reg(uint8_t index) const { return index < register_count ? regs_[index] : uint8_t{0}; }
-
-    std::function<void(uint8_t index)> changed;
-
-private:
-    std::optional<PortSet> ports_;  // taken off the bus with the unit
-    std::array<uint8_t, register_count> regs_{};
-    uint8_t index_ = 0;
 };
 
 }  // namespace pc

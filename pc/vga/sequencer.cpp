@@ -35,16 +35,10 @@ void Sequencer::install(IoBus& io)
 
 void Sequencer::data_w(uint8_t value)
 {
-    uint8_t index = index_ & 0x07;
-    if (index >= register_count)
-        return;
+    const auto index = static_cast<uint8_t>(index_ & 0x07);
     if (index == map_mask)
         value &= 0x0F;
-    if (regs_[index] == value)
-        return;
-    regs_[index] = value;
-    if (changed)
-        changed(index);
+    store(index, value);
 }
 
 uint8_t Sequencer::data_r() const

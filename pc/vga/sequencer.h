@@ -1,20 +1,23 @@
 // The VGA sequencer: clocking, plane write enables and memory addressing.
 #pragma once
 
-#include <array>
 #include <cstdint>
-#include <optional>
-#include <functional>
 
 #include "pc/io_bus.h"
 #include "pc/vga/bits.h"
+#include "pc/vga/register_file.h"
 
 namespace pc {
 
-class Sequencer {
+class Sequencer : public RegisterFile<5> {
 public:
-    enum Index : uint8_t { reset_reg = 0x00, clocking_mode = 0x01, map_mask = 0x02, char_map_select = 0x03, memory_mode = 0x04 };
-    static constexpr unsigned register_count = 5;
+    enum Index : uint8_t {
+        reset_reg = 0x00,
+        clocking_mode = 0x01,
+        map_mask = 0x02,
+        char_map_select = 0x03,
+        memory_mode = 0x04
+    };
 
     // Clocking mode bits.
     using EightDotChars = BitField<0, 1>;  // 1: 8-dot character clock, 0: 9-dot
@@ -32,16 +35,6 @@ public:
     uint8_t index_r() const { return index_; }
     void data_w(uint8_t value);
     uint8_t data_r() const;
-
-    uint8_t reg(uint8_t index) const { return index < register_count ? regs_[index] : uint8_t{0}; }
-
-    // Called after a register changes: memory routing and display timing follow.
-    std::function<void(uint8_t index)> changed;
-
-private:
-    std::optional<PortSet> ports_;  // taken off the bus with the unit
-    std::array<uint8_t, register_count> regs_{};
-    uint8_t index_ = 0;
 };
 
 }  // namespace pc

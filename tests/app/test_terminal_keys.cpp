@@ -10,8 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "pc/core_fixture.h"
 #include "app/terminal_keys.h"
+#include "pc/core_fixture.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -200,12 +201,9 @@ TEST(TerminalKeys, NotEverythingIsAKeyInput)
 
 TEST(TerminalKeys, RegularFileIsReadToItsEnd)
 {
-    char path[] = "/tmp/dosgfx_keys_XXXXXX";
-    int fd = mkstemp(path);
+    const test_support::TempFolder folder("keys");
+    int fd = open(folder.write("keys.txt", "ok\r\n").c_str(), O_RDONLY);
     ASSERT_GE(fd, 0);
-    std::string text = "ok\r\n";
-    ASSERT_EQ(write(fd, text.data(), text.size()), ssize_t(text.size()));
-    lseek(fd, 0, SEEK_SET);
     {
         pc_test::CoreParts parts;
         pc::Keyboard keyboard(parts.memory, parts.clock);
@@ -216,7 +214,6 @@ TEST(TerminalKeys, RegularFileIsReadToItsEnd)
         EXPECT_FALSE(keyboard.can_ever_deliver());
     }
     close(fd);
-    unlink(path);
 }
 
 }  // namespace

@@ -9,17 +9,14 @@
 
 namespace {
 
-using test_support::run_dosgfx;
+using test_support::run_statements;
 using test_support::RunResult;
 
 // What `? EXPR` prints for each expression, one a line, without the empty
 // first line.
-std::string printed(const std::string& statements, std::vector<std::string> options = {})
+std::string printed(const std::string& statements, const std::vector<std::string>& options = {})
 {
-    std::vector<std::string> args = {"run", "--headless"};
-    args.insert(args.end(), options.begin(), options.end());
-    args.insert(args.end(), {"-e", statements});
-    RunResult r = run_dosgfx(args);
+    RunResult r = run_statements(statements, options);
     EXPECT_EQ(r.status, 0) << statements << "\n" << r.output();
     std::string out = r.out;
     if (out.starts_with("\n"))

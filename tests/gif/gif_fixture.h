@@ -214,14 +214,8 @@ public:
 
     std::vector<uint8_t> dac()
     {
-        std::vector<uint8_t> rgb(768);
-        for (int i = 0; i < 256; ++i) {
-            const pc::Rgb666 c = machine_.vga().dac().entry(static_cast<uint8_t>(i));
-            rgb[3 * i] = c.r;
-            rgb[3 * i + 1] = c.g;
-            rgb[3 * i + 2] = c.b;
-        }
-        return rgb;
+        const auto rgb = machine_.vga().dac().bytes();
+        return {rgb.begin(), rgb.end()};
     }
     // A DAC that no colour table gives: every register distinct.
     void scramble_dac()

@@ -105,17 +105,7 @@ public:
     uint8_t bios_mode() { return static_cast<uint8_t>(int10(make_regs(0x0F00)).ax); }
 
     // The DAC's registers as palette bytes, read and set without a port cycle.
-    std::array<uint8_t, 768> dac()
-    {
-        std::array<uint8_t, 768> rgb{};
-        for (int i = 0; i < 256; ++i) {
-            const pc::Rgb666 c = machine_.vga().dac().entry(static_cast<uint8_t>(i));
-            rgb[3 * i] = c.r;
-            rgb[3 * i + 1] = c.g;
-            rgb[3 * i + 2] = c.b;
-        }
-        return rgb;
-    }
+    std::array<uint8_t, 768> dac() { return machine_.vga().dac().bytes(); }
     void set_dac(const std::array<uint8_t, 768>& rgb)
     {
         for (int i = 0; i < 256; ++i)

@@ -366,12 +366,15 @@ TEST(FontPointer, InstalledFontIsMadeAfreshReleasingThePreviousPointer)
     InterruptLog log(f.machine(), {0x10});
     const FarPtr text_font = font_pointer(1);
     const size_t pointers = f.host().usage().real_pointers;
-    EXPECT_EQ(far_linear(text_font), vector_43h(f.machine()));
+    // Read now: under the extender the released pointer's selector is the
+    // next one's, and reads through it reach the new font.
+    const uint32_t text_font_at = far_linear(text_font);
+    EXPECT_EQ(text_font_at, vector_43h(f.machine()));
     f.call("MCGAMODE");
     const FarPtr graphics_font = font_pointer(1);
     EXPECT_EQ(f.host().usage().real_pointers, pointers);
     EXPECT_EQ(far_linear(graphics_font), vector_43h(f.machine()));
-    EXPECT_NE(far_linear(graphics_font), far_linear(text_font));
+    EXPECT_NE(far_linear(graphics_font), text_font_at);
     std::vector<uint16_t> font_calls;
     for (const auto& c : log.calls())
         if (c.in.ax == 0x1130)

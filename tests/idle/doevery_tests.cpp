@@ -16,9 +16,7 @@ constexpr uint32_t poll_slack = 1;
 
 void expect_every(const ProcedureCall& call, uint32_t since, uint32_t ticks)
 {
-    const uint32_t elapsed = ticks_between(since, call.start);
-    EXPECT_GE(elapsed, ticks) << call;
-    EXPECT_LE(elapsed, ticks + poll_slack) << call;
+    expect_after(call, since, ticks, poll_slack);
 }
 
 TEST(Doevery, EveryTenSecondsWhateverTheKeys)

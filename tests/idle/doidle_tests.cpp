@@ -19,9 +19,7 @@ constexpr uint32_t idle_event_slack = 2;
 // event allows).
 void expect_due(const ProcedureCall& call, uint32_t since, uint32_t ticks)
 {
-    const uint32_t elapsed = ticks_between(since, call.start);
-    EXPECT_GE(elapsed, ticks) << call;
-    EXPECT_LE(elapsed, ticks + idle_event_slack) << call;
+    expect_after(call, since, ticks, idle_event_slack);
 }
 
 TEST(Doidle, SaverAfterSixtySecondsFirstCallThenRepeatsThenAfterAKey)

@@ -3,44 +3,20 @@
 // program prints itself.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
-#include "support/run_dosgfx.h"
+#include "support/run_program.h"
+#include "support/temp_folder.h"
 
 namespace dosgfx::testing {
 namespace {
 
-// A program in a file of its own, removed at the end.
-class TempProgram {
-public:
-    explicit TempProgram(const std::string& text)
-    {
-        char pattern[] = "/tmp/dosgfx-idle-XXXXXX.prg";
-        const int fd = mkstemps(pattern, 4);
-        if (fd >= 0) {
-            path_ = pattern;
-            ::close(fd);
-            std::ofstream(path_, std::ios::binary) << text;
-        }
-    }
-    ~TempProgram()
-    {
-        if (!path_.empty())
-            std::remove(path_.c_str());
-    }
-    TempProgram(const TempProgram&) = delete;
-    TempProgram& operator=(const TempProgram&) = delete;
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-};
+using test_support::run_dosgfx;
+using test_support::run_statements;
+using test_support::RunResult;
 
 TEST(IdleRun, SettingsWaitsAndRemoval)
 {
@@ -52,36 +28,37 @@ TEST(IdleRun, SettingsWaitsAndRemoval)
                                        "? INKEY(10)\n"
                                        "a := DOIDLE()\n"
                                        "? a[1], a[2], LEN(a)\n");
-    EXPECT_EQ(r.exit_code, 0) << r.out;
-    EXPECT_EQ(r.out, "SCRSAVER         59.98\n"  // the library's screen saver, armed by INIT$
-                     "      1000\n"      // the first idle event
-                     "         0\n"      // 60 seconds later
-                     "         0\n"      // and 120
-                     "         0\n"      // INKEY timed out
-                     "QOUT         59.98\n"
-                     "      3000\n"      // told at the next event
-                     "         0\n"
-                     "          0.00          2\n");
+    EXPECT_EQ(r.status, 0) << r.output();
+    EXPECT_EQ(r.output(), "SCRSAVER         59.98\n"  // the library's screen saver, armed by INIT$
+                          "      1000\n"              // the first idle event
+                          "         0\n"              // 60 seconds later
+                          "         0\n"              // and 120
+                          "         0\n"              // INKEY timed out
+                          "QOUT         59.98\n"
+                          "      3000\n"  // told at the next event
+                          "         0\n"
+                          "          0.00          2\n");
 }
 
 TEST(IdleRun, AcrossMidnightAndAfterAKey)
 {
     // Booted at 23:59:30: the repeat at 60 seconds comes after midnight; the
     // Space at 70 seconds makes the next call a 2000, 60 seconds later.
-    const RunResult r = run_statements("DOIDLE(\"qout\", 60)\n"
-                                       "? INKEY(0)\n"
-                                       "? INKEY(140)\n"
-                                       "? DOIDLE(\"QOUT\")[2], DOIDLE(\"QOUT\", 0.1)[2], DOIDLE(\"QOUT\", 90000)[2], DOIDLE()[2]\n",
-                                       "--time 23:59:30 --keys 'wait:70,Space'");
-    EXPECT_EQ(r.exit_code, 0) << r.out;
-    EXPECT_EQ(r.out, "      1000\n"
-                     "         0\n"
-                     "        32\n"
-                     "      2000\n"
-                     "         0\n"
-                     "         0\n"
-                     // 1092, 18, 9 and 1573039 ticks in seconds.
-                     "        59.98          0.99          0.49      86401.32\n");
+    const RunResult r =
+        run_statements("DOIDLE(\"qout\", 60)\n"
+                       "? INKEY(0)\n"
+                       "? INKEY(140)\n"
+                       "? DOIDLE(\"QOUT\")[2], DOIDLE(\"QOUT\", 0.1)[2], DOIDLE(\"QOUT\", 90000)[2], DOIDLE()[2]\n",
+                       {"--time", "23:59:30", "--keys", "wait:70,Space"});
+    EXPECT_EQ(r.status, 0) << r.output();
+    EXPECT_EQ(r.output(), "      1000\n"
+                          "         0\n"
+                          "        32\n"
+                          "      2000\n"
+                          "         0\n"
+                          "         0\n"
+                          // 1092, 18, 9 and 1573039 ticks in seconds.
+                          "        59.98          0.99          0.49      86401.32\n");
 }
 
 TEST(IdleRun, EveryFiveSecondsThroughKeys)
@@ -90,24 +67,24 @@ TEST(IdleRun, EveryFiveSecondsThroughKeys)
                                        "? INKEY(0)\n"
                                        "? INKEY(0)\n"
                                        "? INKEY(4)\n",
-                                       "--keys 'wait:6,a,wait:6,b'");
-    EXPECT_EQ(r.exit_code, 0) << r.out;
-    EXPECT_EQ(r.out, "      1000\n"  // first poll
-                     "         0\n"  // 5 s
-                     "        97\n"  // a at 6 s
-                     "         0\n"  // 10 s
-                     "        98\n"  // b at 12 s
-                     "         0\n"  // 15 s
-                     "         0\n");
+                                       {"--keys", "wait:6,a,wait:6,b"});
+    EXPECT_EQ(r.status, 0) << r.output();
+    EXPECT_EQ(r.output(), "      1000\n"  // first poll
+                          "         0\n"  // 5 s
+                          "        97\n"  // a at 6 s
+                          "         0\n"  // 10 s
+                          "        98\n"  // b at 12 s
+                          "         0\n"  // 15 s
+                          "         0\n");
 }
 
 TEST(IdleRun, TimeOfDayOption)
 {
-    const RunResult bad = run_statements("? 1", "--time 24:00:00");
-    EXPECT_EQ(bad.exit_code, 2) << bad.out;
-    EXPECT_NE(bad.out.find("--time: '24:00:00' is not a time of day"), std::string::npos) << bad.out;
-    const RunResult bad_form = run_statements("? 1", "--time 9:00");
-    EXPECT_EQ(bad_form.exit_code, 2) << bad_form.out;
+    const RunResult bad = run_statements("? 1", {"--time", "24:00:00"});
+    EXPECT_EQ(bad.status, 2) << bad.output();
+    EXPECT_NE(bad.output().find("--time: '24:00:00' is not a time of day"), std::string::npos) << bad.output();
+    const RunResult bad_form = run_statements("? 1", {"--time", "9:00"});
+    EXPECT_EQ(bad_form.status, 2) << bad_form.output();
 }
 
 // Programs of their own with procedures as the idle procedures: each
@@ -146,32 +123,33 @@ TEST(IdleRun, Programs)
         std::ifstream expected_file(base + ".out", std::ios::binary);
         ASSERT_TRUE(expected_file) << base << ".out";
         const std::string expected((std::istreambuf_iterator<char>(expected_file)), std::istreambuf_iterator<char>());
-        std::string arguments = shell_quoted(base + ".prg");
+        std::vector<std::string> args = {"run", "--headless", base + ".prg"};
         if (*c.keys)
-            arguments += " --keys " + shell_quoted(c.keys);
-        if (*c.options)
-            arguments += std::string(" ") + c.options;
-        const RunResult r = run_dosgfx_headless(arguments);
-        EXPECT_EQ(r.exit_code, 0) << r.out;
-        EXPECT_EQ(r.out, expected);
+            args.insert(args.end(), {"--keys", c.keys});
+        for (std::string& word : test_support::words(c.options))
+            args.push_back(std::move(word));
+        const RunResult r = run_dosgfx(args);
+        EXPECT_EQ(r.status, 0) << r.output();
+        EXPECT_EQ(r.output(), expected);
     }
 }
 
 TEST(IdleRun, AnErrorInTheProcedureIsTheHostsAndEndsTheRun)
 {
-    TempProgram program("PROCEDURE Main()\n"
-                        "   DOIDLE(\"FAILING\", 5)\n"
-                        "   ? \"key\", INKEY(20)\n"
-                        "RETURN\n"
-                        "PROCEDURE Failing(nReason)\n"
-                        "   ? \"FAILING\", nReason\n"
-                        "   ? 1 + \"a\"\n"
-                        "RETURN\n");
-    const RunResult r = run_dosgfx_headless(shell_quoted(program.path()));
-    EXPECT_EQ(r.exit_code, 1) << r.out;
-    EXPECT_NE(r.out.find("FAILING       1000"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("type mismatch"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("called from MAIN line 3"), std::string::npos) << r.out;
+    const test_support::TempFolder folder("idle");
+    const auto program = folder.write("failing.prg", "PROCEDURE Main()\n"
+                                                     "   DOIDLE(\"FAILING\", 5)\n"
+                                                     "   ? \"key\", INKEY(20)\n"
+                                                     "RETURN\n"
+                                                     "PROCEDURE Failing(nReason)\n"
+                                                     "   ? \"FAILING\", nReason\n"
+                                                     "   ? 1 + \"a\"\n"
+                                                     "RETURN\n");
+    const RunResult r = run_dosgfx({"run", "--headless", program.string()});
+    EXPECT_EQ(r.status, 1) << r.output();
+    EXPECT_NE(r.output().find("FAILING       1000"), std::string::npos) << r.output();
+    EXPECT_NE(r.output().find("type mismatch"), std::string::npos) << r.output();
+    EXPECT_NE(r.output().find("called from MAIN line 3"), std::string::npos) << r.output();
 }
 
 }  // namespace

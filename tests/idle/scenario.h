@@ -170,4 +170,13 @@ inline uint32_t ticks_between(uint32_t from, uint32_t to)
     return to >= from ? to - from : to + pc::ticks_per_day - from;
 }
 
+// Expects `call` to start `ticks` after `since`, or at most `slack` ticks
+// later (how late the trigger may notice that the time has come).
+inline void expect_after(const ProcedureCall& call, uint32_t since, uint32_t ticks, uint32_t slack)
+{
+    const uint32_t elapsed = ticks_between(since, call.start);
+    EXPECT_GE(elapsed, ticks) << call;
+    EXPECT_LE(elapsed, ticks + slack) << call;
+}
+
 }  // namespace dosgfx::testing

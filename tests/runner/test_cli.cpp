@@ -22,24 +22,14 @@ namespace {
 namespace fs = std::filesystem;
 
 using Result = test_support::RunResult;
+using test_support::PngImage;
+using test_support::read_png;
 using test_support::TempFolder;
 
 // The program run in `dir` (the working folder by default).
 Result run_dosgfx(const std::vector<std::string>& args, const fs::path& dir = fs::current_path())
 {
     return test_support::run_dosgfx(args, {.dir = dir});
-}
-
-// The picture of a PNG file as its size and RGB bytes; false when it is none.
-bool read_png(const fs::path& path, int* width, int* height, std::vector<uint8_t>* rgb)
-{
-    test_support::PngImage image = test_support::read_png(path);
-    if (!image.valid())
-        return false;
-    *width = image.width;
-    *height = image.height;
-    *rgb = std::move(image.rgb);
-    return true;
 }
 
 // The lines of the output with blanks (and CRs) trimmed, empty ones left out.
@@ -197,8 +187,8 @@ TEST_F(Cli, ScreenshotWritesThePicture)
     Result r = run_dosgfx({"run", "-e", "SCREENSHOT('blank.png'); ? 'HELLO WORLD'; SCREENSHOT('text.png')"},
                           dir.path());
     EXPECT_EQ(r.status, 0) << r.err;
-    const std::vector<uint8_t> blank = test_support::read_png(dir / "blank.png").rgb;
-    const test_support::PngImage shot = test_support::read_png(dir / "text.png");
+    const std::vector<uint8_t> blank = read_png(dir / "blank.png").rgb;
+    const PngImage shot = read_png(dir / "text.png");
     ASSERT_TRUE(shot.valid());
     EXPECT_GE(shot.width, 640);
     EXPECT_GE(shot.height, 400);
@@ -236,11 +226,9 @@ TEST_F(Cli, ScreenshotNamesAFileOnDriveCAndNothingElse)
     EXPECT_FALSE(fs::exists(dir.path() / "x.png"));
     EXPECT_FALSE(fs::exists(drive / "D:\\x.png"));
     EXPECT_FALSE(fs::exists(dir.path() / "D:\\x.png"));
-    int w = 0, h = 0;
-    std::vector<uint8_t> rgb;
-    EXPECT_TRUE(read_png(drive / "pics" / "shot.png", &w, &h, &rgb));
-    EXPECT_TRUE(read_png(drive / "Old.png", &w, &h, &rgb)) << "the file there, whatever the case of its name";
-    EXPECT_TRUE(read_png(drive / "top.png", &w, &h, &rgb));
+    EXPECT_TRUE(read_png(drive / "pics" / "shot.png").valid());
+    EXPECT_TRUE(read_png(drive / "Old.png").valid()) << "the file there, whatever the case of its name";
+    EXPECT_TRUE(read_png(drive / "top.png").valid());
     EXPECT_FALSE(fs::exists(drive / "OLD.PNG"));
 }
 
@@ -258,11 +246,10 @@ TEST_F(Cli, ScreenshotsOfTheCgaAndTwoColourModes)
         Result r = run_dosgfx({"run", "-e", program}, dir.path());
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(lines_of(r.out), std::vector<std::string>{std::to_string(c.mode)});
-        int w = 0, h = 0;
-        std::vector<uint8_t> rgb;
-        ASSERT_TRUE(read_png(dir.path() / "m.png", &w, &h, &rgb));
-        EXPECT_EQ(w, c.width);
-        EXPECT_EQ(h, c.height);
+        const PngImage shot = read_png(dir.path() / "m.png");
+        ASSERT_TRUE(shot.valid());
+        EXPECT_EQ(shot.width, c.width);
+        EXPECT_EQ(shot.height, c.height);
     }
 }
 
@@ -519,10 +506,9 @@ TEST_F(Cli, PlayWritesAPngOfEveryFrame)
     for (int i = 0; i < 5; ++i) {
         char name[32];
         std::snprintf(name, sizeof name, "frame-%05d.png", i);
-        int w = 0, height = 0;
-        std::vector<uint8_t> rgb;
-        ASSERT_TRUE(read_png(dir.path() / "shots" / name, &w, &height, &rgb)) << name;
-        const uint8_t* top_left = rgb.data();
+        const PngImage shot = read_png(dir.path() / "shots" / name);
+        ASSERT_TRUE(shot.valid()) << name;
+        const uint8_t* top_left = shot.rgb.data();
         EXPECT_EQ(top_left[0] > 0x80, expected_green[i] == 0) << name;
         EXPECT_EQ(top_left[1] > 0x80, expected_green[i] == 1) << name;
     }

@@ -3,37 +3,28 @@
 // suites one after the other and ends with one summary of them.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
+
+#include "support/run_program.h"
+#include "support/temp_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
+using test_support::TempFolder;
+
 struct Output {
     int status = -1;
-    std::string text;  // stdout and stderr
+    std::string text;  // stdout and stderr, in order
 };
 
 Output shell(const std::string& command)
 {
-    Output r;
-    FILE* p = ::popen((command + " 2>&1").c_str(), "r");
-    if (p == nullptr)
-        return r;
-    std::array<char, 4096> buffer{};
-    size_t n = 0;
-    while ((n = std::fread(buffer.data(), 1, buffer.size(), p)) > 0)
-        r.text.append(buffer.data(), n);
-    const int status = ::pclose(p);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
+    const test_support::RunResult r = test_support::run_program("/bin/sh", {"-c", command + " 2>&1"});
+    return {r.status, r.output()};
 }
 
 size_t count_of(const std::string& text, const std::string& what)
@@ -43,25 +34,6 @@ size_t count_of(const std::string& text, const std::string& what)
         ++count;
     return count;
 }
-
-class TempFolder {
-public:
-    TempFolder()
-    {
-        std::string pattern = (fs::temp_directory_path() / "dosgfx-make-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) != nullptr)
-            path_ = pattern;
-    }
-    ~TempFolder()
-    {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
 
 class Make : public testing::Test {
 protected:
@@ -75,7 +47,7 @@ protected:
 
 TEST_F(Make, SetUpRunsOnceAndBothSuitesRunInOneRecipe)
 {
-    TempFolder dir;
+    TempFolder dir("make");
     const std::string builds =
         " BUILD=" + (dir.path() / "b").string() + " ASAN_BUILD=" + (dir.path() / "a").string() + " JOBS=2";
     // A dry run: what `make -j test` would do.
@@ -97,7 +69,7 @@ TEST_F(Make, SetUpRunsOnceAndBothSuitesRunInOneRecipe)
 TEST_F(Make, TheTestScriptEndsWithOneSummaryOfBothRuns)
 {
     // Two builds of a tiny project with one passing and one failing test.
-    TempFolder dir;
+    TempFolder dir("make");
     {
         std::ofstream cm(dir.path() / "CMakeLists.txt");
         cm << "cmake_minimum_required(VERSION 3.16)\nproject(tiny NONE)\nenable_testing()\n"

@@ -150,6 +150,17 @@ inline RunResult run_dosgfx(const std::vector<std::string>& args, const RunOptio
 {
     return run_program(DOSGFX_BINARY, args, options);
 }
+
+// `dosgfx run --headless OPTIONS -e STATEMENTS`: host statements tried as a
+// user tries them from a shell.
+inline RunResult run_statements(const std::string& statements, const std::vector<std::string>& options = {},
+                                const RunOptions& run_options = {})
+{
+    std::vector<std::string> args = {"run", "--headless"};
+    args.insert(args.end(), options.begin(), options.end());
+    args.insert(args.end(), {"-e", statements});
+    return run_dosgfx(args, run_options);
+}
 #endif
 
 }  // namespace test_support

@@ -2,32 +2,32 @@
 // screen read back with SAVESCREEN, as a user tries them.
 #include <gtest/gtest.h>
 
-#include "dosgfx_run.h"
+#include "support/run_program.h"
 
 namespace {
 
-using runtest::run;
-using runtest::RunResult;
+using test_support::run_statements;
+using test_support::RunResult;
 
 TEST(RunBoxes, BoxesShadowsAndTitlesLeaveColourAndCursorAlone)
 {
-    const RunResult r = run("SETCOLOR(\"W+/B\")\n"
-                            "SETCURSOR(3)\n"
-                            "OTHERBOX(2, 5, 4, 10, \"Hi\", , .T., \"GR+/R\", 2, 1, 0x17)\n"
-                            "a := SAVESCREEN(2, 5, 2, 10)\n"
-                            "b := SAVESCREEN(3, 5, 3, 12)\n"
-                            "c := SAVESCREEN(5, 5, 5, 12)\n"
-                            "p := STR(ROW()) + STR(COL())\n"
-                            "GROWBOX(10, 20, 14, 30, \"Grow\", \"+-+|+-+|\", .F., \"W/R\", .F.)\n"
-                            "d := SAVESCREEN(10, 20, 10, 30)\n"
-                            "? SETCOLOR(), SETCURSOR(), p\n"
-                            "? STRTOHEX(a)\n"
-                            "? STRTOHEX(b)\n"
-                            "? STRTOHEX(c)\n"
-                            "? STRTOHEX(d)\n"
-                            "? OTHERBOX(-1, 0, 5, 5), GROWBOX(5, 5, 2, 2)");
-    EXPECT_EQ(r.exit_code, 0) << r.out;
-    EXPECT_EQ(r.out,
+    const RunResult r = run_statements("SETCOLOR(\"W+/B\")\n"
+                                       "SETCURSOR(3)\n"
+                                       "OTHERBOX(2, 5, 4, 10, \"Hi\", , .T., \"GR+/R\", 2, 1, 0x17)\n"
+                                       "a := SAVESCREEN(2, 5, 2, 10)\n"
+                                       "b := SAVESCREEN(3, 5, 3, 12)\n"
+                                       "c := SAVESCREEN(5, 5, 5, 12)\n"
+                                       "p := STR(ROW()) + STR(COL())\n"
+                                       "GROWBOX(10, 20, 14, 30, \"Grow\", \"+-+|+-+|\", .F., \"W/R\", .F.)\n"
+                                       "d := SAVESCREEN(10, 20, 10, 30)\n"
+                                       "? SETCOLOR(), SETCURSOR(), p\n"
+                                       "? STRTOHEX(a)\n"
+                                       "? STRTOHEX(b)\n"
+                                       "? STRTOHEX(c)\n"
+                                       "? STRTOHEX(d)\n"
+                                       "? OTHERBOX(-1, 0, 5, 5), GROWBOX(5, 5, 2, 2)");
+    EXPECT_EQ(r.status, 0) << r.output();
+    EXPECT_EQ(r.output(),
               // Colour and cursor shape as before; the cursor after the title.
               "W+/B,N/W,N/N,N/N,N/W          3          2        10\n"
               // The title " Hi " over the top edge, in GR+/R (4Eh).
@@ -38,7 +38,7 @@ TEST(RunBoxes, BoxesShadowsAndTitlesLeaveColourAndCursorAlone)
               "20072007200820082008200820082008\n"
               "2B472D472047474772476F47774720472D472D472B47\n"
               "NIL NIL\n")
-        << r.out;
+        << r.output();
 }
 
 }  // namespace
