@@ -12,6 +12,8 @@
 #include <fstream>
 #include <string>
 
+#include "support/temp_folder.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -44,24 +46,7 @@ size_t count_of(const std::string& text, const std::string& what)
     return count;
 }
 
-class TempFolder {
-public:
-    TempFolder()
-    {
-        std::string pattern = (fs::temp_directory_path() / "dosgfx-make-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) != nullptr)
-            path_ = pattern;
-    }
-    ~TempFolder()
-    {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
+using test_support::TempFolder;
 
 class Make : public testing::Test {
 protected:
@@ -75,7 +60,7 @@ protected:
 
 TEST_F(Make, SetUpRunsOnceAndBothSuitesRunInOneRecipe)
 {
-    TempFolder dir;
+    TempFolder dir("make");
     const std::string builds =
         " BUILD=" + (dir.path() / "b").string() + " ASAN_BUILD=" + (dir.path() / "a").string() + " JOBS=2";
     // A dry run: what `make -j test` would do.
@@ -97,7 +82,7 @@ TEST_F(Make, SetUpRunsOnceAndBothSuitesRunInOneRecipe)
 TEST_F(Make, TheTestScriptEndsWithOneSummaryOfBothRuns)
 {
     // Two builds of a tiny project with one passing and one failing test.
-    TempFolder dir;
+    TempFolder dir("make");
     {
         std::ofstream cm(dir.path() / "CMakeLists.txt");
         cm << "cmake_minimum_required(VERSION 3.16)\nproject(tiny NONE)\nenable_testing()\n"
@@ -117,6 +102,7 @@ TEST_F(Make, TheTestScriptEndsWithOneSummaryOfBothRuns)
     EXPECT_NE(tail.find("plain:      50% tests passed, 1 tests failed out of 2"), std::string::npos) << tail;
     EXPECT_NE(tail.find("sanitizers: 50% tests passed, 1 tests failed out of 2"), std::string::npos) << tail;
     EXPECT_EQ(count_of(tail, "- fails"), 2u) << tail;
+    EXPECT_NE(tail.find("\ntotal: 2 passed, 2 failed, 0 skipped\n"), std::string::npos) << tail;
     // The plain run comes first, and the second starts after it has ended.
     EXPECT_LT(r.text.find("== plain tests"), r.text.find("== sanitizers tests"));
 }
