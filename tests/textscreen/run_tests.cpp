@@ -2,16 +2,16 @@
 // screen read back with SAVESCREEN, as a user tries them.
 #include <gtest/gtest.h>
 
-#include "dosgfx_run.h"
+#include "support/run_dosgfx.h"
 
 namespace {
 
-using runtest::run;
-using runtest::RunResult;
+using dosgfx::testing::run_statements;
+using dosgfx::testing::RunResult;
 
 TEST(RunBoxes, BoxesShadowsAndTitlesLeaveColourAndCursorAlone)
 {
-    const RunResult r = run("SETCOLOR(\"W+/B\")\n"
+    const RunResult r = run_statements("SETCOLOR(\"W+/B\")\n"
                             "SETCURSOR(3)\n"
                             "OTHERBOX(2, 5, 4, 10, \"Hi\", , .T., \"GR+/R\", 2, 1, 0x17)\n"
                             "a := SAVESCREEN(2, 5, 2, 10)\n"

@@ -2,16 +2,16 @@
 // user tries them.
 #include <gtest/gtest.h>
 
-#include "dosgfx_run.h"
+#include "support/run_dosgfx.h"
 
 namespace {
 
-using runtest::run;
-using runtest::RunResult;
+using dosgfx::testing::run_statements;
+using dosgfx::testing::RunResult;
 
 TEST(RunUtilities, StringsRandomNumbersSoundAndDelays)
 {
-    const RunResult r = run("? ASCIIADD(\"AB\", 257)\n"
+    const RunResult r = run_statements("? ASCIIADD(\"AB\", 257)\n"
                             "? NRANDOM(100)\n"
                             "? NRANDOM(100)\n"
                             "? NRANDOM(100)\n"
