@@ -515,7 +515,7 @@ template <int MinCodeSize>
 
     // The first code of the data and each one after a clear code: nothing
     // is added to the table for it, and only a literal goes on.
-    auto start = [&](int& old_code) [[gnu::always_inline]] {
+    auto start = [&](int& old_code) __attribute__((always_inline)) {
         for (;;) {
             const int code = reader.read(first_code_size, (1u << first_code_size) - 1);
             if (code < 0)

@@ -6,7 +6,8 @@
 #   graphics/ util/ idle/ textscreen/ (the library)
 #                             the library's own folders and host/
 #   host/                     host/ and pc/
-#   lang/                     lang/ and the host's call interface (below)
+#   lang/                     lang/ and, of host/, only its call interface,
+#                             values, ASCII folding, dates and errors (below)
 #   pc/                       pc/ only
 #
 # tests/, bench/, fuzz/ and scripts/ may include anything. Prints every
@@ -15,9 +16,11 @@ set -euo pipefail
 cd "${1:-$(dirname "$0")/..}"
 
 library="graphics util idle textscreen"
-# What the host language sees of the host: the values it computes with and
-# the interface it calls host functions through.
-lang_host_headers="host/value.h host/ascii.h host/date.h host/call.h"
+# What the host language sees of the host: the values it computes with
+# (value.h, with dates in date.h and case folding in ascii.h) and the
+# interface it calls host functions through, with the host's errors (host.h).
+# Nothing else of the host, and no layer but app/ sees lang/.
+lang_host_headers="host/host.h host/value.h host/ascii.h host/date.h"
 
 allowed() {  # layer, included path
     local layer=$1 path=$2 top=${2%%/*}
@@ -40,7 +43,11 @@ for layer in pc host lang $library app; do
             # Only paths into a folder of the tree: a bare "name.h" is the file's own neighbour.
             [[ $path == */* ]] || continue
             if ! allowed "$layer" "$path"; then
-                echo "check-layers: $file:$line includes \"$path\" ($layer/ may not see ${path%%/*}/)"
+                if [ "$layer" = lang ] && [ "${path%%/*}" = host ]; then
+                    echo "check-layers: $file:$line includes \"$path\" (lang/ sees only $lang_host_headers of host/)"
+                else
+                    echo "check-layers: $file:$line includes \"$path\" ($layer/ may not see ${path%%/*}/)"
+                fi
                 failures=$((failures + 1))
             fi
         done < <(grep -n '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' "$file" |

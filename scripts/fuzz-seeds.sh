@@ -9,7 +9,12 @@ seconds=$2
 for f in "$build"/fuzz_*; do
     [ -x "$f" ] || continue
     name=${f##*/fuzz_}
-    area=${name%%_*}
+    # A folder of one source makes fuzz_AREA; a folder of several makes one
+    # target per source, named after it (fuzz/fli/fuzz_flc_word_delta.cpp).
+    area=$name
+    for source in fuzz/*/"fuzz_$name.cpp"; do
+        [ -f "$source" ] && { area=${source#fuzz/}; area=${area%%/*}; }
+    done
     scratch=$build/corpus-$name
     mkdir -p "$scratch"
     seeds=

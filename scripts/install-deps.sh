@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that the build, the tests, the demo and the
-# tools need. Idempotent: quiet and quick when everything is there.
+# Installs the Debian packages that the build, the tests, the benchmarks and
+# the demo need. Idempotent: quiet and quick when everything is there.
+#   scripts/install-deps.sh            what `make test` and `make demo` need
+#   scripts/install-deps.sh --tools    that, and what the measuring scripts
+#                                      need besides (scripts/window-idle-cpu.sh)
 set -euo pipefail
 
 packages=(
@@ -9,12 +12,15 @@ packages=(
     libpng-dev zlib1g-dev
     libgif-dev          # the independent GIF decoder the tests compare against
     libstb-dev          # stb_image, a peer in the GIF benchmark
-    libavcodec-dev      # ffmpeg's flic decoder, the peer in the FLI benchmark
+    libavcodec-dev libavutil-dev  # ffmpeg's flic decoder, the peer in the FLI benchmark
     liblua5.4-dev       # Lua, the peer in the sorting and language benchmarks
     libsdl2-dev         # the window and the speaker's sound
-    xvfb xdotool time   # a display for looking at the window without a screen
     console-data        # the console fonts loaded into the video ROM
     clang               # libFuzzer and sanitizers (runtime package below)
+)
+# No test needs a display: the tests run the program headless (no DISPLAY).
+tools=(
+    xvfb time           # a private display and the CPU time of a run under it
 )
 
 sudo=""
@@ -39,6 +45,9 @@ install() {
 }
 
 install "${packages[@]}"
+if [ "${1:-}" = --tools ]; then
+    install "${tools[@]}"
+fi
 
 # The sanitizer and libFuzzer runtime of the clang that is installed: the
 # package of its major version where the release has one, else the

@@ -19,6 +19,11 @@ ctest_args=("$@")
 
 summary=()
 status=0
+# Added up over the runs for the closing line; a skipped test is counted
+# apart from the passed ones (ctest counts it as passed).
+total_passed=0
+total_failed=0
+total_skipped=0
 for run in "${runs[@]}"; do
     name=${run%%=*}
     dir=${run#*=}
@@ -32,6 +37,14 @@ for run in "${runs[@]}"; do
     (cd "$dir" && ctest "${ctest_args[@]}") 2>&1 | tee "$log"
     rc=${PIPESTATUS[0]}
     result=$(grep -E '[0-9]+% tests passed' "$log" | tail -n 1)
+    if [[ $result =~ ([0-9]+)\ tests\ failed\ out\ of\ ([0-9]+) ]]; then
+        failed=${BASH_REMATCH[1]}
+        skipped=$(sed -n '/The following tests did not run/,/^$/p' "$log" | grep -c '(Skipped)$' || true)
+        total_failed=$((total_failed + failed))
+        total_skipped=$((total_skipped + skipped))
+        total_passed=$((total_passed + BASH_REMATCH[2] - failed - skipped))
+        result+=", $skipped skipped"
+    fi
     summary+=("$(printf '%-11s %s' "$name:" "${result:-no test result (ctest exit $rc)}")")
     # The names of the failed tests, as ctest lists them at its end.
     while IFS= read -r line; do
@@ -44,4 +57,5 @@ done
 echo
 echo "== Summary"
 printf '%s\n' "${summary[@]}"
+echo "total: $total_passed passed, $total_failed failed, $total_skipped skipped"
 exit $status

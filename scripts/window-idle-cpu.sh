@@ -8,7 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 dosgfx=${1:-build/dosgfx}
 seconds=${2:-60}
-command -v Xvfb >/dev/null || { echo "needs Xvfb (scripts/install-deps.sh)"; exit 1; }
+command -v Xvfb >/dev/null || { echo "needs Xvfb (scripts/install-deps.sh --tools)"; exit 1; }
 
 display=:$((90 + RANDOM % 100))
 Xvfb "$display" -screen 0 1600x1000x24 >/dev/null 2>&1 &

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -135,6 +136,10 @@ const PixelCase pixel_cases[] = {
      320, 64000, {{0, {1, 1}}}},
 };
 
+// gtest lists a parameter by its bytes (pointers among them) unless it has a
+// print of its own: the name keeps the test's name the same from run to run.
+void PrintTo(const PixelCase& c, std::ostream* os) { *os << c.name; }
+
 class PixelChunks : public ::testing::TestWithParam<PixelCase> {};
 
 TEST_P(PixelChunks, ChangeExactlyTheirBytes)
@@ -209,6 +214,8 @@ const ColourCase colour_cases[] = {
     {"packet_past_the_chunk_end_ends_it", {2, 0, 0, 1, 1, 2, 3, 0, 2, 4, 5, 6}, {{0, {1, 2, 3}}}},
     {"256_levels_divided_by_4", {1, 0, 1, 1, 0xFF, 0x80, 0x07}, {{3, {0x3F, 0x20, 0x01}}}, true},
 };
+
+void PrintTo(const ColourCase& c, std::ostream* os) { *os << c.name; }
 
 class ColourChunks : public ::testing::TestWithParam<ColourCase> {};
 

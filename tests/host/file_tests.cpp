@@ -370,7 +370,9 @@ TEST_F(FileTest, WhatIsSwappedInWhileOpeningIsNeverFollowedOutsideNorWaitedOn)
             if (progress != seen) {
                 seen = progress;
                 last_move = now;
-            } else if (now - last_move > std::chrono::seconds(2)) {
+            } else if (now - last_move > std::chrono::seconds(10)) {
+                // An open that waits on the FIFO waits for ever; ten seconds
+                // without one turn of the loop is that, not a slow machine.
                 ++waits;
                 int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
                 if (writer >= 0)

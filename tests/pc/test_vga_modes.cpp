@@ -2,6 +2,8 @@
 // BIOS data area, the vectors and video memory.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "pc/vga/video_rom.h"
 #include "vga_fixture.h"
 
@@ -20,6 +22,10 @@ struct ModeCase {
     uint16_t crtc_base;
     uint32_t font_vector;  // int 43h
 };
+
+// gtest lists a parameter by its bytes (padding among them) unless it has a
+// print of its own: the mode keeps the test's name the same from run to run.
+void PrintTo(const ModeCase& c, std::ostream* os) { *os << "mode " << std::hex << int(c.set) << 'h'; }
 
 class ModeSetTable : public ::testing::TestWithParam<ModeCase> {};
 

@@ -1,6 +1,8 @@
 // Display timing as input status 1 shows it.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "vga_fixture.h"
 
 namespace {
@@ -39,6 +41,10 @@ struct RateCase {
     unsigned lines;      // displayed lines
     double hz;
 };
+
+// gtest lists a parameter by its bytes (padding among them) unless it has a
+// print of its own: the mode keeps the test's name the same from run to run.
+void PrintTo(const RateCase& c, std::ostream* os) { *os << "mode " << std::hex << c.mode << 'h'; }
 
 class RetraceRate : public ::testing::TestWithParam<RateCase> {};
 

@@ -35,6 +35,8 @@ size_t count_of(const std::string& text, const std::string& what)
     return count;
 }
 
+using test_support::TempFolder;
+
 class Make : public testing::Test {
 protected:
     void SetUp() override
@@ -89,6 +91,7 @@ TEST_F(Make, TheTestScriptEndsWithOneSummaryOfBothRuns)
     EXPECT_NE(tail.find("plain:      50% tests passed, 1 tests failed out of 2"), std::string::npos) << tail;
     EXPECT_NE(tail.find("sanitizers: 50% tests passed, 1 tests failed out of 2"), std::string::npos) << tail;
     EXPECT_EQ(count_of(tail, "- fails"), 2u) << tail;
+    EXPECT_NE(tail.find("\ntotal: 2 passed, 2 failed, 0 skipped\n"), std::string::npos) << tail;
     // The plain run comes first, and the second starts after it has ended.
     EXPECT_LT(r.text.find("== plain tests"), r.text.find("== sanitizers tests"));
 }
