@@ -4,12 +4,31 @@
 // memory, its size).
 #include <gtest/gtest.h>
 
-#include "process_runner.h"
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/run_program.h"
+#include "support/temp_folder.h"
 
 namespace dosgfx {
 namespace {
 
-using namespace testing_process;
+using test_support::lines_of;
+
+namespace fs = std::filesystem;
+using Result = test_support::RunResult;
+
+class TempDir : public test_support::TempFolder {
+public:
+    TempDir() : TempFolder("lang") {}
+};
+
+Result run_dosgfx(const std::vector<std::string>& args, const fs::path& dir = fs::current_path())
+{
+    return test_support::run_dosgfx(args, {.dir = dir});
+}
+
 
 const fs::path lang_dir = fs::path(DOSGFX_SOURCE_DIR) / "tests" / "lang";
 

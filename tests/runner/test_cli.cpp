@@ -19,6 +19,8 @@
 
 namespace {
 
+using test_support::lines_of;
+
 namespace fs = std::filesystem;
 
 using Result = test_support::RunResult;
@@ -32,24 +34,6 @@ Result run_dosgfx(const std::vector<std::string>& args, const fs::path& dir = fs
     return test_support::run_dosgfx(args, {.dir = dir});
 }
 
-// The lines of the output with blanks (and CRs) trimmed, empty ones left out.
-std::vector<std::string> lines_of(const std::string& text)
-{
-    std::vector<std::string> out;
-    size_t start = 0;
-    while (start <= text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        std::string line = text.substr(start, end - start);
-        size_t a = line.find_first_not_of(" \r\t");
-        size_t b = line.find_last_not_of(" \r\t");
-        if (a != std::string::npos)
-            out.push_back(line.substr(a, b - a + 1));
-        start = end + 1;
-    }
-    return out;
-}
 
 class Cli : public testing::Test {};
 

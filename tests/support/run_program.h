@@ -38,6 +38,26 @@ struct RunOptions {
     int timeout_seconds = 120;
 };
 
+// The lines of a program's output with blanks (and CRs) trimmed, empty ones
+// left out.
+inline std::vector<std::string> lines_of(const std::string& text)
+{
+    std::vector<std::string> out;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string line = text.substr(start, end - start);
+        size_t a = line.find_first_not_of(" \r\t");
+        size_t b = line.find_last_not_of(" \r\t");
+        if (a != std::string::npos)
+            out.push_back(line.substr(a, b - a + 1));
+        start = end + 1;
+    }
+    return out;
+}
+
 // The words of `text` split at blanks (for arguments written as one line).
 inline std::vector<std::string> words(std::string_view text)
 {
