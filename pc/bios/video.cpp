@@ -19,6 +19,7 @@
 #include "pc/bios/video.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <optional>
 #include <vector>
@@ -91,11 +92,13 @@ void VideoBios::State::load_palette(PaletteKind kind)
     auto palette = default_palette(kind);
     io.out8(vga_port::dac_pel_mask, 0xFF);
     io.out8(vga_port::dac_write_index, 0x00);
-    for (const Rgb666& c : palette) {
-        io.out8(vga_port::dac_data, c.r);
-        io.out8(vga_port::dac_data, c.g);
-        io.out8(vga_port::dac_data, c.b);
+    std::array<uint8_t, 3 * 256> components;
+    for (size_t i = 0; i < palette.size(); ++i) {
+        components[3 * i] = palette[i].r;
+        components[3 * i + 1] = palette[i].g;
+        components[3 * i + 2] = palette[i].b;
     }
+    io.out8_block(vga_port::dac_data, components.data(), components.size());
 }
 
 void VideoBios::State::set_mode(const VideoModeParams& p, bool keep_memory)
@@ -453,8 +456,7 @@ void palette_service(VideoBios::State& s, Regs& r)
         std::vector<uint8_t> table(static_cast<size_t>(r.cx) * 3);
         s.read_far(r.es, r.dx, table.data(), table.size());
         s.io.out8(vga_port::dac_write_index, r.bl());
-        for (uint8_t v : table)
-            s.io.out8(vga_port::dac_data, v);
+        s.io.out8_block(vga_port::dac_data, table.data(), table.size());
         break;
     }
     case 0x15:

@@ -130,6 +130,43 @@ TEST(VgaDac, BiosBlockGoesThroughThePorts)
     }
 }
 
+TEST(VgaDac, BiosBlockLeavesTheDacAndTheTraceAsPortWritesByHandDo)
+{
+    // A full table, with a component left pending before it, by the BIOS
+    // and by hand: the same accesses at the same times, the same DAC.
+    std::vector<uint8_t> table(256 * 3);
+    for (unsigned i = 0; i < table.size(); ++i)
+        table[i] = pattern(i);
+    VgaParts bios, hand;
+    for (VgaParts* pc : {&bios, &hand}) {
+        pc->io.out8(0x3C9, 0x11);  // a component pending before the block
+        pc->io.set_tracing(true);
+    }
+    bios.memory.write_block(0x20000, table.data(), table.size());
+    pc::Regs r;
+    r.ax = 0x1012;
+    r.bx = 0x10;
+    r.cx = 256;
+    r.es = 0x2000;
+    bios.int10(r);
+    hand.clock.advance(pc::bios_call_cycles);
+    hand.io.out8(0x3C8, 0x10);
+    for (uint8_t v : table)
+        hand.io.out8(0x3C9, v);
+    EXPECT_EQ(bios.io.trace(), hand.io.trace());
+    EXPECT_EQ(bios.clock.now(), hand.clock.now());
+    for (unsigned i = 0; i < 256; ++i) {
+        const auto a = bios.vga.dac().entry(static_cast<uint8_t>(i));
+        const auto b = hand.vga.dac().entry(static_cast<uint8_t>(i));
+        ASSERT_TRUE(a.r == b.r && a.g == b.g && a.b == b.b) << "register " << i;
+    }
+    EXPECT_EQ(bios.vga.dac().write_index(), hand.vga.dac().write_index());
+    // The cycle state too: one more component ends the same way in both.
+    for (VgaParts* pc : {&bios, &hand})
+        pc->io.out8(0x3C9, 0x01);
+    EXPECT_EQ(bios.io.in8(0x3C9), hand.io.in8(0x3C9));
+}
+
 TEST(VgaDac, BiosSingleRegisterSetAndReadAreMasked)
 {
     VgaParts pc;
