@@ -8,22 +8,22 @@ IoBus::Port& IoBus::port_slot(uint16_t port)
 {
     uint16_t slot = slot_of_[port];
     if (slot != 0)
-        return ports_[slot];
+        return *ports_[slot];
     if (!free_slots_.empty()) {
         slot = free_slots_.back();
         free_slots_.pop_back();
     } else {
         slot = static_cast<uint16_t>(ports_.size());
-        ports_.emplace_back();
+        ports_.push_back(std::make_unique<Port>());
     }
     slot_of_[port] = slot;
-    return ports_[slot];
+    return *ports_[slot];
 }
 
 void IoBus::release_if_empty(uint16_t port)
 {
     uint16_t slot = slot_of_[port];
-    if (slot != 0 && ports_[slot].empty()) {
+    if (slot != 0 && ports_[slot]->empty()) {
         slot_of_[port] = 0;
         free_slots_.push_back(slot);
     }
@@ -57,7 +57,7 @@ void IoBus::uninstall(uint16_t port)
     uint16_t slot = slot_of_[port];
     if (slot == 0)
         return;
-    ports_[slot] = Port{};
+    *ports_[slot] = Port{};
     release_if_empty(port);
 }
 

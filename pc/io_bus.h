@@ -8,8 +8,8 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace pc {
@@ -89,16 +89,23 @@ private:
     const Port* find(uint16_t port) const
     {
         uint16_t slot = slot_of_[port];
-        return slot == 0 ? nullptr : &ports_[slot];
+        return slot == 0 ? nullptr : ports_[slot].get();
     }
     void release_if_empty(uint16_t port);
+    static std::vector<std::unique_ptr<Port>> first_slot()
+    {
+        std::vector<std::unique_ptr<Port>> slots;
+        slots.push_back(std::make_unique<Port>());
+        return slots;
+    }
 
     Clock& clock_;
     // A few dozen ports have devices: a 64 K table of small indices into a
-    // compact handler list keeps the bus small. A deque, so a handler that
-    // installs ports while it runs does not move itself.
+    // compact handler list keeps the bus small. Each port's handlers live on
+    // their own, so a handler that installs ports while it runs does not
+    // move itself when the list grows.
     std::vector<uint16_t> slot_of_ = std::vector<uint16_t>(0x10000, 0);
-    std::deque<Port> ports_ = std::deque<Port>(1);  // slot 0: nothing there
+    std::vector<std::unique_ptr<Port>> ports_ = first_slot();  // slot 0: nothing there
     std::vector<uint16_t> free_slots_;
     bool tracing_ = false;
     std::vector<IoAccess> trace_;

@@ -89,15 +89,24 @@ void VideoBios::State::write_far(uint16_t segment, uint16_t offset, const uint8_
 
 void VideoBios::State::load_palette(PaletteKind kind)
 {
-    auto palette = default_palette(kind);
+    // Each kind's registers as the data port takes them, worked out once.
+    using Components = std::array<uint8_t, 3 * 256>;
+    static const std::array<Components, 4> tables = [] {
+        std::array<Components, 4> all{};
+        for (auto k : {PaletteKind::ega64, PaletteKind::mono, PaletteKind::vga256, PaletteKind::cga64}) {
+            const auto palette = default_palette(k);
+            Components& c = all[static_cast<size_t>(k)];
+            for (size_t i = 0; i < palette.size(); ++i) {
+                c[3 * i] = palette[i].r;
+                c[3 * i + 1] = palette[i].g;
+                c[3 * i + 2] = palette[i].b;
+            }
+        }
+        return all;
+    }();
+    const Components& components = tables.at(static_cast<size_t>(kind));
     io.out8(vga_port::dac_pel_mask, 0xFF);
     io.out8(vga_port::dac_write_index, 0x00);
-    std::array<uint8_t, 3 * 256> components;
-    for (size_t i = 0; i < palette.size(); ++i) {
-        components[3 * i] = palette[i].r;
-        components[3 * i + 1] = palette[i].g;
-        components[3 * i + 2] = palette[i].b;
-    }
     io.out8_block(vga_port::dac_data, components.data(), components.size());
 }
 

@@ -75,8 +75,26 @@ void Dac::data_w(uint8_t value)
 
 void Dac::data_w_block(const uint8_t* values, size_t count)
 {
-    for (size_t i = 0; i < count; ++i)
-        data_w(values[i]);
+    // The cycle under way first (at most two values), then whole registers,
+    // then a cycle left under way: the same as data_w for each value.
+    size_t i = 0;
+    while (i < count && component_ != 0)
+        data_w(values[i++]);
+    const size_t first_whole = i;
+    for (; count - i >= 3; i += 3) {
+        entries_[write_index_] = Rgb666{static_cast<uint8_t>(values[i] & 0x3F),
+                                        static_cast<uint8_t>(values[i + 1] & 0x3F),
+                                        static_cast<uint8_t>(values[i + 2] & 0x3F)};
+        ++write_index_;
+    }
+    if (i > first_whole) {
+        // The components of the last whole register stay behind as data_w
+        // leaves them (a data read between writes can bring one back).
+        for (size_t k = 0; k < 3; ++k)
+            pending_[k] = static_cast<uint8_t>(values[i - 3 + k] & 0x3F);
+    }
+    while (i < count)
+        data_w(values[i++]);
 }
 
 static uint8_t component_of(Rgb666 c, uint8_t which)

@@ -167,6 +167,41 @@ TEST(VgaDac, BiosBlockLeavesTheDacAndTheTraceAsPortWritesByHandDo)
     EXPECT_EQ(bios.io.in8(0x3C9), hand.io.in8(0x3C9));
 }
 
+TEST(VgaDac, ABlockOfDataWritesIsEachWriteInTurn)
+{
+    // Blocks that start inside a cycle, end inside one, or hold no whole
+    // register; afterwards a write, a read and a write again bring back a
+    // component the block left pending.
+    std::vector<uint8_t> values(800);
+    for (unsigned i = 0; i < values.size(); ++i)
+        values[i] = pattern(i);
+    for (unsigned before : {0u, 1u, 2u}) {
+        for (size_t count : {size_t{0}, size_t{1}, size_t{2}, size_t{3}, size_t{4}, size_t{5}, size_t{767},
+                             size_t{768}, size_t{769}, size_t{800}}) {
+            SCOPED_TRACE(testing::Message() << before << " components before, " << count << " in the block");
+            pc::Dac block, each;
+            for (pc::Dac* dac : {&block, &each}) {
+                dac->write_index_w(0xFE);
+                for (unsigned k = 0; k < before; ++k)
+                    dac->data_w(static_cast<uint8_t>(0x30 + k));
+            }
+            block.data_w_block(values.data(), count);
+            for (size_t i = 0; i < count; ++i)
+                each.data_w(values[i]);
+            for (pc::Dac* dac : {&block, &each}) {
+                dac->read_index_w(0x05);
+                dac->write_index_w(0x40);
+                dac->data_w(0x01);
+                dac->data_r();
+                dac->data_w(0x02);
+            }
+            for (unsigned i = 0; i < 256; ++i)
+                ASSERT_EQ(block.entry(static_cast<uint8_t>(i)), each.entry(static_cast<uint8_t>(i))) << "register " << i;
+            EXPECT_EQ(block.write_index(), each.write_index());
+        }
+    }
+}
+
 TEST(VgaDac, BiosSingleRegisterSetAndReadAreMasked)
 {
     VgaParts pc;
