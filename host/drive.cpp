@@ -432,6 +432,17 @@ size_t Drive::read_fd(int fd, uint8_t* dst, size_t count)
     return done;
 }
 
+size_t Drive::read_once(int fd, uint8_t* dst, size_t count)
+{
+    for (;;) {
+        ssize_t n = ::read(fd, dst, count);
+        if (n >= 0)
+            return static_cast<size_t>(n);
+        if (errno != EINTR)
+            return 0;
+    }
+}
+
 size_t Drive::read(int handle, void* dst, size_t count)
 {
     OpenFile* const file = file_of(handle);
@@ -468,7 +479,10 @@ size_t Drive::read(int handle, void* dst, size_t count)
         }
         if (!file->buffer)
             file->buffer = std::make_unique_for_overwrite<uint8_t[]>(read_ahead_bytes);
-        file->buffer_size = read_fd(file->fd, file->buffer.get(), read_ahead_bytes);
+        // One system call: a short fill is no end (this loop fills again
+        // while the caller wants more), so the end of the file is not asked
+        // for twice.
+        file->buffer_size = read_once(file->fd, file->buffer.get(), read_ahead_bytes);
         if (file->buffer_size == 0)
             break;  // end of the file, or an error
     }

@@ -81,7 +81,10 @@ private:
         size_t buffer_pos = 0;             // the file position is buffer_start + buffer_pos
         int64_t position() const { return buffer_start + static_cast<int64_t>(buffer_pos); }
     };
+    // `count` bytes, fewer only at the end of the file or on an error.
     static size_t read_fd(int fd, uint8_t* dst, size_t count);
+    // What one read gives (0 at the end of the file or on an error).
+    static size_t read_once(int fd, uint8_t* dst, size_t count);
     // A descriptor of the file a DOS name stands for, opened with `flags`
     // (O_CREAT allowed), or -1. Only a regular file is given back.
     int open_fd(std::string_view dos_name, int flags) const;
