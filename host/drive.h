@@ -9,6 +9,9 @@
 // link found on the way is read and its target walked the same way, so it
 // counts only while it stays inside. Nothing is checked by path and opened
 // later: a link swapped in at any moment is either seen as a link or refused.
+// A name of the folder itself, spelt as it is, takes that one step straight
+// from the folder's path (the name not followed); any other outcome goes the
+// whole walk.
 // Only regular files open, and never with a wait (a FIFO is refused).
 #pragma once
 
