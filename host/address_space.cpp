@@ -25,17 +25,30 @@ uint32_t RealModeAddressSpace::linear(FarPtr p) const
     return (static_cast<uint32_t>(p.selector) << 4) + p.offset;
 }
 
-uint32_t RealModeAddressSpace::resolve(FarPtr p, uint32_t index, size_t count) const
+namespace {
+
+// The faults of a real-mode access, out of the way of the path every access
+// takes.
+[[noreturn, gnu::cold, gnu::noinline]] void real_mode_fault(FarPtr p, uint32_t index, size_t count)
 {
     if (p.is_null())
         throw FarPointerFault("access through a null far pointer");
     if (index > p.limit || count > p.limit - index)
         throw FarPointerFault("far pointer " + describe(p) + ": access of " + std::to_string(count) +
                               " bytes at index " + std::to_string(index) + " passes its limit");
+    throw FarPointerFault("far pointer " + describe(p) + ": access at index " + std::to_string(index) +
+                          " leaves the 1 MB address space");
+}
+
+}  // namespace
+
+uint32_t RealModeAddressSpace::resolve(FarPtr p, uint32_t index, size_t count) const
+{
+    if (p.is_null() || index > p.limit || count > p.limit - index) [[unlikely]]
+        real_mode_fault(p, index, count);
     uint32_t address = linear(p) + index;
-    if (address > pc::address_space_size || count > pc::address_space_size - address)
-        throw FarPointerFault("far pointer " + describe(p) + ": access at index " + std::to_string(index) +
-                              " leaves the 1 MB address space");
+    if (address > pc::address_space_size || count > pc::address_space_size - address) [[unlikely]]
+        real_mode_fault(p, index, count);
     return address;
 }
 

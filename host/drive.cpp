@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <deque>
 #include <limits>
 #include <string>
@@ -82,13 +83,20 @@ private:
 // Links followed in one walk at most, as the system's own limit.
 constexpr int max_link_hops = 40;
 
+// An entry of a folder, as the walk found it: its name and whether it is a
+// symbolic link (looked at without following it).
+struct Entry {
+    std::string name;
+    bool link = false;
+};
+
 // The entry of the folder `dir` whose name equals `part` without regard to
 // case: the exact spelling when it exists, else the first match in name order.
-std::optional<std::string> find_entry(int dir, const std::string& part)
+std::optional<Entry> find_entry(int dir, const std::string& part)
 {
     struct stat st {};
     if (::fstatat(dir, part.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
-        return part;
+        return Entry{part, S_ISLNK(st.st_mode)};
     // A descriptor of its own for the listing, so the walk's offset is not shared.
     int list_fd = ::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (list_fd < 0)
@@ -105,7 +113,11 @@ std::optional<std::string> find_entry(int dir, const std::string& part)
             best = std::string(candidate);
     }
     ::closedir(listing);
-    return best;
+    if (!best)
+        return std::nullopt;
+    // Gone since the listing: not a link, and the open after it will say so.
+    const bool link = ::fstatat(dir, best->c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode);
+    return Entry{std::move(*best), link};
 }
 
 // The parts of a link's target, in walking order.
@@ -185,6 +197,30 @@ Drive::~Drive()
     close_all();
 }
 
+namespace {
+
+// Hands back a descriptor just opened by the walk once it is known to be a
+// regular file, or closes it and gives -1. It was opened without a wait (a
+// FIFO or a device would block); reads and writes wait as usual again.
+int regular_file(UniqueFd fd, int flags)
+{
+    if (fd.get() < 0)
+        return -1;
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
+        return -1;
+    // Of the flags the open asked for, only O_NONBLOCK is one a later
+    // F_SETFL may change; this takes it off and leaves every other one as
+    // it is, with no need to ask for them first.
+    if (::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
+        return -1;
+    return fd.release();
+}
+
+constexpr int open_file_flags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+
+}  // namespace
+
 int Drive::open_fd(std::string_view dos_name, int flags) const
 {
     auto parts = components_of(dos_name);
@@ -198,15 +234,23 @@ int Drive::open_fd(std::string_view dos_name, int flags) const
                 if (static_cast<unsigned char>(c) < 0x20 || c == ':')
                     return -1;
     }
+    if (parts->size() == 1) {
+        // The common case, a file of the folder itself spelt as it is: one
+        // open of the folder's path and the name, the name not followed when
+        // it is a link. Whatever else it is (missing, another spelling, a
+        // link) the walk below settles it. The folder itself may be reached
+        // through links, as the walk's own open of it is.
+        const std::string path = folder_.string() + "/" + parts->front();
+        UniqueFd fd(::open(path.c_str(), (flags & ~O_CREAT) | open_file_flags, 0666));
+        if (fd.get() >= 0)
+            return regular_file(std::move(fd), flags & ~O_CREAT);
+    }
     // The folder as it is now (it may have been made, or be reached through
-    // a link, after the drive was set up). Links inside the folder may name it
-    // by either spelling.
+    // a link, after the drive was set up).
     std::vector<UniqueFd> dirs;
     dirs.emplace_back(::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dirs.back().get() < 0)
         return -1;
-    std::error_code ec;
-    const std::string roots[2] = {fs::canonical(folder_, ec).string(), folder_.string()};
 
     std::deque<std::string> pending(parts->begin(), parts->end());
     int hops = 0;
@@ -226,52 +270,43 @@ int Drive::open_fd(std::string_view dos_name, int flags) const
         }
         const int dir = dirs.back().get();
         const bool last = pending.empty();
-        std::optional<std::string> name = find_entry(dir, part);
-        if (!name) {
+        std::optional<Entry> entry = find_entry(dir, part);
+        if (!entry) {
             if (!last || !create)
                 return -1;
-            name = part;  // a new file, spelt as asked
-        } else {
-            struct stat st {};
-            if (::fstatat(dir, name->c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode)) {
-                auto target = read_link_at(dir, *name);
-                if (!target || ++hops > max_link_hops)
-                    return -1;
-                std::string_view rest = *target;
-                if (rest.front() == '/') {
-                    std::optional<std::string_view> inside;
-                    for (const std::string& root : roots)
-                        if (!inside)
-                            inside = below(*target, root);
+            entry = Entry{part, false};  // a new file, spelt as asked
+        } else if (entry->link) {
+            auto target = read_link_at(dir, entry->name);
+            if (!target || ++hops > max_link_hops)
+                return -1;
+            std::string_view rest = *target;
+            if (rest.front() == '/') {
+                // Links inside the folder may name it by either spelling: as
+                // it is now, links resolved, or as the drive was given it.
+                std::error_code ec;
+                const std::string roots[2] = {fs::canonical(folder_, ec).string(), folder_.string()};
+                std::optional<std::string_view> inside;
+                for (const std::string& root : roots)
                     if (!inside)
-                        return -1;  // a link out of the drive
-                    rest = *inside;
-                    dirs.resize(1);
-                }
-                auto link_parts = split_path(rest);
-                pending.insert(pending.begin(), link_parts.begin(), link_parts.end());
-                continue;
+                        inside = below(*target, root);
+                if (!inside)
+                    return -1;  // a link out of the drive
+                rest = *inside;
+                dirs.resize(1);
             }
+            auto link_parts = split_path(rest);
+            pending.insert(pending.begin(), link_parts.begin(), link_parts.end());
+            continue;
         }
         if (!last) {
-            UniqueFd next(::openat(dir, name->c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            UniqueFd next(::openat(dir, entry->name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
             if (next.get() < 0)
                 return -1;  // not a folder, or a link swapped in since it was looked at
             dirs.push_back(std::move(next));
             continue;
         }
-        // Without a wait: a FIFO or a device would block here. A link swapped
-        // in since the look above fails with O_NOFOLLOW.
-        UniqueFd fd(::openat(dir, name->c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666));
-        if (fd.get() < 0)
-            return -1;
-        struct stat st {};
-        if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
-            return -1;
-        int status = ::fcntl(fd.get(), F_GETFL);
-        if (status < 0 || ::fcntl(fd.get(), F_SETFL, status & ~O_NONBLOCK) != 0)
-            return -1;
-        return fd.release();
+        // A link swapped in since the look above fails with O_NOFOLLOW.
+        return regular_file(UniqueFd(::openat(dir, entry->name.c_str(), flags | open_file_flags, 0666)), flags);
     }
     return -1;
 }
@@ -363,18 +398,24 @@ int Drive::open(std::string_view dos_name, int mode)
     }
     if ((mode & 8) != 0 || ((mode >> 4) & 7) > 4)
         return -1;  // reserved bit, or no such sharing mode
-    if (files_.size() >= max_open_files)
+    if (open_count_ >= max_open_files)
         return -1;
     int fd = open_fd(dos_name, flags);
     if (fd < 0)
         return -1;
-    int handle = first_handle;
-    while (files_.count(handle) != 0)
-        ++handle;  // the lowest free handle, as DOS gives them
-    OpenFile file;
+    // The lowest free handle, as DOS gives them.
+    size_t slot = 0;
+    while (slot < files_.size() && files_[slot].fd >= 0)
+        ++slot;
+    if (slot == files_.size())
+        files_.emplace_back();
+    OpenFile& file = files_[slot];
     file.fd = fd;
-    files_.emplace(handle, std::move(file));
-    return handle;
+    file.buffer_size = 0;
+    file.buffer_start = 0;
+    file.buffer_pos = 0;
+    ++open_count_;
+    return first_handle + static_cast<int>(slot);
 }
 
 size_t Drive::read_fd(int fd, uint8_t* dst, size_t count)
@@ -391,37 +432,58 @@ size_t Drive::read_fd(int fd, uint8_t* dst, size_t count)
     return done;
 }
 
+size_t Drive::read_once(int fd, uint8_t* dst, size_t count)
+{
+    for (;;) {
+        ssize_t n = ::read(fd, dst, count);
+        if (n >= 0)
+            return static_cast<size_t>(n);
+        if (errno != EINTR)
+            return 0;
+    }
+}
+
 size_t Drive::read(int handle, void* dst, size_t count)
 {
-    auto it = files_.find(handle);
-    if (it == files_.end())
+    OpenFile* const file = file_of(handle);
+    if (file == nullptr)
         return 0;
-    OpenFile& file = it->second;
     auto* out = static_cast<uint8_t*>(dst);
+    // Most reads are small and served from what was read ahead.
+    if (count <= file->buffer_size - file->buffer_pos) [[likely]] {
+        if (count > 0)
+            std::memcpy(out, file->buffer.get() + file->buffer_pos, count);
+        file->buffer_pos += count;
+        return count;
+    }
     size_t done = 0;
     while (done < count) {
-        size_t buffered = file.buffer.size() - file.buffer_pos;
+        size_t buffered = file->buffer_size - file->buffer_pos;
         if (buffered > 0) {
             size_t take = std::min(buffered, count - done);
-            std::copy_n(file.buffer.data() + file.buffer_pos, take, out + done);
-            file.buffer_pos += take;
+            std::memcpy(out + done, file->buffer.get() + file->buffer_pos, take);
+            file->buffer_pos += take;
             done += take;
             continue;
         }
         // The buffer is used up: the descriptor stands at its end.
-        file.buffer_start = file.position();
-        file.buffer_pos = 0;
-        file.buffer.clear();
+        file->buffer_start = file->position();
+        file->buffer_pos = 0;
+        file->buffer_size = 0;
         if (count - done >= read_ahead_bytes) {
             // A large read goes straight to the caller.
-            size_t got = read_fd(file.fd, out + done, count - done);
-            file.buffer_start += static_cast<int64_t>(got);
+            size_t got = read_fd(file->fd, out + done, count - done);
+            file->buffer_start += static_cast<int64_t>(got);
             done += got;
             break;
         }
-        file.buffer.resize(read_ahead_bytes);
-        file.buffer.resize(read_fd(file.fd, file.buffer.data(), read_ahead_bytes));
-        if (file.buffer.empty())
+        if (!file->buffer)
+            file->buffer = std::make_unique_for_overwrite<uint8_t[]>(read_ahead_bytes);
+        // One system call: a short fill is no end (this loop fills again
+        // while the caller wants more), so the end of the file is not asked
+        // for twice.
+        file->buffer_size = read_once(file->fd, file->buffer.get(), read_ahead_bytes);
+        if (file->buffer_size == 0)
             break;  // end of the file, or an error
     }
     return done;
@@ -429,20 +491,19 @@ size_t Drive::read(int handle, void* dst, size_t count)
 
 int32_t Drive::seek(int handle, int32_t offset, int origin)
 {
-    auto it = files_.find(handle);
-    if (it == files_.end())
+    OpenFile* const file = file_of(handle);
+    if (file == nullptr)
         return -1;
-    OpenFile& file = it->second;
     int64_t base = 0;
     switch (origin) {
     case 0:
         break;
     case 1:
-        base = file.position();
+        base = file->position();
         break;
     case 2: {
         struct stat st {};
-        base = ::fstat(file.fd, &st) == 0 ? static_cast<int64_t>(st.st_size) : -1;
+        base = ::fstat(file->fd, &st) == 0 ? static_cast<int64_t>(st.st_size) : -1;
         break;
     }
     default:
@@ -453,35 +514,43 @@ int32_t Drive::seek(int handle, int32_t offset, int origin)
     int64_t target = base + offset;
     if (target < 0 || target > std::numeric_limits<int32_t>::max())
         return -1;  // the position stays where it was
-    const int64_t buffer_end = file.buffer_start + static_cast<int64_t>(file.buffer.size());
-    if (target >= file.buffer_start && target <= buffer_end) {
+    const int64_t buffer_end = file->buffer_start + static_cast<int64_t>(file->buffer_size);
+    if (target >= file->buffer_start && target <= buffer_end) {
         // Inside what was read ahead: no need to ask the system.
-        file.buffer_pos = static_cast<size_t>(target - file.buffer_start);
+        file->buffer_pos = static_cast<size_t>(target - file->buffer_start);
         return static_cast<int32_t>(target);
     }
-    if (::lseek(file.fd, static_cast<off_t>(target), SEEK_SET) < 0)
+    if (::lseek(file->fd, static_cast<off_t>(target), SEEK_SET) < 0)
         return -1;
-    file.buffer.clear();
-    file.buffer_start = target;
-    file.buffer_pos = 0;
+    file->buffer_size = 0;
+    file->buffer_start = target;
+    file->buffer_pos = 0;
     return static_cast<int32_t>(target);
+}
+
+void Drive::release(OpenFile& file)
+{
+    ::close(file.fd);
+    file.fd = -1;
+    file.buffer_size = 0;
 }
 
 bool Drive::close(int handle)
 {
-    auto it = files_.find(handle);
-    if (it == files_.end())
+    OpenFile* const file = file_of(handle);
+    if (file == nullptr)
         return false;
-    ::close(it->second.fd);
-    files_.erase(it);
+    release(*file);
+    --open_count_;
     return true;
 }
 
 void Drive::close_all()
 {
-    for (auto& [handle, file] : files_)
-        ::close(file.fd);
-    files_.clear();
+    for (OpenFile& file : files_)
+        if (file.fd >= 0)
+            release(file);
+    open_count_ = 0;
 }
 
 }  // namespace dosgfx

@@ -9,6 +9,9 @@
 // link found on the way is read and its target walked the same way, so it
 // counts only while it stays inside. Nothing is checked by path and opened
 // later: a link swapped in at any moment is either seen as a link or refused.
+// A name of the folder itself, spelt as it is, takes that one step straight
+// from the folder's path (the name not followed); any other outcome goes the
+// whole walk.
 // Only regular files open, and never with a wait (a FIFO is refused).
 #pragma once
 
@@ -18,7 +21,7 @@
 #include <optional>
 #include <span>
 #include <string_view>
-#include <unordered_map>
+#include <memory>
 #include <vector>
 
 namespace dosgfx {
@@ -62,7 +65,7 @@ public:
     bool close(int handle);
     void close_all();
 
-    size_t open_files() const { return files_.size(); }
+    size_t open_files() const { return open_count_; }
 
     static constexpr int first_handle = 5;
     static constexpr size_t max_open_files = 250;
@@ -74,19 +77,33 @@ public:
 
 private:
     struct OpenFile {
-        int fd = -1;
-        std::vector<uint8_t> buffer;  // bytes read ahead, from buffer_start on
-        int64_t buffer_start = 0;     // file position of buffer[0]
-        size_t buffer_pos = 0;        // the file position is buffer_start + buffer_pos
+        int fd = -1;                       // -1: the handle is free
+        std::unique_ptr<uint8_t[]> buffer;  // read_ahead_bytes, made at the first read
+        size_t buffer_size = 0;            // bytes read ahead, from buffer_start on
+        int64_t buffer_start = 0;          // file position of buffer[0]
+        size_t buffer_pos = 0;             // the file position is buffer_start + buffer_pos
         int64_t position() const { return buffer_start + static_cast<int64_t>(buffer_pos); }
     };
+    // `count` bytes, fewer only at the end of the file or on an error.
     static size_t read_fd(int fd, uint8_t* dst, size_t count);
+    // What one read gives (0 at the end of the file or on an error).
+    static size_t read_once(int fd, uint8_t* dst, size_t count);
     // A descriptor of the file a DOS name stands for, opened with `flags`
     // (O_CREAT allowed), or -1. Only a regular file is given back.
     int open_fd(std::string_view dos_name, int flags) const;
+    // The open file behind a handle, or null.
+    OpenFile* file_of(int handle)
+    {
+        const auto slot = static_cast<size_t>(handle) - first_handle;  // wraps below the first
+        return slot < files_.size() && files_[slot].fd >= 0 ? &files_[slot] : nullptr;
+    }
+    static void release(OpenFile& file);
 
     std::filesystem::path folder_;  // absolute
-    std::unordered_map<int, OpenFile> files_;  // handle -> open file
+    // Handle first_handle + i is files_[i]: a read or seek finds its file
+    // with one index, and the lowest free handle is the first free slot.
+    std::vector<OpenFile> files_;
+    size_t open_count_ = 0;
 };
 
 }  // namespace dosgfx

@@ -50,11 +50,10 @@ int32_t host_file_read(int handle, FarPtr buffer, uint32_t count)
     // The whole request must fit behind the pointer before anything is read:
     // a read never writes past a buffer.
     const uint32_t linear = impl.address_space->resolve(buffer, 0, count);
-    if (impl.machine.memory().is_plain_ram(linear, count)) {
+    if (uint8_t* const bytes = impl.machine.memory().plain_ram(linear, count)) {
         // Plain RAM (conventional, or extended under the extender) takes the
         // bytes directly.
-        auto bytes = impl.machine.memory().plain_span(linear, count);
-        return traced_read(impl, handle, count, static_cast<int32_t>(impl.drive.read(handle, bytes.data(), count)));
+        return traced_read(impl, handle, count, static_cast<int32_t>(impl.drive.read(handle, bytes, count)));
     }
     // Anything else (video memory) goes through the adapter, a chunk at a time.
     std::vector<uint8_t> chunk(std::min<size_t>(count, read_chunk));

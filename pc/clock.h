@@ -50,6 +50,10 @@ public:
             catch_up();
     }
 
+    // Whether moving time forward to `time` would fire nothing: no event and
+    // no pacing check falls at or before it.
+    bool quiet_until(uint64_t time) const { return time < attention_at_; }
+
     // Advances to an absolute time (no-op if it has passed).
     void advance_to(uint64_t when);
 

@@ -8,22 +8,22 @@ IoBus::Port& IoBus::port_slot(uint16_t port)
 {
     uint16_t slot = slot_of_[port];
     if (slot != 0)
-        return ports_[slot];
+        return *ports_[slot];
     if (!free_slots_.empty()) {
         slot = free_slots_.back();
         free_slots_.pop_back();
     } else {
         slot = static_cast<uint16_t>(ports_.size());
-        ports_.emplace_back();
+        ports_.push_back(std::make_unique<Port>());
     }
     slot_of_[port] = slot;
-    return ports_[slot];
+    return *ports_[slot];
 }
 
 void IoBus::release_if_empty(uint16_t port)
 {
     uint16_t slot = slot_of_[port];
-    if (slot != 0 && ports_[slot].empty()) {
+    if (slot != 0 && ports_[slot]->empty()) {
         slot_of_[port] = 0;
         free_slots_.push_back(slot);
     }
@@ -41,6 +41,7 @@ void IoBus::install_owned(uint16_t port, ReadHandler read, WriteHandler write, u
         p.peek = nullptr;  // a new owner's port: the old owner's peek goes too
     p.read = std::move(read);
     p.write = std::move(write);
+    p.write_block = nullptr;  // it went with the write handler it matched
     p.owner = owner;
     release_if_empty(port);
 }
@@ -56,7 +57,7 @@ void IoBus::uninstall(uint16_t port)
     uint16_t slot = slot_of_[port];
     if (slot == 0)
         return;
-    ports_[slot] = Port{};
+    *ports_[slot] = Port{};
     release_if_empty(port);
 }
 
@@ -72,6 +73,14 @@ void IoBus::install_peek_owned(uint16_t port, ReadHandler peek, uint32_t owner)
     p.peek = std::move(peek);
     p.owner = owner;
     release_if_empty(port);
+}
+
+void IoBus::install_block_write_owned(uint16_t port, BlockWriteHandler write_block, uint32_t owner)
+{
+    const Port* found = find(port);
+    if (found == nullptr || found->owner != owner || !found->write)
+        return;  // a block form only ever stands beside its owner's write handler
+    port_slot(port).write_block = std::move(write_block);
 }
 
 void IoBus::uninstall_owned(uint16_t port, uint32_t owner)
@@ -97,6 +106,11 @@ void PortSet::install_peek(uint16_t port, IoBus::ReadHandler peek)
 {
     io_.install_peek_owned(port, std::move(peek), owner_);
     ports_.push_back(port);
+}
+
+void PortSet::install_block_write(uint16_t port, IoBus::BlockWriteHandler write_block)
+{
+    io_.install_block_write_owned(port, std::move(write_block), owner_);
 }
 
 uint8_t IoBus::peek8(uint16_t port) const
@@ -155,6 +169,27 @@ void IoBus::out16(uint16_t port, uint16_t value)
     record(port, value, IoDir::out, IoWidth::word);
     raw_out(port, static_cast<uint8_t>(value));
     raw_out(static_cast<uint16_t>(port + 1), static_cast<uint8_t>(value >> 8));
+}
+
+void IoBus::out8_block(uint16_t port, const uint8_t* values, size_t count)
+{
+    const Port* p = find(port);
+    const uint64_t cycles = port_access_cycles * count;
+    if (p != nullptr && p->write_block && count > 0 && clock_.now() <= UINT64_MAX - cycles &&
+        clock_.quiet_until(clock_.now() + cycles)) {
+        // Nothing happens between the accesses: the times they would have,
+        // then the device once.
+        if (tracing_) {
+            const uint64_t start = clock_.now();
+            for (size_t i = 0; i < count; ++i)
+                trace_.push_back(IoAccess{port, values[i], IoDir::out, IoWidth::byte, start + port_access_cycles * (i + 1)});
+        }
+        clock_.advance(cycles);
+        p->write_block(port, values, count);
+        return;
+    }
+    for (size_t i = 0; i < count; ++i)
+        out8(port, values[i]);
 }
 
 }  // namespace pc

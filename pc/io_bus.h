@@ -8,8 +8,8 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace pc {
@@ -32,6 +32,9 @@ class IoBus {
 public:
     using ReadHandler = std::function<uint8_t(uint16_t port)>;
     using WriteHandler = std::function<void(uint16_t port, uint8_t value)>;
+    // Takes `count` writes to one port at once, exactly as `count` calls of
+    // the port's write handler would (a device's fast path for a data port).
+    using BlockWriteHandler = std::function<void(uint16_t port, const uint8_t* values, size_t count)>;
 
     explicit IoBus(Clock& clock) : clock_(clock) {}
 
@@ -47,6 +50,11 @@ public:
     void out8(uint16_t port, uint8_t value);
     uint16_t in16(uint16_t port);
     void out16(uint16_t port, uint16_t value);
+    // `count` byte writes to one port in turn, the same as that many out8
+    // calls: each access costs its time and is traced in order. When the
+    // device takes blocks and no clock event falls among the accesses, the
+    // device is called once for all of them.
+    void out8_block(uint16_t port, const uint8_t* values, size_t count);
 
     // Side-effect-free read for debuggers and tests: no time passes, nothing is
     // traced, and the device is asked through its peek handler when it has one.
@@ -66,11 +74,13 @@ private:
         ReadHandler read;
         WriteHandler write;
         ReadHandler peek;
+        BlockWriteHandler write_block;  // only beside `write`, and doing the same
         uint32_t owner = 0;  // the PortSet that installed it; 0 for a plain install
         bool empty() const { return !read && !write && !peek; }
     };
     void install_owned(uint16_t port, ReadHandler read, WriteHandler write, uint32_t owner);
     void install_peek_owned(uint16_t port, ReadHandler peek, uint32_t owner);
+    void install_block_write_owned(uint16_t port, BlockWriteHandler write_block, uint32_t owner);
     void uninstall_owned(uint16_t port, uint32_t owner);
     uint8_t raw_in(uint16_t port);
     void raw_out(uint16_t port, uint8_t value);
@@ -79,16 +89,23 @@ private:
     const Port* find(uint16_t port) const
     {
         uint16_t slot = slot_of_[port];
-        return slot == 0 ? nullptr : &ports_[slot];
+        return slot == 0 ? nullptr : ports_[slot].get();
     }
     void release_if_empty(uint16_t port);
+    static std::vector<std::unique_ptr<Port>> first_slot()
+    {
+        std::vector<std::unique_ptr<Port>> slots;
+        slots.push_back(std::make_unique<Port>());
+        return slots;
+    }
 
     Clock& clock_;
     // A few dozen ports have devices: a 64 K table of small indices into a
-    // compact handler list keeps the bus small. A deque, so a handler that
-    // installs ports while it runs does not move itself.
+    // compact handler list keeps the bus small. Each port's handlers live on
+    // their own, so a handler that installs ports while it runs does not
+    // move itself when the list grows.
     std::vector<uint16_t> slot_of_ = std::vector<uint16_t>(0x10000, 0);
-    std::deque<Port> ports_ = std::deque<Port>(1);  // slot 0: nothing there
+    std::vector<std::unique_ptr<Port>> ports_ = first_slot();  // slot 0: nothing there
     std::vector<uint16_t> free_slots_;
     bool tracing_ = false;
     std::vector<IoAccess> trace_;
@@ -107,6 +124,8 @@ public:
 
     void install(uint16_t port, IoBus::ReadHandler read, IoBus::WriteHandler write);
     void install_peek(uint16_t port, IoBus::ReadHandler peek);
+    // A block form of a port's write handler, installed after it.
+    void install_block_write(uint16_t port, IoBus::BlockWriteHandler write_block);
 
 private:
     IoBus& io_;

@@ -209,9 +209,11 @@ void Memory::for_each_run(uint32_t address, size_t count, Fn&& fn)
     while (done < count) {
         uint32_t at = static_cast<uint32_t>((address + done) & (address_space_size - 1));
         Kind kind = kind_at(at);
-        // Extend the run over following pages of the same kind (and route).
+        // Extend the run over following pages of the same kind (and route),
+        // as far as the request goes.
+        const uint64_t wanted_end = uint64_t{at} + (count - done);
         uint32_t end = (at & ~((1u << page_shift) - 1)) + (1u << page_shift);
-        while (end < address_space_size && kind_at(end) == kind &&
+        while (end < wanted_end && end < address_space_size && kind_at(end) == kind &&
                (kind != Kind::routed || page_route_[end >> page_shift] == page_route_[at >> page_shift]))
             end += 1u << page_shift;
         size_t run = std::min<size_t>(end - at, count - done);

@@ -87,6 +87,16 @@ public:
         return is_conventional(address, count) ||
                (a20_ && address >= extended_base && address < extended_end && count <= extended_end - address);
     }
+    // The bytes of [address, address + count) when is_plain_ram says so (the
+    // same span plain_span gives), else null: one test for a hot path.
+    uint8_t* plain_ram(uint32_t address, size_t count)
+    {
+        if (is_conventional(address, count))
+            return bytes_.data() + address;
+        if (a20_ && address >= extended_base && address < extended_end && count <= extended_end - address)
+            return extended_.data() + (address - extended_base);
+        return nullptr;
+    }
 
 private:
     enum class Kind : uint8_t { ram, rom, open_bus, routed };

@@ -19,6 +19,7 @@
 #include "pc/bios/video.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <optional>
 #include <vector>
@@ -88,14 +89,25 @@ void VideoBios::State::write_far(uint16_t segment, uint16_t offset, const uint8_
 
 void VideoBios::State::load_palette(PaletteKind kind)
 {
-    auto palette = default_palette(kind);
+    // Each kind's registers as the data port takes them, worked out once.
+    using Components = std::array<uint8_t, 3 * 256>;
+    static const std::array<Components, 4> tables = [] {
+        std::array<Components, 4> all{};
+        for (auto k : {PaletteKind::ega64, PaletteKind::mono, PaletteKind::vga256, PaletteKind::cga64}) {
+            const auto palette = default_palette(k);
+            Components& c = all[static_cast<size_t>(k)];
+            for (size_t i = 0; i < palette.size(); ++i) {
+                c[3 * i] = palette[i].r;
+                c[3 * i + 1] = palette[i].g;
+                c[3 * i + 2] = palette[i].b;
+            }
+        }
+        return all;
+    }();
+    const Components& components = tables.at(static_cast<size_t>(kind));
     io.out8(vga_port::dac_pel_mask, 0xFF);
     io.out8(vga_port::dac_write_index, 0x00);
-    for (const Rgb666& c : palette) {
-        io.out8(vga_port::dac_data, c.r);
-        io.out8(vga_port::dac_data, c.g);
-        io.out8(vga_port::dac_data, c.b);
-    }
+    io.out8_block(vga_port::dac_data, components.data(), components.size());
 }
 
 void VideoBios::State::set_mode(const VideoModeParams& p, bool keep_memory)
@@ -453,8 +465,7 @@ void palette_service(VideoBios::State& s, Regs& r)
         std::vector<uint8_t> table(static_cast<size_t>(r.cx) * 3);
         s.read_far(r.es, r.dx, table.data(), table.size());
         s.io.out8(vga_port::dac_write_index, r.bl());
-        for (uint8_t v : table)
-            s.io.out8(vga_port::dac_data, v);
+        s.io.out8_block(vga_port::dac_data, table.data(), table.size());
         break;
     }
     case 0x15:

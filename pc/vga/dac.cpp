@@ -36,6 +36,7 @@ void Dac::install(IoBus& io)
     ports_->install(0x3C7, [this](uint16_t) { return state_r(); }, [this](uint16_t, uint8_t v) { read_index_w(v); });
     ports_->install(0x3C8, [this](uint16_t) { return write_index_r(); }, [this](uint16_t, uint8_t v) { write_index_w(v); });
     ports_->install(0x3C9, [this](uint16_t) { return data_r(); }, [this](uint16_t, uint8_t v) { data_w(v); });
+    ports_->install_block_write(0x3C9, [this](uint16_t, const uint8_t* v, size_t n) { data_w_block(v, n); });
     ports_->install_peek(0x3C6, [this](uint16_t) { return pel_mask_r(); });
     ports_->install_peek(0x3C7, [this](uint16_t) { return state_r(); });
     ports_->install_peek(0x3C8, [this](uint16_t) { return write_index_r(); });
@@ -70,6 +71,30 @@ void Dac::data_w(uint8_t value)
     component_ = 0;
     entries_[write_index_] = Rgb666{pending_[0], pending_[1], pending_[2]};
     ++write_index_;
+}
+
+void Dac::data_w_block(const uint8_t* values, size_t count)
+{
+    // The cycle under way first (at most two values), then whole registers,
+    // then a cycle left under way: the same as data_w for each value.
+    size_t i = 0;
+    while (i < count && component_ != 0)
+        data_w(values[i++]);
+    const size_t first_whole = i;
+    for (; count - i >= 3; i += 3) {
+        entries_[write_index_] = Rgb666{static_cast<uint8_t>(values[i] & 0x3F),
+                                        static_cast<uint8_t>(values[i + 1] & 0x3F),
+                                        static_cast<uint8_t>(values[i + 2] & 0x3F)};
+        ++write_index_;
+    }
+    if (i > first_whole) {
+        // The components of the last whole register stay behind as data_w
+        // leaves them (a data read between writes can bring one back).
+        for (size_t k = 0; k < 3; ++k)
+            pending_[k] = static_cast<uint8_t>(values[i - 3 + k] & 0x3F);
+    }
+    while (i < count)
+        data_w(values[i++]);
 }
 
 static uint8_t component_of(Rgb666 c, uint8_t which)

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 
@@ -24,6 +25,8 @@ public:
     uint8_t write_index_r() const { return write_index_; }
     uint8_t state_r() const;
     void data_w(uint8_t value);
+    // `count` data writes in turn.
+    void data_w_block(const uint8_t* values, size_t count);
     uint8_t data_r();
     // Reads what the next data read would give, changing nothing.
     uint8_t data_peek() const;

@@ -3,6 +3,7 @@
 // peeks.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <vector>
 
 #include "core_fixture.h"
@@ -154,6 +155,85 @@ TEST(IoBus, PeekAsksThePeekHandlerOnlyAndRecordsNothing)
     EXPECT_EQ(reads, 0);
     EXPECT_TRUE(parts.io.trace().empty());
     EXPECT_EQ(parts.io.in8(0x3DA), 0x09) << "the peek handler leaves the read handler in place";
+}
+
+// A data port that takes blocks, and what it has seen: the values written and,
+// for each, whether it came in a block.
+struct BlockPort {
+    std::vector<uint8_t> values;
+    int blocks = 0;
+    std::optional<pc::PortSet> ports;
+    void install(pc::IoBus& io, uint16_t port, bool with_blocks)
+    {
+        ports.emplace(io);
+        ports->install(port, nullptr, [this](uint16_t, uint8_t v) { values.push_back(v); });
+        if (with_blocks)
+            ports->install_block_write(port, [this](uint16_t, const uint8_t* v, size_t n) {
+                values.insert(values.end(), v, v + n);
+                ++blocks;
+            });
+    }
+};
+
+TEST(IoBus, ABlockWriteIsThatManyByteWritesInTimeTraceAndDevice)
+{
+    std::vector<uint8_t> bytes(300);
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<uint8_t>(i * 7);
+    // Tracing on and off; no event, an event among the writes (it must see
+    // the device as byte writes leave it at its time), an event right after.
+    struct Case {
+        bool tracing;
+        uint64_t event_at;  // 0: none
+    };
+    for (const Case c : {Case{true, 0}, Case{false, 0}, Case{true, 100}, Case{false, 150}, Case{true, 301}}) {
+        SCOPED_TRACE(testing::Message() << "tracing " << c.tracing << ", event at " << c.event_at);
+        // The same writes, as one block with a block handler, and as byte writes.
+        struct Run {
+            pc_test::CoreParts parts;
+            BlockPort port;
+            size_t seen_by_event = 0;
+            uint64_t event_time = 0;
+        };
+        Run block, bytewise;
+        for (Run* run : {&block, &bytewise}) {
+            run->port.install(run->parts.io, 0x3C9, run == &block);
+            run->parts.io.set_tracing(c.tracing);
+            if (c.event_at != 0)
+                run->parts.clock.schedule(c.event_at, [run] {
+                    run->seen_by_event = run->port.values.size();
+                    run->event_time = run->parts.clock.now();
+                });
+        }
+        block.parts.io.out8_block(0x3C9, bytes.data(), bytes.size());
+        for (uint8_t v : bytes)
+            bytewise.parts.io.out8(0x3C9, v);
+        EXPECT_EQ(block.port.values, bytes);
+        EXPECT_EQ(bytewise.port.values, bytes);
+        EXPECT_EQ(block.parts.clock.now(), bytewise.parts.clock.now());
+        EXPECT_EQ(block.parts.io.trace(), bytewise.parts.io.trace());
+        EXPECT_EQ(block.parts.io.trace().size(), c.tracing ? bytes.size() : 0u);
+        EXPECT_EQ(block.seen_by_event, bytewise.seen_by_event);
+        EXPECT_EQ(block.event_time, bytewise.event_time);
+        EXPECT_EQ(block.port.blocks, c.event_at == 0 || c.event_at > bytes.size() ? 1 : 0)
+            << "one call into the device only when nothing happens in between";
+    }
+}
+
+TEST(IoBus, ABlockFormGoesWithTheWriteHandlerItStoodBeside)
+{
+    pc_test::CoreParts parts;
+    BlockPort first;
+    first.install(parts.io, 0x3C9, true);
+    Latch later;
+    later.install(parts.io, 0x3C9);  // another device takes the port over
+    const uint8_t bytes[3] = {1, 2, 3};
+    parts.io.out8_block(0x3C9, bytes, 3);
+    EXPECT_TRUE(first.values.empty());
+    EXPECT_EQ(later.seen.size(), 3u);
+    EXPECT_EQ(later.value, 3);
+    parts.io.out8_block(0x3CA, bytes, 3);  // nothing there: time passes all the same
+    EXPECT_EQ(parts.clock.now(), 6 * pc::port_access_cycles);
 }
 
 TEST(IoBus, HandlerMayInstallOtherPortsWhileItRuns)

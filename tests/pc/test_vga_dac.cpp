@@ -130,6 +130,78 @@ TEST(VgaDac, BiosBlockGoesThroughThePorts)
     }
 }
 
+TEST(VgaDac, BiosBlockLeavesTheDacAndTheTraceAsPortWritesByHandDo)
+{
+    // A full table, with a component left pending before it, by the BIOS
+    // and by hand: the same accesses at the same times, the same DAC.
+    std::vector<uint8_t> table(256 * 3);
+    for (unsigned i = 0; i < table.size(); ++i)
+        table[i] = pattern(i);
+    VgaParts bios, hand;
+    for (VgaParts* pc : {&bios, &hand}) {
+        pc->io.out8(0x3C9, 0x11);  // a component pending before the block
+        pc->io.set_tracing(true);
+    }
+    bios.memory.write_block(0x20000, table.data(), table.size());
+    pc::Regs r;
+    r.ax = 0x1012;
+    r.bx = 0x10;
+    r.cx = 256;
+    r.es = 0x2000;
+    bios.int10(r);
+    hand.clock.advance(pc::bios_call_cycles);
+    hand.io.out8(0x3C8, 0x10);
+    for (uint8_t v : table)
+        hand.io.out8(0x3C9, v);
+    EXPECT_EQ(bios.io.trace(), hand.io.trace());
+    EXPECT_EQ(bios.clock.now(), hand.clock.now());
+    for (unsigned i = 0; i < 256; ++i) {
+        const auto a = bios.vga.dac().entry(static_cast<uint8_t>(i));
+        const auto b = hand.vga.dac().entry(static_cast<uint8_t>(i));
+        ASSERT_TRUE(a.r == b.r && a.g == b.g && a.b == b.b) << "register " << i;
+    }
+    EXPECT_EQ(bios.vga.dac().write_index(), hand.vga.dac().write_index());
+    // The cycle state too: one more component ends the same way in both.
+    for (VgaParts* pc : {&bios, &hand})
+        pc->io.out8(0x3C9, 0x01);
+    EXPECT_EQ(bios.io.in8(0x3C9), hand.io.in8(0x3C9));
+}
+
+TEST(VgaDac, ABlockOfDataWritesIsEachWriteInTurn)
+{
+    // Blocks that start inside a cycle, end inside one, or hold no whole
+    // register; afterwards a write, a read and a write again bring back a
+    // component the block left pending.
+    std::vector<uint8_t> values(800);
+    for (unsigned i = 0; i < values.size(); ++i)
+        values[i] = pattern(i);
+    for (unsigned before : {0u, 1u, 2u}) {
+        for (size_t count : {size_t{0}, size_t{1}, size_t{2}, size_t{3}, size_t{4}, size_t{5}, size_t{767},
+                             size_t{768}, size_t{769}, size_t{800}}) {
+            SCOPED_TRACE(testing::Message() << before << " components before, " << count << " in the block");
+            pc::Dac block, each;
+            for (pc::Dac* dac : {&block, &each}) {
+                dac->write_index_w(0xFE);
+                for (unsigned k = 0; k < before; ++k)
+                    dac->data_w(static_cast<uint8_t>(0x30 + k));
+            }
+            block.data_w_block(values.data(), count);
+            for (size_t i = 0; i < count; ++i)
+                each.data_w(values[i]);
+            for (pc::Dac* dac : {&block, &each}) {
+                dac->read_index_w(0x05);
+                dac->write_index_w(0x40);
+                dac->data_w(0x01);
+                dac->data_r();
+                dac->data_w(0x02);
+            }
+            for (unsigned i = 0; i < 256; ++i)
+                ASSERT_EQ(block.entry(static_cast<uint8_t>(i)), each.entry(static_cast<uint8_t>(i))) << "register " << i;
+            EXPECT_EQ(block.write_index(), each.write_index());
+        }
+    }
+}
+
 TEST(VgaDac, BiosSingleRegisterSetAndReadAreMasked)
 {
     VgaParts pc;
