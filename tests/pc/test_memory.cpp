@@ -242,4 +242,41 @@ TEST(Memory, PlainSpanOnlyOverPlainMemory)
         EXPECT_EQ(Memory::is_conventional(c.address, c.count), c.conventional) << std::hex << c.address;
 }
 
+TEST(Memory, TheA20GateOpensExtendedMemory)
+{
+    pc::Memory memory;
+    // Off, as at power on: 1 MB + 5 is address 5.
+    memory.write8(0x100005, 0x11);
+    EXPECT_EQ(memory.read8(5), 0x11);
+    EXPECT_FALSE(memory.is_plain_ram(0x100000, 16));
+
+    memory.set_a20(true);
+    memory.write8(0x100005, 0x22);
+    EXPECT_EQ(memory.read8(5), 0x11) << "extended RAM is its own";
+    EXPECT_EQ(memory.read8(0x100005), 0x22);
+    EXPECT_TRUE(memory.is_plain_ram(0x100000, 16));
+    EXPECT_TRUE(memory.is_plain_ram(pc::extended_end - 16, 16));
+    EXPECT_FALSE(memory.is_plain_ram(pc::extended_end - 16, 17));
+
+    // A block across the 1 MB line: its low part obeys the ROM below, its
+    // high part lands in extended RAM; reads and fills split the same way.
+    std::vector<uint8_t> bytes(32, 0x5A);
+    memory.write_block(0x100000 - 16, bytes.data(), bytes.size());
+    EXPECT_EQ(memory.read8(0xFFFF0), memory.plain_span(0xFFFF0, 1)[0]) << "the system ROM stays as it was";
+    EXPECT_EQ(memory.read8(0x100000), 0x5A);
+    EXPECT_EQ(memory.read8(0x10000F), 0x5A);
+    memory.fill(0x100008, 0x33, 4);
+    std::vector<uint8_t> back(16);
+    memory.read_block(0x100000, back.data(), back.size());
+    EXPECT_EQ(back[7], 0x5A);
+    EXPECT_EQ(back[8], 0x33);
+    EXPECT_EQ(back[11], 0x33);
+    EXPECT_EQ(back[12], 0x5A);
+    EXPECT_EQ(memory.plain_span(0x100008, 4)[0], 0x33);
+
+    // Closed again, addresses wrap at 1 MB once more.
+    memory.set_a20(false);
+    EXPECT_EQ(memory.read8(0x100005), 0x11);
+}
+
 }  // namespace
