@@ -56,6 +56,20 @@ std::string strip_name(const std::string& name, const std::string& message)
     return message;
 }
 
+// A comparison of two numbers: one of < <= > >= != , else = or == (for
+// numbers both are plain equality).
+inline bool compare_numbers(Op op, double a, double b)
+{
+    switch (op) {
+    case Op::less: return a < b;
+    case Op::less_equal: return a <= b;
+    case Op::greater: return a > b;
+    case Op::greater_equal: return a >= b;
+    case Op::not_equal: return a != b;
+    default: return a == b;
+    }
+}
+
 }  // namespace
 
 // A block of the program as the host holds it.
@@ -723,19 +737,8 @@ Value Machine::execute(size_t entry)
                     Value& x = sp[-2];
                     Value& y = sp[-1];
                     bool r;
-                    if (x.is_number() && y.is_number()) {
-                        double a = x.as_double();
-                        double b = y.as_double();
-                        switch (in.op) {
-                        case Op::less: r = a < b; break;
-                        case Op::less_equal: r = a <= b; break;
-                        case Op::greater: r = a > b; break;
-                        case Op::greater_equal: r = a >= b; break;
-                        case Op::equal:
-                        case Op::exact_equal: r = a == b; break;
-                        case Op::not_equal: r = a != b; break;
-                        default: r = compare(in.op, x, y, false); break;
-                        }
+                    if (x.is_number() && y.is_number() && in.op != Op::contains) {
+                        r = compare_numbers(in.op, x.as_double(), y.as_double());
                     } else {
                         bool exact_on = false;
                         if (x.is_string() && y.is_string() && in.op != Op::exact_equal && in.op != Op::contains) {
@@ -1017,16 +1020,7 @@ Value Machine::execute(size_t entry)
                     const Value& y = in.c >= 0 ? k[in.c] : base[-in.c - 1];
                     bool r;
                     if (x.is_number() && y.is_number()) {
-                        double a = x.as_double();
-                        double b = y.as_double();
-                        switch (in.sub) {
-                        case Op::less: r = a < b; break;
-                        case Op::less_equal: r = a <= b; break;
-                        case Op::greater: r = a > b; break;
-                        case Op::greater_equal: r = a >= b; break;
-                        case Op::not_equal: r = a != b; break;
-                        default: r = a == b; break;
-                        }
+                        r = compare_numbers(in.sub, x.as_double(), y.as_double());
                     } else {
                         bool exact_on = false;
                         if (x.is_string() && y.is_string() && in.sub != Op::exact_equal) {

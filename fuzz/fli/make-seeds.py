@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-# Writes the seed inputs of the FLI fuzz targets into seeds/<target>/: small
-# hand-made chunks (after the 6-byte parameter prefix the chunk targets read:
-# word lines or width, word pitch, word frame size) and small animation files.
+# Makes the starting inputs of the FLI fuzz targets, one folder a target under
+# seeds/: a few hand-made chunks, each behind the 6 bytes every chunk target
+# takes first (lines or width, row pitch, frame size: three little-endian
+# words), and a few small animation files for the player's file walk.
 import os, struct
 
 here = os.path.dirname(os.path.abspath(__file__))
