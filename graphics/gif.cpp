@@ -237,6 +237,13 @@ public:
         return code;
     }
 
+    // Where the reader stands in the staged bytes, for a loop that reads
+    // codes itself while they are at hand.
+    uint32_t position() const { return position_; }
+    uint32_t bit_end() const { return bit_end_; }
+    const uint8_t* bytes() const { return bytes_; }
+    void set_position(uint32_t position) { position_ = position; }
+
 private:
     struct Staged {
         uint32_t position;
@@ -491,6 +498,301 @@ struct Decoder {
 // no old code before it.
 enum class Start : uint8_t { literal, clear, end };
 
+// The places of the clear and the end code: a string that runs past the
+// chunk's end from anywhere, so that the common way turns both away without
+// a test of its own.
+constexpr uint32_t control_place = make_place(chunk_mask, length_mask);
+
+// `when ? a : b` by a conditional move, for a choice that follows no pattern
+// a branch could learn (the compiler would at times branch).
+[[gnu::always_inline, maybe_unused]] inline const uint8_t* select_unpredictable(bool when, const uint8_t* a, const uint8_t* b)
+{
+#if defined(__x86_64__)
+    asm("test %[when], %[when]\n\tcmovne %[a], %[b]" : [b] "+r"(b) : [a] "r"(a), [when] "r"(when) : "cc");
+    return b;
+#else
+    return when ? a : b;
+#endif
+}
+
+// The loop of the common codes runs as x86-64 instructions where the
+// compiler optimizes and no sanitizer watches memory (it cannot look inside
+// them); elsewhere, and so under the sanitizers' tests, as the same loop in
+// C++.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define DOSGFX_GIF_SANITIZED 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define DOSGFX_GIF_SANITIZED 1
+#endif
+#if defined(__x86_64__) && defined(__OPTIMIZE__) && !defined(DOSGFX_GIF_SANITIZED)
+#define DOSGFX_GIF_LOOP_ASM 1
+#else
+#define DOSGFX_GIF_LOOP_ASM 0
+#endif
+
+// What the loop of common codes reads and changes: the bit reader's place,
+// the tables and the chunk, and the decoder's state between two codes.
+struct CommonCodes {
+    uint32_t position;  // of the next bit in the staged bytes
+    uint32_t bit_end;
+    const uint8_t* bytes;
+    uint8_t* chunk;
+    uint32_t* places;
+    uint8_t* prefix;
+    uint8_t* suffix;
+    uint32_t out;
+    uint32_t next_free;
+    uint32_t code_size;
+    uint32_t old_code;
+    uint32_t old_length;
+};
+
+// Takes codes for as long as each goes the common way: its bits at hand, a
+// literal or a string in the table that the copy steps can copy from the
+// chunk, or the next free code right after its old string, either with room
+// in the chunk. Stops before the first code that needs more (without taking
+// it): bits beyond the staged bytes, a control code, a code past the next
+// free one, a string too far back or running into the chunk's last bytes.
+// The decoder takes that one its own way. Nothing here calls out, so that
+// the loop's state can stay in registers.
+template <int MinCodeSize>
+[[gnu::always_inline]] inline void take_common_codes(CommonCodes& c)
+{
+    constexpr uint32_t clear_code = 1u << MinCodeSize;
+    const uint8_t* const bytes = c.bytes;
+    uint8_t* const chunk = c.chunk;
+    uint32_t* const places = c.places;
+    uint8_t* const prefix = c.prefix;
+    uint8_t* const suffix = c.suffix;
+    const uint32_t bit_end = c.bit_end;
+    uint32_t position = c.position;
+    uint32_t out = c.out;
+    uint32_t next_free = c.next_free;
+    uint32_t code_size = c.code_size;
+    uint32_t mask = code_masks[code_size];
+    uint32_t old_code = c.old_code;
+    uint32_t old_length = c.old_length;
+
+#if DOSGFX_GIF_LOOP_ASM
+    // The C++ loop below in x86-64 instructions, which keep every value
+    // that lasts from one code to the next in a register (the compiler's
+    // form of the same loop keeps six on the stack) and make the choices
+    // that follow no pattern with flags and a conditional move. Registers:
+    // t2 the chunk offset, then the destination; t3 the string's length; t4
+    // its first character; src where it is copied from. The numbers in it
+    // are these.
+    static_assert(chunk_mask == 0x3fff && length_mask == 0xfff && length_bits == 12 && position_mask == 0xfffff);
+    static_assert(chunk_room == 0x3fe0 && max_distance == 0x3fe0 && table_entries == 0x1000 && max_code_size == 12);
+    uint64_t pos = position, out64 = out, nf = next_free, ol = old_length;
+    uint32_t size32 = code_size, mask32 = mask, oc32 = old_code;
+    uint64_t code, rcx_scratch, t1, t2, t3, t4, src;
+    asm volatile(
+        // 1: the next code, when its bits are at hand.
+        "1:\n\t"
+        "mov %k[pos], %k[t1]\n\t"
+        "add %[size], %k[t1]\n\t"
+        "cmp %[end], %k[t1]\n\t"
+        "ja 9f\n\t"
+        "mov %k[pos], %k[t2]\n\t"
+        "mov %k[pos], %%ecx\n\t"
+        "shr $3, %k[t2]\n\t"
+        "and $7, %%ecx\n\t"
+        "mov (%[bytes],%[t2]), %[code]\n\t"
+        "shr %%cl, %[code]\n\t"
+        "and %[mask], %k[code]\n\t"
+        "mov %k[out], %k[t2]\n\t"
+        "and $0x3fff, %k[t2]\n\t"  // t2: where the string goes in the chunk
+        "cmp %k[nf], %k[code]\n\t"
+        "jae 5f\n\t"
+        // A literal or a string in the table.
+        "mov (%[places],%[code],4), %%ecx\n\t"
+        "mov %%ecx, %k[t3]\n\t"
+        "and $0xfff, %k[t3]\n\t"  // t3: length
+        "lea (%[t2],%[t3]), %k[t1]\n\t"
+        "cmp $0x3fe0, %k[t1]\n\t"
+        "ja 9f\n\t"
+        "shr $12, %%ecx\n\t"  // the string's stream position
+        "mov %k[out], %k[t1]\n\t"
+        "sub %%ecx, %k[t1]\n\t"
+        "and $0xfffff, %k[t1]\n\t"
+        "and $0x3fff, %%ecx\n\t"  // where it is in the chunk
+        "cmp $0x3fe1, %k[t1]\n\t"
+        "sbb %k[t1], %k[t1]\n\t"  // all ones: near enough
+        "lea (%%rcx,%[t3]), %k[t4]\n\t"
+        "cmp $0x3fe1, %k[t4]\n\t"
+        "sbb %k[t4], %k[t4]\n\t"  // all ones: ends before the chunk's last bytes
+        "and %k[t4], %k[t1]\n\t"
+        "lea (%[chunk],%%rcx), %[src]\n\t"
+        "lea %[byte_values], %[t4]\n\t"
+        "add %[code], %[t4]\n\t"
+        "cmp %[clear], %k[code]\n\t"
+        "cmovb %[t4], %[src]\n\t"  // a literal comes from the byte values
+        "sbb %k[t4], %k[t4]\n\t"   // all ones: a literal
+        "or %k[t4], %k[t1]\n\t"
+        "jz 9f\n\t"
+        "lea (%[chunk],%[t2]), %[t2]\n\t"  // t2: where the string goes
+        "movdqu (%[src]), %%xmm0\n\t"
+        "movdqu 16(%[src]), %%xmm1\n\t"
+        "movzbl (%[src]), %k[t4]\n\t"  // t4: its first character
+        "movdqu %%xmm0, (%[t2])\n\t"
+        "movdqu %%xmm1, 16(%[t2])\n\t"
+        "cmp $32, %k[t3]\n\t"
+        "ja 3f\n"
+        "2:\n\t"
+        "mov %k[out], %k[t1]\n\t"
+        "shl $12, %k[t1]\n\t"
+        "or %k[t3], %k[t1]\n\t"
+        "mov %k[t1], (%[places],%[code],4)\n\t"
+        "jmp 7f\n"
+        // The rest of a long string, 16 bytes a step.
+        "3:\n\t"
+        "mov $32, %k[t1]\n"
+        "4:\n\t"
+        "movdqu (%[src],%[t1]), %%xmm0\n\t"
+        "movdqu %%xmm0, (%[t2],%[t1])\n\t"
+        "add $16, %k[t1]\n\t"
+        "cmp %k[t3], %k[t1]\n\t"
+        "jb 4b\n\t"
+        "jmp 2b\n"
+        // The next free code: the old string and its first character,
+        // right after it.
+        "5:\n\t"
+        "jne 9f\n\t"
+        "cmp %k[ol], %k[t2]\n\t"
+        "jb 9f\n\t"
+        "lea 1(%[t2],%[ol]), %k[t1]\n\t"
+        "cmp $0x3fe0, %k[t1]\n\t"
+        "ja 9f\n\t"
+        "lea (%[chunk],%[t2]), %[t2]\n\t"
+        "mov %[t2], %[src]\n\t"
+        "sub %[ol], %[src]\n\t"
+        "movdqu (%[src]), %%xmm0\n\t"
+        "movdqu 16(%[src]), %%xmm1\n\t"
+        "movzbl (%[src]), %k[t4]\n\t"
+        "movdqu %%xmm0, (%[t2])\n\t"
+        "movdqu %%xmm1, 16(%[t2])\n\t"
+        "cmp $32, %k[ol]\n\t"
+        "ja 8f\n"
+        "6:\n\t"
+        "mov %b[t4], (%[t2],%[ol])\n\t"
+        "lea 1(%[ol]), %k[t3]\n"
+        // The table entry of the old string and this first character.
+        "7:\n\t"
+        "add %[size], %k[pos]\n\t"  // the code is taken
+        "cmp $0x1000, %k[nf]\n\t"
+        "jae 10f\n\t"
+        "mov %[prefix], %[t1]\n\t"
+        "mov %[oc], %k[t2]\n\t"
+        "mov %w[t2], (%[t1],%[nf],2)\n\t"
+        "mov %[suffix], %[t1]\n\t"
+        "mov %b[t4], (%[t1],%[nf])\n\t"
+        "mov %k[out], %k[t1]\n\t"
+        "sub %k[ol], %k[t1]\n\t"
+        "shl $12, %k[t1]\n\t"
+        "lea 1(%[ol]), %k[t2]\n\t"
+        "or %k[t2], %k[t1]\n\t"
+        "mov %k[t1], (%[places],%[nf],4)\n\t"
+        "inc %k[nf]\n\t"
+        "cmp %[mask], %k[nf]\n\t"
+        "ja 11f\n"
+        "10:\n\t"
+        "mov %k[code], %[oc]\n\t"
+        "mov %k[t3], %k[ol]\n\t"
+        "add %k[t3], %k[out]\n\t"
+        "jmp 1b\n"
+        // The rest of a long old string.
+        "8:\n\t"
+        "mov $32, %k[t1]\n"
+        "12:\n\t"
+        "movdqu (%[src],%[t1]), %%xmm0\n\t"
+        "movdqu %%xmm0, (%[t2],%[t1])\n\t"
+        "add $16, %k[t1]\n\t"
+        "cmp %k[ol], %k[t1]\n\t"
+        "jb 12b\n\t"
+        "jmp 6b\n"
+        // The table reached the next code size.
+        "11:\n\t"
+        "cmpl $12, %[size]\n\t"
+        "jae 10b\n\t"
+        "incl %[size]\n\t"
+        "shll $1, %[mask]\n\t"
+        "orl $1, %[mask]\n\t"
+        "jmp 10b\n"
+        "9:\n\t"
+        : [pos] "+r"(pos), [out] "+r"(out64), [nf] "+r"(nf), [ol] "+r"(ol), [size] "+m"(size32),
+          [mask] "+m"(mask32), [oc] "+m"(oc32), [code] "=&r"(code), "=&c"(rcx_scratch), [t1] "=&r"(t1),
+          [t2] "=&r"(t2), [t3] "=&r"(t3), [t4] "=&r"(t4), [src] "=&r"(src)
+        : [bytes] "r"(bytes), [chunk] "r"(chunk), [places] "r"(places), [end] "m"(bit_end),
+          [prefix] "m"(prefix), [suffix] "m"(suffix), [byte_values] "m"(byte_values),
+          [clear] "i"(clear_code)
+        : "cc", "memory", "xmm0", "xmm1");
+    position = static_cast<uint32_t>(pos);
+    out = static_cast<uint32_t>(out64);
+    next_free = static_cast<uint32_t>(nf);
+    old_length = static_cast<uint32_t>(ol);
+    code_size = size32;
+    old_code = oc32;
+#else
+    while (position + code_size <= bit_end) {
+        uint64_t word;
+        std::memcpy(&word, bytes + (position >> 3), sizeof word);
+        const uint32_t code = static_cast<uint32_t>(word >> (position & 7)) & mask;
+        const uint32_t at = out;
+        const uint32_t fill = at & chunk_mask;
+        uint8_t* const to = chunk + fill;
+        uint32_t length;
+        uint8_t first;
+        if (code < next_free) [[likely]] {
+            const bool literal = code < clear_code;
+            const uint32_t place = places[code];
+            length = place_length(place);
+            const uint32_t from = place_position(place);
+            const uint32_t source = from & chunk_mask;
+            const uint8_t* const from_bytes =
+                select_unpredictable(literal, byte_values.data() + code, chunk + source);
+            const bool common = (fill + length <= chunk_room) &
+                                (literal | ((((at - from) & position_mask) <= max_distance) &
+                                            (source + length <= chunk_room)));
+            if (!common) [[unlikely]]
+                break;
+            first = from_bytes[0];
+            copy_steps(to, from_bytes, length);
+            places[code] = make_place(at & position_mask, length);
+        } else {
+            length = old_length + 1;
+            if (code != next_free || fill + length > chunk_room || fill < old_length) [[unlikely]]
+                break;
+            first = to[-static_cast<ptrdiff_t>(old_length)];
+            copy_steps(to, to - old_length, old_length);
+            to[old_length] = first;
+        }
+        out = at + length;
+        position += code_size;
+        if (next_free < table_entries) [[likely]] {
+            store16(prefix, static_cast<int>(next_free), static_cast<int>(old_code));
+            suffix[next_free] = first;
+            places[next_free] = make_place((at - old_length) & position_mask, old_length + 1);
+            ++next_free;
+            if (next_free > mask && code_size < max_code_size) [[unlikely]] {
+                ++code_size;
+                mask = code_masks[code_size];
+            }
+        }
+        old_code = code;
+        old_length = length;
+    }
+#endif
+    c.position = position;
+    c.out = out;
+    c.next_free = next_free;
+    c.code_size = code_size;
+    c.old_code = old_code;
+    c.old_length = old_length;
+}
+
 // Decodes one image's codes. Every way the data end (the end code, a
 // terminator or the end of the file before it, a short sub-block, a bad code)
 // shows the pixels decoded up to there and leaves the file where the decoder
@@ -511,6 +813,8 @@ template <int MinCodeSize>
     BitReader reader(d.sub_blocks, staged);
     for (int c = 0; c < clear_code; ++c)
         places[c] = make_place(0, 1);  // literals: one pixel each
+    places[clear_code] = control_place;
+    places[end_code] = control_place;
     uint32_t out = 0;  // stream position: pixels decoded so far
 
     // The first code of the data and each one after a clear code: nothing
@@ -544,8 +848,21 @@ template <int MinCodeSize>
         uint32_t old_length = 1;  // of the old code's string, written just before
 
         // Each code has an old code before it: the old string and this
-        // one's first character make the next table entry.
+        // one's first character make the next table entry. The common codes
+        // go their own way, as many as come in a row; each code that needs
+        // more comes this way.
         for (;;) {
+            CommonCodes common{reader.position(), reader.bit_end(), reader.bytes(), chunk, places, d.prefix, d.suffix,
+                               out, static_cast<uint32_t>(next_free), code_size, static_cast<uint32_t>(old_code),
+                               old_length};
+            take_common_codes<MinCodeSize>(common);
+            reader.set_position(common.position);
+            out = common.out;
+            next_free = static_cast<int>(common.next_free);
+            code_size = common.code_size;
+            old_code = static_cast<int>(common.old_code);
+            old_length = common.old_length;
+
             const int code = reader.read(code_size, code_masks[code_size]);
             if (code < 0) [[unlikely]]
                 goto data_ended;
