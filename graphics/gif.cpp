@@ -505,7 +505,8 @@ constexpr uint32_t control_place = make_place(chunk_mask, length_mask);
 
 // `when ? a : b` by a conditional move, for a choice that follows no pattern
 // a branch could learn (the compiler would at times branch).
-[[gnu::always_inline, maybe_unused]] inline const uint8_t* select_unpredictable(bool when, const uint8_t* a, const uint8_t* b)
+[[gnu::always_inline, maybe_unused]] inline const uint8_t* select_unpredictable(bool when, const uint8_t* a,
+                                                                                const uint8_t* b)
 {
 #if defined(__x86_64__)
     asm("test %[when], %[when]\n\tcmovne %[a], %[b]" : [b] "+r"(b) : [a] "r"(a), [when] "r"(when) : "cc");
