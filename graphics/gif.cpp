@@ -589,14 +589,16 @@ template <int MinCodeSize>
     static_assert(chunk_room == 0x3fe0 && max_distance == 0x3fe0 && table_entries == 0x1000 && max_code_size == 12);
     uint64_t pos = position, out64 = out, nf = next_free, ol = old_length;
     uint32_t size32 = code_size, mask32 = mask, oc32 = old_code;
+    // The last bit position a code of the current size can start at (below
+    // 0 when not even one fits).
+    int64_t limit = static_cast<int64_t>(bit_end) - code_size;
     uint64_t code, rcx_scratch, t1, t2, t3, t4, src;
     asm volatile(
-        // 1: the next code, when its bits are at hand.
+        // 1: the next code, when its bits are at hand (a signed test: the
+        // limit may be below 0).
         "1:\n\t"
-        "mov %k[pos], %k[t1]\n\t"
-        "add %[size], %k[t1]\n\t"
-        "cmp %[end], %k[t1]\n\t"
-        "ja 9f\n\t"
+        "cmp %[limit], %[pos]\n\t"
+        "jg 9f\n\t"
         "mov %k[pos], %k[t2]\n\t"
         "mov %k[pos], %%ecx\n\t"
         "shr $3, %k[t2]\n\t"
@@ -719,16 +721,16 @@ template <int MinCodeSize>
         "cmpl $12, %[size]\n\t"
         "jae 10b\n\t"
         "incl %[size]\n\t"
+        "decq %[limit]\n\t"
         "shll $1, %[mask]\n\t"
         "orl $1, %[mask]\n\t"
         "jmp 10b\n"
         "9:\n\t"
         : [pos] "+r"(pos), [out] "+r"(out64), [nf] "+r"(nf), [ol] "+r"(ol), [size] "+m"(size32),
-          [mask] "+m"(mask32), [oc] "+m"(oc32), [code] "=&r"(code), "=&c"(rcx_scratch), [t1] "=&r"(t1),
-          [t2] "=&r"(t2), [t3] "=&r"(t3), [t4] "=&r"(t4), [src] "=&r"(src)
-        : [bytes] "r"(bytes), [chunk] "r"(chunk), [places] "r"(places), [end] "m"(bit_end),
-          [prefix] "m"(prefix), [suffix] "m"(suffix), [byte_values] "m"(byte_values),
-          [clear] "i"(clear_code)
+          [mask] "+m"(mask32), [limit] "+m"(limit), [oc] "+m"(oc32), [code] "=&r"(code), "=&c"(rcx_scratch),
+          [t1] "=&r"(t1), [t2] "=&r"(t2), [t3] "=&r"(t3), [t4] "=&r"(t4), [src] "=&r"(src)
+        : [bytes] "r"(bytes), [chunk] "r"(chunk), [places] "r"(places), [prefix] "m"(prefix), [suffix] "m"(suffix),
+          [byte_values] "m"(byte_values), [clear] "i"(clear_code)
         : "cc", "memory", "xmm0", "xmm1");
     position = static_cast<uint32_t>(pos);
     out = static_cast<uint32_t>(out64);
