@@ -503,19 +503,6 @@ enum class Start : uint8_t { literal, clear, end };
 // a test of its own.
 constexpr uint32_t control_place = make_place(chunk_mask, length_mask);
 
-// `when ? a : b` by a conditional move, for a choice that follows no pattern
-// a branch could learn (the compiler would at times branch).
-[[gnu::always_inline, maybe_unused]] inline const uint8_t* select_unpredictable(bool when, const uint8_t* a,
-                                                                                const uint8_t* b)
-{
-#if defined(__x86_64__)
-    asm("test %[when], %[when]\n\tcmovne %[a], %[b]" : [b] "+r"(b) : [a] "r"(a), [when] "r"(when) : "cc");
-    return b;
-#else
-    return when ? a : b;
-#endif
-}
-
 // The loop of the common codes runs as x86-64 instructions where the
 // compiler optimizes and no sanitizer watches memory (it cannot look inside
 // them); elsewhere, and so under the sanitizers' tests, as the same loop in
@@ -754,8 +741,7 @@ template <int MinCodeSize>
             length = place_length(place);
             const uint32_t from = place_position(place);
             const uint32_t source = from & chunk_mask;
-            const uint8_t* const from_bytes =
-                select_unpredictable(literal, byte_values.data() + code, chunk + source);
+            const uint8_t* const from_bytes = literal ? byte_values.data() + code : chunk + source;
             const bool common = (fill + length <= chunk_room) &
                                 (literal | ((((at - from) & position_mask) <= max_distance) &
                                             (source + length <= chunk_room)));
