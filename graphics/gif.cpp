@@ -300,9 +300,10 @@ constexpr uint32_t chunk_room = chunk_size - copy_slack;
 constexpr uint32_t max_distance = chunk_size - copy_slack;
 
 // A place: the stream position (modulo 2^20) above the string's length (12
-// bits, strings are at most 4095 long). Every 256 KB of output the places
-// further back than the chunk reaches are set 512 KB back, so that a position
-// taken modulo 2^20 is never mistaken for a recent one.
+// bits, strings are at most 4095 long). A position taken modulo 2^20 must
+// never be mistaken for a recent one: below 512 KB of output no place is that
+// far back; from there on, every 256 KB, the places further back than the
+// chunk reaches are set 512 KB back, so that none is ever 768 KB back.
 constexpr unsigned length_bits = 12;
 constexpr uint32_t length_mask = (1u << length_bits) - 1;
 constexpr uint32_t position_mask = (1u << 20) - 1;
@@ -482,7 +483,7 @@ struct Decoder {
             refused = true;
             return false;
         }
-        if (out % sweep_interval == 0) {
+        if (out % sweep_interval == 0 && out >= far_back) {
             for (int c = first_entry; c < next_free; ++c) {
                 const uint32_t place = places[static_cast<size_t>(c)];
                 if (((out - place_position(place)) & position_mask) > max_distance)
@@ -543,9 +544,11 @@ struct CommonCodes {
 // chunk, or the next free code right after its old string, either with room
 // in the chunk. Stops before the first code that needs more (without taking
 // it): bits beyond the staged bytes, a control code, a code past the next
-// free one, a string too far back or running into the chunk's last bytes.
-// The decoder takes that one its own way. Nothing here calls out, so that
-// the loop's state can stay in registers.
+// free one, a string too far back or running into the chunk's last bytes
+// (the instructions' form of the loop writes such a string itself, through
+// the tables, when there is room for it). The decoder takes that one its own
+// way. Nothing here calls out, so that the loop's state can stay in
+// registers.
 template <int MinCodeSize>
 [[gnu::always_inline]] inline void take_common_codes(CommonCodes& c)
 {
@@ -568,7 +571,10 @@ template <int MinCodeSize>
     // The C++ loop below in x86-64 instructions, which keep every value
     // that lasts from one code to the next in a register (the compiler's
     // form of the same loop keeps six on the stack) and make the choices
-    // that follow no pattern with flags and a conditional move. Registers:
+    // that follow no pattern with flags and a conditional move; and which
+    // also write the strings that lie too far back (through the tables, up
+    // to a prefix still in the chunk, as the decoder's own way does), so
+    // that these do not leave the loop. Registers:
     // t2 the chunk offset, then the destination; t3 the string's length; t4
     // its first character; src where it is copied from. The numbers in it
     // are these.
@@ -622,7 +628,7 @@ template <int MinCodeSize>
         "cmovb %[t4], %[src]\n\t"  // a literal comes from the byte values
         "sbb %k[t4], %k[t4]\n\t"   // all ones: a literal
         "or %k[t4], %k[t1]\n\t"
-        "jz 9f\n\t"
+        "jz 20f\n\t"
         "lea (%[chunk],%[t2]), %[t2]\n\t"  // t2: where the string goes
         "movdqu (%[src]), %%xmm0\n\t"
         "movdqu 16(%[src]), %%xmm1\n\t"
@@ -712,6 +718,146 @@ template <int MinCodeSize>
         "shll $1, %[mask]\n\t"
         "orl $1, %[mask]\n\t"
         "jmp 10b\n"
+        // A string that lies too far back, or runs into the chunk's last
+        // bytes where it lies: its codes are placed at the destination and
+        // their last characters gathered in src (up to seven, above a
+        // marker bit), back to front through the tables, until a prefix
+        // that the copy steps can copy from the chunk, or the literal it
+        // starts with. That goes to the destination's start, and the
+        // characters gathered right after it. rcx: the end of what is left.
+        "20:\n\t"
+        "cmp $%c[clear]+1, %k[code]\n\t"
+        "jbe 9f\n\t"  // the clear or the end code
+        "lea (%[chunk],%[t2]), %[t2]\n\t"  // t2: where the string goes
+        "lea (%[t2],%[t3]), %%rcx\n\t"
+        "mov $1, %k[src]\n\t"
+        "mov %[code], %[t1]\n"
+        "21:\n\t"
+        "mov %%rcx, %[t4]\n\t"
+        "sub %[t2], %[t4]\n\t"
+        "mov %k[out], %k[t3]\n\t"
+        "shl $12, %k[t3]\n\t"
+        "or %k[t4], %k[t3]\n\t"
+        "mov %k[t3], (%[places],%[t1],4)\n\t"
+        "mov %[suffix], %[t4]\n\t"
+        "movzbl (%[t4],%[t1]), %k[t4]\n\t"
+        "shl $8, %[src]\n\t"
+        "or %[t4], %[src]\n\t"
+        "dec %%rcx\n\t"
+        "mov %[prefix], %[t4]\n\t"
+        "movzwl (%[t4],%[t1],2), %k[t1]\n\t"  // t1: the prefix
+        "cmp %[clear], %k[t1]\n\t"
+        "jb 24f\n\t"
+        "mov (%[places],%[t1],4), %k[t4]\n\t"
+        "shr $12, %k[t4]\n\t"
+        "mov %k[out], %k[t3]\n\t"
+        "sub %k[t4], %k[t3]\n\t"
+        "and $0xfffff, %k[t3]\n\t"
+        "cmp $0x3fe0, %k[t3]\n\t"
+        "ja 27f\n\t"
+        "and $0x3fff, %k[t4]\n\t"  // t4: where the prefix is in the chunk
+        "mov %%rcx, %[t3]\n\t"
+        "sub %[t2], %[t3]\n\t"
+        "add %k[t4], %k[t3]\n\t"
+        "cmp $0x3fe0, %k[t3]\n\t"
+        "ja 27f\n\t"
+        "add %[chunk], %[t4]\n\t"
+        "movdqu (%[t4]), %%xmm0\n\t"
+        "movdqu 16(%[t4]), %%xmm1\n\t"
+        "movdqu %%xmm0, (%[t2])\n\t"
+        "movdqu %%xmm1, 16(%[t2])\n\t"
+        "mov %%rcx, %[t3]\n\t"
+        "sub %[t2], %[t3]\n\t"  // t3: the prefix's length
+        "cmp $32, %k[t3]\n\t"
+        "jbe 25f\n\t"
+        "mov $32, %k[t1]\n"
+        "22:\n\t"
+        "movdqu (%[t4],%[t1]), %%xmm0\n\t"
+        "movdqu %%xmm0, (%[t2],%[t1])\n\t"
+        "add $16, %k[t1]\n\t"
+        "cmp %k[t3], %k[t1]\n\t"
+        "jb 22b\n\t"
+        "jmp 25f\n"
+        // Not this prefix: on to its own, while src has room.
+        "27:\n\t"
+        "mov %[src], %[t3]\n\t"
+        "shr $56, %[t3]\n\t"
+        "jz 21b\n\t"
+        "mov (%[places],%[code],4), %k[t3]\n\t"
+        "and $0xfff, %k[t3]\n\t"  // t3: the string's length again
+        "jmp 31f\n"
+        "24:\n\t"
+        "mov %b[t1], (%[t2])\n"  // the literal
+        "25:\n\t"
+        "mov %[src], (%%rcx)\n\t"
+        "mov (%[places],%[code],4), %k[t3]\n\t"
+        "and $0xfff, %k[t3]\n\t"  // t3: the string's length again
+        "movzbl (%[t2]), %k[t4]\n\t"
+        "jmp 7b\n"
+        // More than seven codes too far back: the rest of the way is
+        // followed from t1 without writing, the prefix found is copied (or
+        // its literal written), and then the characters after it are
+        // written back to front, each code on the way placed again.
+        "31:\n\t"
+        "mov %[prefix], %%rcx\n\t"
+        "movzwl (%%rcx,%[t1],2), %k[t1]\n\t"  // t1: the prefix's code
+        "cmp %[clear], %k[t1]\n\t"
+        "jb 34f\n\t"
+        "mov (%[places],%[t1],4), %%ecx\n\t"
+        "mov %%ecx, %k[src]\n\t"
+        "shr $12, %%ecx\n\t"
+        "mov %k[out], %k[t4]\n\t"
+        "sub %%ecx, %k[t4]\n\t"
+        "and $0xfffff, %k[t4]\n\t"
+        "cmp $0x3fe0, %k[t4]\n\t"
+        "ja 31b\n\t"
+        "and $0x3fff, %%ecx\n\t"
+        "and $0xfff, %k[src]\n\t"  // src: the prefix's length
+        "lea (%%rcx,%[src]), %k[t4]\n\t"
+        "cmp $0x3fe0, %k[t4]\n\t"
+        "ja 31b\n\t"
+        "add %[chunk], %%rcx\n\t"
+        "movdqu (%%rcx), %%xmm0\n\t"
+        "movdqu 16(%%rcx), %%xmm1\n\t"
+        "movdqu %%xmm0, (%[t2])\n\t"
+        "movdqu %%xmm1, 16(%[t2])\n\t"
+        "cmp $32, %k[src]\n\t"
+        "jbe 35f\n\t"
+        "mov $32, %k[t1]\n"
+        "32:\n\t"
+        "movdqu (%%rcx,%[t1]), %%xmm0\n\t"
+        "movdqu %%xmm0, (%[t2],%[t1])\n\t"
+        "add $16, %k[t1]\n\t"
+        "cmp %k[src], %k[t1]\n\t"
+        "jb 32b\n\t"
+        "jmp 35f\n"
+        "34:\n\t"
+        "mov %b[t1], (%[t2])\n\t"  // the literal
+        "mov $1, %k[src]\n"
+        // The second pass: rcx the end of what is left to write, src where
+        // the copied prefix ends, t3 what turns an end into a place.
+        "35:\n\t"
+        "lea (%[t2],%[t3]), %%rcx\n\t"
+        "add %[t2], %[src]\n\t"
+        "mov %k[out], %k[t3]\n\t"
+        "shl $12, %k[t3]\n\t"
+        "sub %[t2], %[t3]\n\t"
+        "mov %[code], %[t1]\n"
+        "36:\n\t"
+        "lea (%%rcx,%[t3]), %[t4]\n\t"
+        "mov %k[t4], (%[places],%[t1],4)\n\t"
+        "mov %[suffix], %[t4]\n\t"
+        "movzbl (%[t4],%[t1]), %k[t4]\n\t"
+        "dec %%rcx\n\t"
+        "mov %b[t4], (%%rcx)\n\t"
+        "mov %[prefix], %[t4]\n\t"
+        "movzwl (%[t4],%[t1],2), %k[t1]\n\t"
+        "cmp %[src], %%rcx\n\t"
+        "ja 36b\n\t"
+        "mov (%[places],%[code],4), %k[t3]\n\t"
+        "and $0xfff, %k[t3]\n\t"  // t3: the string's length again
+        "movzbl (%[t2]), %k[t4]\n\t"
+        "jmp 7b\n"
         "9:\n\t"
         : [pos] "+r"(pos), [out] "+r"(out64), [nf] "+r"(nf), [ol] "+r"(ol), [size] "+m"(size32),
           [mask] "+m"(mask32), [limit] "+m"(limit), [oc] "+m"(oc32), [code] "=&r"(code), "=&c"(rcx_scratch),

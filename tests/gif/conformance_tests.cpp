@@ -6,6 +6,7 @@
 // giflib cannot (see behaviour_tests.cpp).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -119,6 +120,17 @@ std::vector<Fixture> fixtures()
     add("flat_bands", Screen::vbe101, [] { return single(640, 480, flat(640, 480, 5000)); });
     add("one_colour", Screen::mode13, [] { return single(320, 200, std::vector<uint8_t>(64000, 77)); });
     add("short_bands", Screen::mode13, [] { return single(320, 200, flat(320, 200, 3)); });
+    // Strings last placed just over a megabyte back, the span of a place's
+    // position: the same grain again after a megabyte of one colour, whose
+    // runs leave the table room, so its strings are taken from where they
+    // were placed first.
+    add("strings_a_megabyte_back", Screen::vbe101, [] {
+        const std::vector<uint8_t> grain = noise(2000, 1, 26, 3);
+        std::vector<uint8_t> pixels(1024 * 1030, 200);
+        std::copy(grain.begin(), grain.end(), pixels.begin());
+        std::copy(grain.begin(), grain.end(), pixels.begin() + (1 << 20) + 4000);
+        return single(1024, 1030, pixels);
+    });
 
     // The file's other structures.
     add("gif87a", Screen::mode13, [] {
