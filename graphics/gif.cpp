@@ -300,10 +300,13 @@ constexpr uint32_t chunk_room = chunk_size - copy_slack;
 constexpr uint32_t max_distance = chunk_size - copy_slack;
 
 // A place: the stream position (modulo 2^20) above the string's length (12
-// bits, strings are at most 4095 long). A position taken modulo 2^20 must
-// never be mistaken for a recent one: below 512 KB of output no place is that
-// far back; from there on, every 256 KB, the places further back than the
-// chunk reaches are set 512 KB back, so that none is ever 768 KB back.
+// bits, strings are at most 4095 long). A string that the copy steps cannot
+// copy from where it was written (it runs into the chunk's last bytes, or
+// round its end) is placed 256 KB back instead, so that every place near
+// enough can be copied from. A position taken modulo 2^20 must never be
+// mistaken for a recent one: below 512 KB of output no place is 768 KB back;
+// from there on, every 256 KB, the places further back than the chunk
+// reaches are set 512 KB back, so that none ever is.
 constexpr unsigned length_bits = 12;
 constexpr uint32_t length_mask = (1u << length_bits) - 1;
 constexpr uint32_t position_mask = (1u << 20) - 1;
@@ -314,6 +317,12 @@ using StringPlaces = std::array<uint32_t, table_entries>;
 constexpr uint32_t make_place(uint32_t position, uint32_t length)
 {
     return (position << length_bits) | length;
+}
+// The place of a string of `length` written at stream position `at`.
+constexpr uint32_t place_at(uint32_t at, uint32_t length)
+{
+    const bool copyable = (at & chunk_mask) + length <= chunk_room;
+    return make_place((copyable ? at : at - sweep_interval) & position_mask, length);
 }
 constexpr uint32_t place_length(uint32_t place)
 {
@@ -434,7 +443,7 @@ struct Decoder {
             out += n;
             source += n;
             left -= n;
-            if ((out & chunk_mask) == 0 && !flush(out, clear_code + 2, next_free))
+            if ((out & chunk_mask) == 0 && !flush(out, clear_code, next_free))
                 break;
         }
         return out;
@@ -477,14 +486,14 @@ struct Decoder {
 
     // Copies the full chunk to the window, `out` being the stream position
     // at its end; false when the window was refused.
-    bool flush(uint32_t out, int first_entry, int next_free)
+    bool flush(uint32_t out, int clear_code, int next_free)
     {
         if (!window.copy(chunk, chunk_size) || !window.advance()) {
             refused = true;
             return false;
         }
         if (out % sweep_interval == 0 && out >= far_back) {
-            for (int c = first_entry; c < next_free; ++c) {
+            for (int c = clear_code; c < next_free; ++c) {
                 const uint32_t place = places[static_cast<size_t>(c)];
                 if (((out - place_position(place)) & position_mask) > max_distance)
                     places[static_cast<size_t>(c)] =
@@ -499,10 +508,10 @@ struct Decoder {
 // no old code before it.
 enum class Start : uint8_t { literal, clear, end };
 
-// The places of the clear and the end code: a string that runs past the
-// chunk's end from anywhere, so that the common way turns both away without
-// a test of its own.
-constexpr uint32_t control_place = make_place(chunk_mask, length_mask);
+// The places of the clear and the end code: far back from the start (and
+// kept so by the sweeps), and as long as a string can be, so that the common
+// way turns both away with the strings it cannot copy.
+constexpr uint32_t control_place = make_place((0u - sweep_interval) & position_mask, length_mask);
 
 // The loop of the common codes runs as x86-64 instructions where the
 // compiler optimizes and no sanitizer watches memory (it cannot look inside
@@ -540,15 +549,16 @@ struct CommonCodes {
 };
 
 // Takes codes for as long as each goes the common way: its bits at hand, a
-// literal or a string in the table that the copy steps can copy from the
-// chunk, or the next free code right after its old string, either with room
-// in the chunk. Stops before the first code that needs more (without taking
-// it): bits beyond the staged bytes, a control code, a code past the next
-// free one, a string too far back or running into the chunk's last bytes
-// (the instructions' form of the loop writes such a string itself, through
-// the tables, when there is room for it). The decoder takes that one its own
-// way. Nothing here calls out, so that the loop's state can stay in
-// registers.
+// literal or a string in the table near enough to be copied from the chunk
+// (every place that near can be, see place_at), or the next free code right
+// after its old string, either with room in the chunk. Stops before the
+// first code that needs more (without taking it): bits beyond the staged
+// bytes, a control code, a code past the next free one, a string too far
+// back (which the instructions' form of the loop writes itself, through the
+// tables). The decoder takes that one its own way, and comes here only where
+// the old string lies in one piece before the next, so that every table
+// entry made here can be copied from too. Nothing here calls out, so that
+// the loop's state can stay in registers.
 template <int MinCodeSize>
 [[gnu::always_inline]] inline void take_common_codes(CommonCodes& c)
 {
@@ -573,11 +583,11 @@ template <int MinCodeSize>
     // form of the same loop keeps six on the stack) and make the choices
     // that follow no pattern with flags and a conditional move; and which
     // also write the strings that lie too far back (through the tables, up
-    // to a prefix still in the chunk, as the decoder's own way does), so
-    // that these do not leave the loop. Registers:
-    // t2 the chunk offset, then the destination; t3 the string's length; t4
-    // its first character; src where it is copied from. The numbers in it
-    // are these.
+    // to a prefix near enough, as the decoder's own way does), so that
+    // these do not leave the loop. Registers: t1 the stream position as a
+    // place, without the length; t2 the chunk offset, then the destination;
+    // t3 the string's length; t4 its first character; src where it is copied
+    // from. The numbers in it are these.
     static_assert(chunk_mask == 0x3fff && length_mask == 0xfff && length_bits == 12 && position_mask == 0xfffff);
     static_assert(chunk_room == 0x3fe0 && max_distance == 0x3fe0 && table_entries == 0x1000 && max_code_size == 12);
     uint64_t pos = position, out64 = out, nf = next_free, ol = old_length;
@@ -603,31 +613,30 @@ template <int MinCodeSize>
         "and $0x3fff, %k[t2]\n\t"  // t2: where the string goes in the chunk
         "cmp %k[nf], %k[code]\n\t"
         "jae 5f\n\t"
-        // A literal or a string in the table.
+        // A literal or a string in the table. Its place is near when the
+        // stream position above the length, taken from the current one
+        // shifted alike, leaves at most the greatest distance shifted.
         "mov (%[places],%[code],4), %%ecx\n\t"
         "mov %%ecx, %k[t3]\n\t"
         "and $0xfff, %k[t3]\n\t"  // t3: length
-        "lea (%[t2],%[t3]), %k[t1]\n\t"
-        "cmp $0x3fe0, %k[t1]\n\t"
+        "lea (%[t2],%[t3]), %k[t4]\n\t"
+        "cmp $0x3fe0, %k[t4]\n\t"
         "ja 9f\n\t"
-        "shr $12, %%ecx\n\t"  // the string's stream position
         "mov %k[out], %k[t1]\n\t"
-        "sub %%ecx, %k[t1]\n\t"
-        "and $0xfffff, %k[t1]\n\t"
+        "shl $12, %k[t1]\n\t"  // t1: the place of a string here, but its length
+        "mov %k[t1], %k[t4]\n\t"
+        "sub %%ecx, %k[t4]\n\t"
+        "cmp $0x3fe0001, %k[t4]\n\t"
+        "sbb %k[t4], %k[t4]\n\t"  // all ones: near enough
+        "shr $12, %%ecx\n\t"
         "and $0x3fff, %%ecx\n\t"  // where it is in the chunk
-        "cmp $0x3fe1, %k[t1]\n\t"
-        "sbb %k[t1], %k[t1]\n\t"  // all ones: near enough
-        "lea (%%rcx,%[t3]), %k[t4]\n\t"
-        "cmp $0x3fe1, %k[t4]\n\t"
-        "sbb %k[t4], %k[t4]\n\t"  // all ones: ends before the chunk's last bytes
-        "and %k[t4], %k[t1]\n\t"
         "lea (%[chunk],%%rcx), %[src]\n\t"
-        "lea %[byte_values], %[t4]\n\t"
-        "add %[code], %[t4]\n\t"
+        "lea %[byte_values], %%rcx\n\t"
+        "add %[code], %%rcx\n\t"
         "cmp %[clear], %k[code]\n\t"
-        "cmovb %[t4], %[src]\n\t"  // a literal comes from the byte values
-        "sbb %k[t4], %k[t4]\n\t"   // all ones: a literal
-        "or %k[t4], %k[t1]\n\t"
+        "cmovb %%rcx, %[src]\n\t"  // a literal comes from the byte values
+        "sbb %%ecx, %%ecx\n\t"     // all ones: a literal
+        "or %%ecx, %k[t4]\n\t"
         "jz 20f\n\t"
         "lea (%[chunk],%[t2]), %[t2]\n\t"  // t2: where the string goes
         "movdqu (%[src]), %%xmm0\n\t"
@@ -638,43 +647,8 @@ template <int MinCodeSize>
         "cmp $32, %k[t3]\n\t"
         "ja 3f\n"
         "2:\n\t"
-        "mov %k[out], %k[t1]\n\t"
-        "shl $12, %k[t1]\n\t"
         "or %k[t3], %k[t1]\n\t"
-        "mov %k[t1], (%[places],%[code],4)\n\t"
-        "jmp 7f\n"
-        // The rest of a long string, 16 bytes a step.
-        "3:\n\t"
-        "mov $32, %k[t1]\n"
-        "4:\n\t"
-        "movdqu (%[src],%[t1]), %%xmm0\n\t"
-        "movdqu %%xmm0, (%[t2],%[t1])\n\t"
-        "add $16, %k[t1]\n\t"
-        "cmp %k[t3], %k[t1]\n\t"
-        "jb 4b\n\t"
-        "jmp 2b\n"
-        // The next free code: the old string and its first character,
-        // right after it.
-        "5:\n\t"
-        "jne 9f\n\t"
-        "cmp %k[ol], %k[t2]\n\t"
-        "jb 9f\n\t"
-        "lea 1(%[t2],%[ol]), %k[t1]\n\t"
-        "cmp $0x3fe0, %k[t1]\n\t"
-        "ja 9f\n\t"
-        "lea (%[chunk],%[t2]), %[t2]\n\t"
-        "mov %[t2], %[src]\n\t"
-        "sub %[ol], %[src]\n\t"
-        "movdqu (%[src]), %%xmm0\n\t"
-        "movdqu 16(%[src]), %%xmm1\n\t"
-        "movzbl (%[src]), %k[t4]\n\t"
-        "movdqu %%xmm0, (%[t2])\n\t"
-        "movdqu %%xmm1, 16(%[t2])\n\t"
-        "cmp $32, %k[ol]\n\t"
-        "ja 8f\n"
-        "6:\n\t"
-        "mov %b[t4], (%[t2],%[ol])\n\t"
-        "lea 1(%[ol]), %k[t3]\n"
+        "mov %k[t1], (%[places],%[code],4)\n"
         // The table entry of the old string and this first character.
         "7:\n\t"
         "add %[size], %k[pos]\n\t"  // the code is taken
@@ -699,6 +673,39 @@ template <int MinCodeSize>
         "mov %k[t3], %k[ol]\n\t"
         "add %k[t3], %k[out]\n\t"
         "jmp 1b\n"
+        // The rest of a long string, 16 bytes a step.
+        "3:\n\t"
+        "mov $32, %%ecx\n"
+        "4:\n\t"
+        "movdqu (%[src],%%rcx), %%xmm0\n\t"
+        "movdqu %%xmm0, (%[t2],%%rcx)\n\t"
+        "add $16, %%ecx\n\t"
+        "cmp %k[t3], %%ecx\n\t"
+        "jb 4b\n\t"
+        "jmp 2b\n"
+        // The next free code: the old string and its first character,
+        // right after it.
+        "5:\n\t"
+        "jne 9f\n\t"
+        "cmp %k[ol], %k[t2]\n\t"
+        "jb 9f\n\t"
+        "lea 1(%[t2],%[ol]), %k[t1]\n\t"
+        "cmp $0x3fe0, %k[t1]\n\t"
+        "ja 9f\n\t"
+        "lea (%[chunk],%[t2]), %[t2]\n\t"
+        "mov %[t2], %[src]\n\t"
+        "sub %[ol], %[src]\n\t"
+        "movdqu (%[src]), %%xmm0\n\t"
+        "movdqu 16(%[src]), %%xmm1\n\t"
+        "movzbl (%[src]), %k[t4]\n\t"
+        "movdqu %%xmm0, (%[t2])\n\t"
+        "movdqu %%xmm1, 16(%[t2])\n\t"
+        "cmp $32, %k[ol]\n\t"
+        "ja 8f\n"
+        "6:\n\t"
+        "mov %b[t4], (%[t2],%[ol])\n\t"
+        "lea 1(%[ol]), %k[t3]\n\t"
+        "jmp 7b\n"
         // The rest of a long old string.
         "8:\n\t"
         "mov $32, %k[t1]\n"
@@ -718,13 +725,12 @@ template <int MinCodeSize>
         "shll $1, %[mask]\n\t"
         "orl $1, %[mask]\n\t"
         "jmp 10b\n"
-        // A string that lies too far back, or runs into the chunk's last
-        // bytes where it lies: its codes are placed at the destination and
-        // their last characters gathered in src (up to seven, above a
-        // marker bit), back to front through the tables, until a prefix
-        // that the copy steps can copy from the chunk, or the literal it
-        // starts with. That goes to the destination's start, and the
-        // characters gathered right after it. rcx: the end of what is left.
+        // A string that lies too far back: its codes are placed at the
+        // destination and their last characters gathered in src (up to
+        // seven, above a marker bit), back to front through the tables,
+        // until a prefix near enough, or the literal it starts with. That
+        // goes to the destination's start, and the characters gathered
+        // right after it. rcx: the end of what is left.
         "20:\n\t"
         "cmp $%c[clear]+1, %k[code]\n\t"
         "jbe 9f\n\t"  // the clear or the end code
@@ -756,11 +762,6 @@ template <int MinCodeSize>
         "cmp $0x3fe0, %k[t3]\n\t"
         "ja 27f\n\t"
         "and $0x3fff, %k[t4]\n\t"  // t4: where the prefix is in the chunk
-        "mov %%rcx, %[t3]\n\t"
-        "sub %[t2], %[t3]\n\t"
-        "add %k[t4], %k[t3]\n\t"
-        "cmp $0x3fe0, %k[t3]\n\t"
-        "ja 27f\n\t"
         "add %[chunk], %[t4]\n\t"
         "movdqu (%[t4]), %%xmm0\n\t"
         "movdqu 16(%[t4]), %%xmm1\n\t"
@@ -813,9 +814,6 @@ template <int MinCodeSize>
         "ja 31b\n\t"
         "and $0x3fff, %%ecx\n\t"
         "and $0xfff, %k[src]\n\t"  // src: the prefix's length
-        "lea (%%rcx,%[src]), %k[t4]\n\t"
-        "cmp $0x3fe0, %k[t4]\n\t"
-        "ja 31b\n\t"
         "add %[chunk], %%rcx\n\t"
         "movdqu (%%rcx), %%xmm0\n\t"
         "movdqu 16(%%rcx), %%xmm1\n\t"
@@ -888,9 +886,8 @@ template <int MinCodeSize>
             const uint32_t from = place_position(place);
             const uint32_t source = from & chunk_mask;
             const uint8_t* const from_bytes = literal ? byte_values.data() + code : chunk + source;
-            const bool common = (fill + length <= chunk_room) &
-                                (literal | ((((at - from) & position_mask) <= max_distance) &
-                                            (source + length <= chunk_room)));
+            const bool common =
+                (fill + length <= chunk_room) & (literal | (((at - from) & position_mask) <= max_distance));
             if (!common) [[unlikely]]
                 break;
             first = from_bytes[0];
@@ -987,16 +984,20 @@ template <int MinCodeSize>
         // go their own way, as many as come in a row; each code that needs
         // more comes this way.
         for (;;) {
-            CommonCodes common{reader.position(), reader.bit_end(), reader.bytes(), chunk, places, d.prefix, d.suffix,
-                               out, static_cast<uint32_t>(next_free), code_size, static_cast<uint32_t>(old_code),
-                               old_length};
-            take_common_codes<MinCodeSize>(common);
-            reader.set_position(common.position);
-            out = common.out;
-            next_free = static_cast<int>(common.next_free);
-            code_size = common.code_size;
-            old_code = static_cast<int>(common.old_code);
-            old_length = common.old_length;
+            // Not right after a string written round the chunk's end: the
+            // table entry of the next code would lie round it too.
+            if ((out & chunk_mask) >= old_length) [[likely]] {
+                CommonCodes common{reader.position(), reader.bit_end(), reader.bytes(), chunk, places, d.prefix,
+                                   d.suffix, out, static_cast<uint32_t>(next_free), code_size,
+                                   static_cast<uint32_t>(old_code), old_length};
+                take_common_codes<MinCodeSize>(common);
+                reader.set_position(common.position);
+                out = common.out;
+                next_free = static_cast<int>(common.next_free);
+                code_size = common.code_size;
+                old_code = static_cast<int>(common.old_code);
+                old_length = common.old_length;
+            }
 
             const int code = reader.read(code_size, code_masks[code_size]);
             if (code < 0) [[unlikely]]
@@ -1037,7 +1038,7 @@ template <int MinCodeSize>
                     }
                     out += length;
                 }
-                places[code] = make_place(at & position_mask, length);
+                places[code] = place_at(at, length);
             } else if (code == next_free) {
                 // Not yet in the table: the old code's string, written just
                 // before this one, and its own first character again.
@@ -1070,7 +1071,7 @@ template <int MinCodeSize>
                 // side by side where the old string starts.
                 store16(d.prefix, next_free, old_code);
                 d.suffix[next_free] = first;
-                places[next_free] = make_place((at - old_length) & position_mask, old_length + 1);
+                places[next_free] = place_at(at - old_length, old_length + 1);
                 ++next_free;
                 if (next_free > code_masks[code_size] && code_size < max_code_size)
                     ++code_size;
