@@ -584,13 +584,14 @@ template <int MinCodeSize>
     // that follow no pattern with flags and a conditional move; and which
     // also write the strings that lie too far back (through the tables, up
     // to a prefix near enough, as the decoder's own way does), so that
-    // these do not leave the loop. Registers: t1 the stream position as a
-    // place, without the length; t2 the chunk offset, then the destination;
-    // t3 the string's length; t4 its first character; src where it is copied
-    // from. The numbers in it are these.
+    // these do not leave the loop. Registers: t1 the string's place (first
+    // without its length), which becomes op, the old string's; t2 the chunk
+    // offset, then the destination; t3 the string's length; t4 its first
+    // character; src where it is copied from. The numbers in it are these.
     static_assert(chunk_mask == 0x3fff && length_mask == 0xfff && length_bits == 12 && position_mask == 0xfffff);
     static_assert(chunk_room == 0x3fe0 && max_distance == 0x3fe0 && table_entries == 0x1000 && max_code_size == 12);
-    uint64_t pos = position, out64 = out, nf = next_free, ol = old_length;
+    uint64_t pos = position, out64 = out, nf = next_free;
+    uint64_t op = make_place((out - old_length) & position_mask, old_length);
     uint32_t size32 = code_size, mask32 = mask, oc32 = old_code;
     // The last bit position a code of the current size can start at (below
     // 0 when not even one fits).
@@ -649,28 +650,25 @@ template <int MinCodeSize>
         "2:\n\t"
         "or %k[t3], %k[t1]\n\t"
         "mov %k[t1], (%[places],%[code],4)\n"
-        // The table entry of the old string and this first character.
+        // The table entry of the old string and this first character: the
+        // old string's place, one longer.
         "7:\n\t"
         "add %[size], %k[pos]\n\t"  // the code is taken
         "cmp $0x1000, %k[nf]\n\t"
         "jae 10f\n\t"
-        "mov %[prefix], %[t1]\n\t"
-        "mov %[oc], %k[t2]\n\t"
-        "mov %w[t2], (%[t1],%[nf],2)\n\t"
-        "mov %[suffix], %[t1]\n\t"
-        "mov %b[t4], (%[t1],%[nf])\n\t"
-        "mov %k[out], %k[t1]\n\t"
-        "sub %k[ol], %k[t1]\n\t"
-        "shl $12, %k[t1]\n\t"
-        "lea 1(%[ol]), %k[t2]\n\t"
-        "or %k[t2], %k[t1]\n\t"
-        "mov %k[t1], (%[places],%[nf],4)\n\t"
+        "mov %[prefix], %[t2]\n\t"
+        "mov %[oc], %k[src]\n\t"
+        "mov %w[src], (%[t2],%[nf],2)\n\t"
+        "mov %[suffix], %[t2]\n\t"
+        "mov %b[t4], (%[t2],%[nf])\n\t"
+        "lea 1(%[op]), %k[t2]\n\t"
+        "mov %k[t2], (%[places],%[nf],4)\n\t"
         "inc %k[nf]\n\t"
         "cmp %[mask], %k[nf]\n\t"
         "ja 11f\n"
         "10:\n\t"
         "mov %k[code], %[oc]\n\t"
-        "mov %k[t3], %k[ol]\n\t"
+        "mov %k[t1], %k[op]\n\t"
         "add %k[t3], %k[out]\n\t"
         "jmp 1b\n"
         // The rest of a long string, 16 bytes a step.
@@ -687,24 +685,29 @@ template <int MinCodeSize>
         // right after it.
         "5:\n\t"
         "jne 9f\n\t"
-        "cmp %k[ol], %k[t2]\n\t"
+        "mov %k[op], %k[t3]\n\t"
+        "and $0xfff, %k[t3]\n\t"  // t3: the old string's length
+        "cmp %k[t3], %k[t2]\n\t"
         "jb 9f\n\t"
-        "lea 1(%[t2],%[ol]), %k[t1]\n\t"
+        "lea 1(%[t2],%[t3]), %k[t1]\n\t"
         "cmp $0x3fe0, %k[t1]\n\t"
         "ja 9f\n\t"
         "lea (%[chunk],%[t2]), %[t2]\n\t"
         "mov %[t2], %[src]\n\t"
-        "sub %[ol], %[src]\n\t"
+        "sub %[t3], %[src]\n\t"
         "movdqu (%[src]), %%xmm0\n\t"
         "movdqu 16(%[src]), %%xmm1\n\t"
         "movzbl (%[src]), %k[t4]\n\t"
         "movdqu %%xmm0, (%[t2])\n\t"
         "movdqu %%xmm1, 16(%[t2])\n\t"
-        "cmp $32, %k[ol]\n\t"
+        "cmp $32, %k[t3]\n\t"
         "ja 8f\n"
         "6:\n\t"
-        "mov %b[t4], (%[t2],%[ol])\n\t"
-        "lea 1(%[ol]), %k[t3]\n\t"
+        "mov %b[t4], (%[t2],%[t3])\n\t"
+        "inc %k[t3]\n\t"
+        "mov %k[out], %k[t1]\n\t"
+        "shl $12, %k[t1]\n\t"
+        "or %k[t3], %k[t1]\n\t"  // t1: this string's place
         "jmp 7b\n"
         // The rest of a long old string.
         "8:\n\t"
@@ -713,7 +716,7 @@ template <int MinCodeSize>
         "movdqu (%[src],%[t1]), %%xmm0\n\t"
         "movdqu %%xmm0, (%[t2],%[t1])\n\t"
         "add $16, %k[t1]\n\t"
-        "cmp %k[ol], %k[t1]\n\t"
+        "cmp %k[t3], %k[t1]\n\t"
         "jb 12b\n\t"
         "jmp 6b\n"
         // The table reached the next code size.
@@ -791,8 +794,9 @@ template <int MinCodeSize>
         "mov %b[t1], (%[t2])\n"  // the literal
         "25:\n\t"
         "mov %[src], (%%rcx)\n\t"
-        "mov (%[places],%[code],4), %k[t3]\n\t"
-        "and $0xfff, %k[t3]\n\t"  // t3: the string's length again
+        "mov (%[places],%[code],4), %k[t1]\n\t"  // t1: its place
+        "mov %k[t1], %k[t3]\n\t"
+        "and $0xfff, %k[t3]\n\t"  // t3: its length
         "movzbl (%[t2]), %k[t4]\n\t"
         "jmp 7b\n"
         // More than seven codes too far back: the rest of the way is
@@ -852,12 +856,13 @@ template <int MinCodeSize>
         "movzwl (%[t4],%[t1],2), %k[t1]\n\t"
         "cmp %[src], %%rcx\n\t"
         "ja 36b\n\t"
-        "mov (%[places],%[code],4), %k[t3]\n\t"
-        "and $0xfff, %k[t3]\n\t"  // t3: the string's length again
+        "mov (%[places],%[code],4), %k[t1]\n\t"  // t1: its place
+        "mov %k[t1], %k[t3]\n\t"
+        "and $0xfff, %k[t3]\n\t"  // t3: its length
         "movzbl (%[t2]), %k[t4]\n\t"
         "jmp 7b\n"
         "9:\n\t"
-        : [pos] "+r"(pos), [out] "+r"(out64), [nf] "+r"(nf), [ol] "+r"(ol), [size] "+m"(size32),
+        : [pos] "+r"(pos), [out] "+r"(out64), [nf] "+r"(nf), [op] "+r"(op), [size] "+m"(size32),
           [mask] "+m"(mask32), [limit] "+m"(limit), [oc] "+m"(oc32), [code] "=&r"(code), "=&c"(rcx_scratch),
           [t1] "=&r"(t1), [t2] "=&r"(t2), [t3] "=&r"(t3), [t4] "=&r"(t4), [src] "=&r"(src)
         : [bytes] "r"(bytes), [chunk] "r"(chunk), [places] "r"(places), [prefix] "m"(prefix), [suffix] "m"(suffix),
@@ -866,7 +871,7 @@ template <int MinCodeSize>
     position = static_cast<uint32_t>(pos);
     out = static_cast<uint32_t>(out64);
     next_free = static_cast<uint32_t>(nf);
-    old_length = static_cast<uint32_t>(ol);
+    old_length = place_length(static_cast<uint32_t>(op));
     code_size = size32;
     old_code = oc32;
 #else
