@@ -599,10 +599,10 @@ template <int MinCodeSize>
     uint64_t code, rcx_scratch, t1, t2, t3, t4, src;
     asm volatile(
         // 1: the next code, when its bits are at hand (a signed test: the
-        // limit may be below 0).
-        "1:\n\t"
+        // limit may be below 0), tested here and after each code.
         "cmp %[limit], %[pos]\n\t"
-        "jg 9f\n\t"
+        "jg 9f\n"
+        "1:\n\t"
         "mov %k[pos], %k[t2]\n\t"
         "mov %k[pos], %%ecx\n\t"
         "shr $3, %k[t2]\n\t"
@@ -670,7 +670,9 @@ template <int MinCodeSize>
         "mov %k[code], %[oc]\n\t"
         "mov %k[t1], %k[op]\n\t"
         "add %k[t3], %k[out]\n\t"
-        "jmp 1b\n"
+        "cmp %[limit], %[pos]\n\t"
+        "jle 1b\n\t"
+        "jmp 9f\n"
         // The rest of a long string, 16 bytes a step.
         "3:\n\t"
         "mov $32, %%ecx\n"
