@@ -359,24 +359,23 @@ void walk_string(int code, int clear_code, const uint8_t* suffix, const uint8_t*
 }
 
 // Copies the `length` bytes of a string at `from` to `to`, later in the
-// stream by at least `length` and at most `max_distance` bytes: the first 32
-// bytes at once, then 16 at a time. Up to 31 bytes past the string are
-// written too.
+// stream by at least `length` and at most `max_distance` bytes, 32 bytes at a
+// time. Up to 31 bytes past the string are written too.
 [[gnu::always_inline]] inline void copy_steps(uint8_t* to, const uint8_t* from, uint32_t length)
 {
-    // Both halves are read before either is written: the bytes of the
-    // string lie before `to`, and what else the halves hold is not used.
-    uint8_t first[copy_step];
-    uint8_t second[copy_step];
-    std::memcpy(first, from, copy_step);
-    std::memcpy(second, from + copy_step, copy_step);
-    std::memcpy(to, first, copy_step);
-    std::memcpy(to + copy_step, second, copy_step);
-    for (uint32_t i = 2 * copy_step; i < length; i += copy_step) [[unlikely]] {
-        uint8_t step[copy_step];
-        std::memcpy(step, from + i, copy_step);
-        std::memcpy(to + i, step, copy_step);
-    }
+    // Both halves of a step are read before either is written: the bytes of
+    // the string lie before `to` (or at least 32 bytes after it, round the
+    // chunk's end), and what else the halves hold is not used.
+    uint32_t i = 0;
+    do {
+        uint8_t first[copy_step];
+        uint8_t second[copy_step];
+        std::memcpy(first, from + i, copy_step);
+        std::memcpy(second, from + i + copy_step, copy_step);
+        std::memcpy(to + i, first, copy_step);
+        std::memcpy(to + i + copy_step, second, copy_step);
+        i += 2 * copy_step;
+    } while (i < length);
 }
 
 // Every byte value, at its own index, and room for a 32-byte copy from the
@@ -673,13 +672,15 @@ template <int MinCodeSize>
         "cmp %[limit], %[pos]\n\t"
         "jle 1b\n\t"
         "jmp 9f\n"
-        // The rest of a long string, 16 bytes a step.
+        // The rest of a long string, 32 bytes a step.
         "3:\n\t"
         "mov $32, %%ecx\n"
         "4:\n\t"
         "movdqu (%[src],%%rcx), %%xmm0\n\t"
+        "movdqu 16(%[src],%%rcx), %%xmm1\n\t"
         "movdqu %%xmm0, (%[t2],%%rcx)\n\t"
-        "add $16, %%ecx\n\t"
+        "movdqu %%xmm1, 16(%[t2],%%rcx)\n\t"
+        "add $32, %%ecx\n\t"
         "cmp %k[t3], %%ecx\n\t"
         "jb 4b\n\t"
         "jmp 2b\n"
@@ -716,8 +717,10 @@ template <int MinCodeSize>
         "mov $32, %k[t1]\n"
         "12:\n\t"
         "movdqu (%[src],%[t1]), %%xmm0\n\t"
+        "movdqu 16(%[src],%[t1]), %%xmm1\n\t"
         "movdqu %%xmm0, (%[t2],%[t1])\n\t"
-        "add $16, %k[t1]\n\t"
+        "movdqu %%xmm1, 16(%[t2],%[t1])\n\t"
+        "add $32, %k[t1]\n\t"
         "cmp %k[t3], %k[t1]\n\t"
         "jb 12b\n\t"
         "jmp 6b\n"
