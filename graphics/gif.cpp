@@ -623,7 +623,7 @@ template <int MinCodeSize>
         "cmp $0x3fe0, %k[t4]\n\t"
         "ja 9f\n\t"
         "mov %k[out], %k[t1]\n\t"
-        "shl $12, %k[t1]\n\t"  // t1: the place of a string here, but its length
+        "shl $12, %k[t1]\n\t"  // t1: the place of a string here, without its length
         "mov %k[t1], %k[t4]\n\t"
         "sub %%ecx, %k[t4]\n\t"
         "cmp $0x3fe0001, %k[t4]\n\t"
