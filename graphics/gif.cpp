@@ -168,12 +168,16 @@ private:
 uint32_t fetch_sub_block(GifFile& file, FarPtr buffer)
 {
     const int size = read_byte(file);
-    if (size < 1)
-        return 0;
-    if (host_file_read(file.handle(), buffer, static_cast<uint32_t>(size)) < size) {
-        static_assert(!gif_rules::short_sub_block_decoded);
+    if (size < 1) {
+        file.set_data_end(size == 0 ? GifFile::DataEnd::terminated : GifFile::DataEnd::end_of_file);
         return 0;
     }
+    if (host_file_read(file.handle(), buffer, static_cast<uint32_t>(size)) < size) {
+        static_assert(!gif_rules::short_sub_block_decoded);
+        file.set_data_end(GifFile::DataEnd::end_of_file);
+        return 0;
+    }
+    file.set_data_end(GifFile::DataEnd::among_sub_blocks);
     return static_cast<uint32_t>(size);
 }
 
@@ -363,6 +367,17 @@ constexpr auto byte_values = [] {
         values[i] = static_cast<uint8_t>(i);
     return values;
 }();
+
+// After the end code comes the terminator, normally; a size byte of more
+// data otherwise, which the walk of GIFSHOW and GIFSHOWVES does not skip.
+void end_code_read(GifFile& file)
+{
+    const int next = read_byte(file);
+    if (next <= 0)
+        file.set_data_end(next == 0 ? GifFile::DataEnd::terminated : GifFile::DataEnd::end_of_file);
+    else
+        file.set_data_end(GifFile::DataEnd::among_sub_blocks, static_cast<uint32_t>(next));
+}
 
 // Everything the decoder works with: the blocks, the tables and the output
 // side, with the string writer's paths that are taken rarely. The hot loop
@@ -949,7 +964,7 @@ template <int MinCodeSize, bool Instructions>
             if (code == clear_code)
                 continue;
             if (code == end_code)
-                read_byte(d.sub_blocks.file);  // the terminator, normally
+                end_code_read(d.sub_blocks.file);
             if (code >= clear_code)
                 return Start::end;  // the end code, or a code not yet in the table
             if ((out & chunk_mask) + 1 > chunk_room)
@@ -1052,7 +1067,7 @@ template <int MinCodeSize, bool Instructions>
                 break;
             } else {
                 if (code == end_code)
-                    read_byte(d.sub_blocks.file);  // the terminator, normally
+                    end_code_read(d.sub_blocks.file);
                 goto data_ended;  // a code past the next free one
             }
 
@@ -1117,6 +1132,7 @@ namespace gif {
 
 ImageEnd decode_image(GifFile& file, int min_code_size, PixelSink& sink)
 {
+    file.set_data_end(GifFile::DataEnd::among_sub_blocks);
     HostBlocks<5> blocks;
     if (!blocks.take(working_block_sizes))
         return ImageEnd::no_blocks;

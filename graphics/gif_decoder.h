@@ -63,8 +63,23 @@ public:
     int32_t read_structure(uint32_t count) { return host_file_read(handle_, buffer_.data(), count); }
     uint8_t structure(uint32_t i) const { return buffer_[i]; }
 
+    // Where the last image's data left the file: just after their
+    // terminator, at the end of the file, or among their sub-blocks, with
+    // `data_bytes_left()` bytes of one still to come before the next size
+    // byte.
+    enum class DataEnd : uint8_t { terminated, end_of_file, among_sub_blocks };
+    DataEnd data_end() const { return data_end_; }
+    uint32_t data_bytes_left() const { return data_bytes_left_; }
+    void set_data_end(DataEnd end, uint32_t bytes_left = 0)
+    {
+        data_end_ = end;
+        data_bytes_left_ = bytes_left;
+    }
+
 private:
     int handle_ = -1;
+    DataEnd data_end_ = DataEnd::among_sub_blocks;
+    uint32_t data_bytes_left_ = 0;
     std::array<uint8_t, buffer_size> buffer_{};
 };
 

@@ -419,6 +419,13 @@ GifViewEnd Show::show_image()
     control_ = {};
     if (end == ImageEnd::no_blocks)
         return GifViewEnd::cannot_show;
+    // The walk goes on after the image's data, also where they ended
+    // before their terminator (an end code or a bad code followed by more).
+    if (file_.data_end() == GifFile::DataEnd::among_sub_blocks &&
+        ((file_.data_bytes_left() > 0 &&
+          host_file_seek(file_.handle(), static_cast<int32_t>(file_.data_bytes_left()), seek_from_current) == -1) ||
+         !skip_sub_blocks(file_)))
+        return rows.complete() ? GifViewEnd::damaged : GifViewEnd::image_incomplete;
     const uint32_t frame = frames_shown_++;
     if (!rows.complete())
         return GifViewEnd::image_incomplete;

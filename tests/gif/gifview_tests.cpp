@@ -18,6 +18,10 @@
 #include <string>
 #include <vector>
 
+#include <gif_lib.h>
+
+#include <cctype>
+
 #include "gif_builder.h"
 #include "gif_fixture.h"
 #include "graphics/gif.h"
@@ -99,6 +103,7 @@ struct Frame {
     Bytes local_colours;
     uint32_t seed = 1;
     int bits = 8;  // of the pixels and of the code size
+    std::vector<uint8_t> pixels;  // when not empty, the image's own, row by row
 };
 
 // Rows in the order an interlaced image sends them.
@@ -141,6 +146,8 @@ struct Animation {
 // lies under them shows.
 std::vector<uint8_t> frame_pixels(const Frame& f)
 {
+    if (!f.pixels.empty())
+        return f.pixels;
     std::vector<uint8_t> pixels = f.width && f.height ? photo(f.width, f.height, f.seed, f.bits) : std::vector<uint8_t>{};
     for (size_t i = 0; f.transparent >= 0 && i < pixels.size(); i += 3 + (i % 7))
         pixels[i] = static_cast<uint8_t>(f.transparent);
@@ -309,7 +316,7 @@ void expect_frames(const Animation& a, const ScreenMode& mode, const Shown& s,
             for (int64_t y = b.top; y < std::min<int64_t>(b.top + b.height, a.height); ++y)
                 for (int64_t x = b.left; x < std::min<int64_t>(b.left + b.width, a.width); ++x) {
                     if (b.disposal == 2)
-                        at(x, y) = {ModelPixel::background, 7, 0};
+                        at(x, y) = {ModelPixel::background, a.background, 0};
                     else if (b.disposal == 3)
                         at(x, y) = saved[static_cast<size_t>(y * a.width + x)];
                 }
@@ -679,6 +686,142 @@ TEST(GifView, RefusesWhatItCannotShow)
         m.expect_nothing_held("no file");
     }
 }
+
+// The real files of the shared corpus that giflib reads whole, each in the
+// smallest mode its logical screen fits, against the model and Pillow as
+// above; the rest only give back everything they took. Skipped, saying so,
+// where the corpus is not there.
+std::optional<Animation> giflib_animation(const fs::path& path)
+{
+    int error = 0;
+    GifFileType* gif = DGifOpenFileName(path.c_str(), &error);
+    if (gif == nullptr)
+        return std::nullopt;
+    std::optional<Animation> a;
+    if (DGifSlurp(gif) == GIF_OK) {
+        a.emplace();
+        a->width = static_cast<uint16_t>(gif->SWidth);
+        a->height = static_cast<uint16_t>(gif->SHeight);
+        a->background = gif->SColorMap != nullptr ? static_cast<uint8_t>(gif->SBackGroundColor) : 0;
+        for (int i = 0; i < gif->ImageCount; ++i) {
+            const SavedImage& image = gif->SavedImages[i];
+            Frame f;
+            f.left = static_cast<uint16_t>(image.ImageDesc.Left);
+            f.top = static_cast<uint16_t>(image.ImageDesc.Top);
+            f.width = static_cast<uint16_t>(image.ImageDesc.Width);
+            f.height = static_cast<uint16_t>(image.ImageDesc.Height);
+            if (image.ImageDesc.ColorMap != nullptr)
+                f.local_colours.assign(3, 0);  // only its presence counts here
+            GraphicsControlBlock control;
+            if (DGifSavedExtensionToGCB(gif, i, &control) == GIF_OK) {
+                f.disposal = control.DisposalMode;
+                f.transparent = control.TransparentColor;
+            }
+            // DGifSlurp puts interlaced rows in their places.
+            f.pixels.assign(image.RasterBits, image.RasterBits + static_cast<size_t>(f.width) * f.height);
+            a->frames.push_back(std::move(f));
+        }
+    }
+    DGifCloseFile(gif, &error);
+    return a;
+}
+
+std::vector<std::string> corpus_files()
+{
+    std::vector<std::string> files;
+    std::ifstream manifest(fs::path(DOSGFX_CORPUS_DIR) / "gif" / "MANIFEST.tsv");
+    std::string line;
+    std::getline(manifest, line);  // column names
+    while (std::getline(manifest, line)) {
+        const std::string name = line.substr(0, line.find('\t'));
+        if (!name.empty())
+            files.push_back(name);
+    }
+    if (files.empty())
+        files.push_back("");  // one case, to say the corpus is missing
+    return files;
+}
+
+// The minimum code sizes the manifest lists for a file ("2,8").
+std::vector<int> manifest_code_sizes(const std::string& name)
+{
+    std::ifstream manifest(fs::path(DOSGFX_CORPUS_DIR) / "gif" / "MANIFEST.tsv");
+    std::string line;
+    std::getline(manifest, line);
+    std::vector<std::string> columns;
+    for (std::stringstream header(line); std::getline(header, line, '\t');)
+        columns.push_back(line);
+    const auto column = std::find(columns.begin(), columns.end(), "min_code_sizes") - columns.begin();
+    while (std::getline(manifest, line)) {
+        std::vector<std::string> fields;
+        std::stringstream row(line);
+        for (std::string field; std::getline(row, field, '\t');)
+            fields.push_back(field);
+        if (fields.empty() || fields[0] != name || static_cast<size_t>(column) >= fields.size())
+            continue;
+        std::vector<int> sizes;
+        std::stringstream list(fields[static_cast<size_t>(column)]);
+        for (std::string n; std::getline(list, n, ',');)
+            sizes.push_back(std::atoi(n.c_str()));
+        return sizes;
+    }
+    return {};
+}
+
+class GifViewCorpus : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(GifViewCorpus, AsGiflibAndPillowShowIt)
+{
+    if (GetParam().empty())
+        GTEST_SKIP() << "no corpus at " << DOSGFX_CORPUS_DIR << ": GIFVIEW not checked on real files";
+    const fs::path path = fs::path(DOSGFX_CORPUS_DIR) / "gif" / GetParam();
+    std::ifstream in(path, std::ios::binary);
+    const Bytes file(std::istreambuf_iterator<char>(in), {});
+    ASSERT_GE(file.size(), 10u);
+    const uint32_t width = file[6] | (file[7] << 8), height = file[8] | (file[9] << 8);
+    static constexpr ScreenMode modes[] = {{0, 320, 200},       {0x100, 640, 400},  {0x101, 640, 480},
+                                           {0x103, 800, 600},   {0x105, 1024, 768}, {0x107, 1280, 1024}};
+    ScreenMode mode = modes[5];
+    for (const ScreenMode& m : modes)
+        if (width <= m.width && height <= m.height) {
+            mode = m;
+            break;
+        }
+    const std::optional<Animation> a = giflib_animation(path);
+    GifMachine m;
+    const Shown s = show(m, mode, file, {dosgfx::Value::integer(1)});
+    m.expect_nothing_held(GetParam().c_str());
+    if (!a) {
+        RecordProperty("compared", "giflib cannot read it whole: blocks and files only");
+        return;
+    }
+    const std::vector<int> sizes = manifest_code_sizes(GetParam());
+    if (std::any_of(sizes.begin(), sizes.end(), [](int n) { return n < 2 || n > 8; })) {
+        // A minimum code size outside 2..8 decodes nothing (gif_rules.h),
+        // where giflib decodes what it can.
+        EXPECT_EQ(s.end, dosgfx::GifViewEnd::image_incomplete);
+        RecordProperty("compared", "a code size the library refuses");
+        return;
+    }
+    EXPECT_TRUE(s.result);
+    std::optional<std::vector<RgbaFrame>> pillow;
+    TempFolder folder("gifview-corpus");
+    if (pillow_available())
+        pillow = pillow_frames(path, folder.path());
+    RecordProperty("compared", pillow ? "model and Pillow" : "model only");
+    const int64_t ox = (static_cast<int64_t>(mode.width) - a->width) / 2;
+    const int64_t oy = (static_cast<int64_t>(mode.height) - a->height) / 2;
+    expect_frames(*a, mode, s, pillow, ox, oy);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, GifViewCorpus, ::testing::ValuesIn(corpus_files()),
+                         [](const ::testing::TestParamInfo<std::string>& p) {
+                             std::string name = p.param.empty() ? "absent" : p.param;
+                             for (char& c : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(c)))
+                                     c = '_';
+                             return name;
+                         });
 
 }  // namespace
 }  // namespace giftest
