@@ -522,6 +522,35 @@ constexpr uint32_t control_place = make_place((0u - sweep_interval) & position_m
 #define DOSGFX_GIF_LOOP_ASM 0
 #endif
 
+// Writes the string of `code` (`length` bytes, too far back to be copied
+// from the chunk) at `to`, stream position `at`, with room in the chunk
+// after it: the longest prefix of it whose place is near enough is copied
+// from the chunk (or, with none, the literal it starts with is written),
+// then the characters after it back to front through the tables, each code
+// on the way placed where its string now lies. Up to 31 bytes past the
+// string may be written too.
+[[gnu::always_inline]] inline void write_too_far_back(uint32_t code, uint32_t at, uint8_t* to, uint32_t length,
+                                                      const uint8_t* chunk, uint32_t* places, const uint8_t* prefix,
+                                                      const uint8_t* suffix, uint32_t clear_code)
+{
+    uint32_t start = length;  // of the prefix found
+    uint32_t c = code;
+    do {
+        c = load16(prefix, static_cast<int>(c));
+        --start;
+    } while (c >= clear_code && ((at - place_position(places[c])) & position_mask) > max_distance);
+    if (c < clear_code)
+        to[0] = static_cast<uint8_t>(c);
+    else
+        copy_steps(to, chunk + (place_position(places[c]) & chunk_mask), start);
+    c = code;
+    for (uint32_t end = length; end > start; --end) {
+        places[c] = make_place(at & position_mask, end);
+        to[end - 1] = suffix[c];
+        c = load16(prefix, static_cast<int>(c));
+    }
+}
+
 // What the loop of common codes reads and changes: the bit reader's place,
 // the tables and the chunk, and the decoder's state between two codes.
 struct CommonCodes {
@@ -891,12 +920,20 @@ template <int MinCodeSize, bool Instructions>
             const uint32_t from = place_position(place);
             const uint32_t source = from & chunk_mask;
             const uint8_t* const from_bytes = literal ? byte_values.data() + code : chunk + source;
-            const bool common =
-                (fill + length <= chunk_room) & (literal | (((at - from) & position_mask) <= max_distance));
-            if (!common) [[unlikely]]
-                break;
-            first = from_bytes[0];
-            copy_steps(to, from_bytes, length);
+            const bool room = fill + length <= chunk_room;
+            const bool near = literal | (((at - from) & position_mask) <= max_distance);
+            if (!(room & near)) [[unlikely]] {
+                // A string too far back is written here too, as the
+                // instructions' form writes it; the clear and the end code
+                // (placed as far back, and as long as a string can be) leave.
+                if (!room || code <= clear_code + 1)
+                    break;
+                write_too_far_back(code, at, to, length, chunk, places, prefix, suffix, clear_code);
+                first = to[0];
+            } else {
+                first = from_bytes[0];
+                copy_steps(to, from_bytes, length);
+            }
             places[code] = make_place(at & position_mask, length);
         } else {
             length = old_length + 1;
