@@ -12,6 +12,7 @@ packages=(
     libpng-dev zlib1g-dev
     libgif-dev          # the independent GIF decoder the tests compare against
     python3-pil imagemagick  # the tests' animated GIF fixtures and their composited frames
+    valgrind            # memcheck over the optimised GIF decoder's instructions
     libstb-dev          # stb_image, a peer in the GIF benchmark
     libavcodec-dev libavutil-dev  # ffmpeg's flic decoder, the peer in the FLI benchmark
     liblua5.4-dev       # Lua, the peer in the sorting and language benchmarks

@@ -137,6 +137,27 @@ TEST_P(Corpus, BothLoopFormsAgree)
     dosgfx::gif::set_loop_form(own);
 }
 
+// Every corpus file shown once by GIFSHOWVES and once by GIFVIEW on one
+// machine, nothing compared but the blocks given back: the case ctest also
+// runs under valgrind's memcheck in the optimised build, where the loop of
+// common codes is the x86-64 instructions (GifCorpusUnderMemcheck), so it
+// has to be quick.
+TEST(CorpusQuick, ShownByBothFunctions)
+{
+    const std::vector<std::string> files = corpus_files();
+    if (files.front().empty())
+        GTEST_SKIP() << "no corpus at " << corpus << ": real GIF files not shown";
+    GifMachine m;
+    m.int10(0x4F02, 0x0101);
+    for (const std::string& name : files) {
+        m.write_file("CORPUS.GIF", read_file(corpus / name));
+        for (const char* function : {"GIFSHOWVES", "GIFVIEW"})
+            EXPECT_TRUE(m.call(function, {dosgfx::Value::string("CORPUS.GIF"), dosgfx::Value::integer(1)}).is_logical())
+                << name;
+        m.expect_nothing_held(name.c_str());
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Files, Corpus, ::testing::ValuesIn(corpus_files()),
                          [](const ::testing::TestParamInfo<std::string>& p) {
                              std::string name = p.param.empty() ? "absent" : p.param;
