@@ -233,7 +233,7 @@ private:
 
     // The bits at hand are fewer than the next code needs: the bytes left
     // move to the front and the next sub-block comes after them, until there
-    // are enough or the data end. Takes and gives the reader's place by
+    // are enough or the data end. Takes and gives the reader's position by
     // value, so that the caller's stays in registers.
     [[gnu::noinline]] static Staged stage_next_sub_block(uint32_t position, uint32_t bit_end, uint8_t* bytes,
                                                           const SubBlocks& source, unsigned size)
@@ -263,12 +263,15 @@ private:
 // The string writer: decoded pixels go into the 16 KB chunk, which is copied
 // to the window each time it is full and then filled again from its start.
 //
-// The chunk is a sliding dictionary. For each code it keeps the place of its
-// string in the output stream (the count of pixels decoded before it) and its
-// length. The chunk holds the last 16 KB of the stream, also just after it
-// went to the window, so one distance test tells whether a string can be
-// copied from there; only a string that lies too far back is written back to
-// front through the prefix and suffix tables.
+// The chunk is a sliding dictionary. For each code it keeps its string's
+// "place": where in the output stream the string was last written (the
+// count of pixels decoded before it) together with its length, in one word
+// (laid out below). The chunk holds the last 16 KB of the stream, also just
+// after it went to the window, so one distance test tells whether a string
+// can be copied from there. A "string too far back" is one whose place lies
+// further back than the chunk reaches: it is written back to front through
+// the prefix and suffix tables, up to the longest prefix of it that is near
+// enough to be copied.
 
 constexpr uint32_t chunk_mask = chunk_size - 1;
 constexpr uint32_t copy_step = 16;
@@ -500,14 +503,25 @@ struct Decoder {
 enum class Start : uint8_t { literal, clear, end };
 
 // The places of the clear and the end code: far back from the start (and
-// kept so by the sweeps), and as long as a string can be, so that the common
-// way turns both away with the strings it cannot copy.
+// kept so by the sweeps), and as long as a string can be, so that the loop of
+// common codes (below) turns both away with the strings it cannot copy.
 constexpr uint32_t control_place = make_place((0u - sweep_interval) & position_mask, length_mask);
 
-// The loop of the common codes runs as x86-64 instructions where the
-// compiler optimizes and no sanitizer watches memory (it cannot look inside
-// them); elsewhere, and so under the sanitizers' tests, as the same loop in
-// C++.
+// A "common code" is one that needs nothing but the loop below: its bits
+// are at hand in the staged bytes, and it is a literal, a string in the
+// table (near enough to be copied, or too far back, which the loop writes
+// through the tables itself), or the next free code right after its old
+// string, with room in the chunk for what it writes. The loop of common
+// codes takes them for as long as they come, keeping its state in
+// registers, and leaves the rest (a control code, a bad one, a string that
+// would run past the chunk's room, bits beyond the staged bytes) to the
+// decoder's own way.
+//
+// It exists in two forms that do the same thing step by step: x86-64
+// instructions and C++. An optimised build without a sanitizer has both and
+// runs the instructions unless gif::set_loop_form says otherwise (the tests
+// run each); a sanitizer build, which cannot look inside the instructions,
+// and any other build have the C++ form only.
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
 #define DOSGFX_GIF_SANITIZED 1
@@ -551,7 +565,7 @@ constexpr uint32_t control_place = make_place((0u - sweep_interval) & position_m
     }
 }
 
-// What the loop of common codes reads and changes: the bit reader's place,
+// What the loop of common codes reads and changes: the bit reader's position,
 // the tables and the chunk, and the decoder's state between two codes.
 struct CommonCodes {
     uint32_t position;  // of the next bit in the staged bytes
@@ -568,14 +582,14 @@ struct CommonCodes {
     uint32_t old_length;
 };
 
-// Takes codes for as long as each goes the common way: its bits at hand, a
-// literal or a string in the table near enough to be copied from the chunk
-// (every place that near can be, see place_at), or the next free code right
-// after its old string, either with room in the chunk. Stops before the
-// first code that needs more (without taking it): bits beyond the staged
-// bytes, a control code, a code past the next free one, a string too far
-// back (which the instructions' form of the loop writes itself, through the
-// tables). The decoder takes that one its own way, and comes here only where
+// Takes common codes for as long as they come: a literal or a string in
+// the table near enough to be copied from the chunk (every place that near
+// can be, see place_at) or too far back (written through the tables, see
+// write_too_far_back), or the next free code right after its old string,
+// each with room in the chunk. Stops before the first code that needs more
+// (without taking it): bits beyond the staged bytes, a control code, a code
+// past the next free one, a string that would run past the chunk's room.
+// The decoder takes that one its own way, and comes here only where
 // the old string lies in one piece before the next, so that every table
 // entry made here can be copied from too. Nothing here calls out, so that
 // the loop's state can stay in registers.
