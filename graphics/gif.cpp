@@ -535,6 +535,17 @@ constexpr uint32_t control_place = make_place((0u - sweep_interval) & position_m
 #else
 #define DOSGFX_GIF_LOOP_ASM 0
 #endif
+// The instructions' 16-byte moves in the encoding of the code around them:
+// where the compiler may use AVX (-mavx, -march=native on such a processor)
+// it leaves the upper halves of the vector registers in use, and a move in
+// the older SSE encoding then waits on them (or, on some processors, the
+// whole register state changes over, both ways, every time the loop is
+// entered and left); the VEX encoding of the same move does neither.
+#if defined(__AVX__)
+#define DOSGFX_GIF_MOVDQU "vmovdqu"
+#else
+#define DOSGFX_GIF_MOVDQU "movdqu"
+#endif
 
 // Writes the string of `code` (`length` bytes, too far back to be copied
 // from the chunk) at `to`, stream position `at`, with room in the chunk
@@ -675,11 +686,11 @@ template <int MinCodeSize, bool Instructions>
         "or %%ecx, %k[t4]\n\t"
         "jz 20f\n\t"
         "lea (%[chunk],%[t2]), %[t2]\n\t"  // t2: where the string goes
-        "movdqu (%[src]), %%xmm0\n\t"
-        "movdqu 16(%[src]), %%xmm1\n\t"
+        DOSGFX_GIF_MOVDQU " (%[src]), %%xmm0\n\t"
+        DOSGFX_GIF_MOVDQU " 16(%[src]), %%xmm1\n\t"
         "movzbl (%[src]), %k[t4]\n\t"  // t4: its first character
-        "movdqu %%xmm0, (%[t2])\n\t"
-        "movdqu %%xmm1, 16(%[t2])\n\t"
+        DOSGFX_GIF_MOVDQU " %%xmm0, (%[t2])\n\t"
+        DOSGFX_GIF_MOVDQU " %%xmm1, 16(%[t2])\n\t"
         "cmp $32, %k[t3]\n\t"
         "ja 3f\n"
         "2:\n\t"
@@ -712,10 +723,10 @@ template <int MinCodeSize, bool Instructions>
         "3:\n\t"
         "mov $32, %%ecx\n"
         "4:\n\t"
-        "movdqu (%[src],%%rcx), %%xmm0\n\t"
-        "movdqu 16(%[src],%%rcx), %%xmm1\n\t"
-        "movdqu %%xmm0, (%[t2],%%rcx)\n\t"
-        "movdqu %%xmm1, 16(%[t2],%%rcx)\n\t"
+        DOSGFX_GIF_MOVDQU " (%[src],%%rcx), %%xmm0\n\t"
+        DOSGFX_GIF_MOVDQU " 16(%[src],%%rcx), %%xmm1\n\t"
+        DOSGFX_GIF_MOVDQU " %%xmm0, (%[t2],%%rcx)\n\t"
+        DOSGFX_GIF_MOVDQU " %%xmm1, 16(%[t2],%%rcx)\n\t"
         "add $32, %%ecx\n\t"
         "cmp %k[t3], %%ecx\n\t"
         "jb 4b\n\t"
@@ -734,11 +745,11 @@ template <int MinCodeSize, bool Instructions>
         "lea (%[chunk],%[t2]), %[t2]\n\t"
         "mov %[t2], %[src]\n\t"
         "sub %[t3], %[src]\n\t"
-        "movdqu (%[src]), %%xmm0\n\t"
-        "movdqu 16(%[src]), %%xmm1\n\t"
+        DOSGFX_GIF_MOVDQU " (%[src]), %%xmm0\n\t"
+        DOSGFX_GIF_MOVDQU " 16(%[src]), %%xmm1\n\t"
         "movzbl (%[src]), %k[t4]\n\t"
-        "movdqu %%xmm0, (%[t2])\n\t"
-        "movdqu %%xmm1, 16(%[t2])\n\t"
+        DOSGFX_GIF_MOVDQU " %%xmm0, (%[t2])\n\t"
+        DOSGFX_GIF_MOVDQU " %%xmm1, 16(%[t2])\n\t"
         "cmp $32, %k[t3]\n\t"
         "ja 8f\n"
         "6:\n\t"
@@ -752,10 +763,10 @@ template <int MinCodeSize, bool Instructions>
         "8:\n\t"
         "mov $32, %k[t1]\n"
         "12:\n\t"
-        "movdqu (%[src],%[t1]), %%xmm0\n\t"
-        "movdqu 16(%[src],%[t1]), %%xmm1\n\t"
-        "movdqu %%xmm0, (%[t2],%[t1])\n\t"
-        "movdqu %%xmm1, 16(%[t2],%[t1])\n\t"
+        DOSGFX_GIF_MOVDQU " (%[src],%[t1]), %%xmm0\n\t"
+        DOSGFX_GIF_MOVDQU " 16(%[src],%[t1]), %%xmm1\n\t"
+        DOSGFX_GIF_MOVDQU " %%xmm0, (%[t2],%[t1])\n\t"
+        DOSGFX_GIF_MOVDQU " %%xmm1, 16(%[t2],%[t1])\n\t"
         "add $32, %k[t1]\n\t"
         "cmp %k[t3], %k[t1]\n\t"
         "jb 12b\n\t"
@@ -807,18 +818,18 @@ template <int MinCodeSize, bool Instructions>
         "ja 27f\n\t"
         "and $0x3fff, %k[t4]\n\t"  // t4: where the prefix is in the chunk
         "add %[chunk], %[t4]\n\t"
-        "movdqu (%[t4]), %%xmm0\n\t"
-        "movdqu 16(%[t4]), %%xmm1\n\t"
-        "movdqu %%xmm0, (%[t2])\n\t"
-        "movdqu %%xmm1, 16(%[t2])\n\t"
+        DOSGFX_GIF_MOVDQU " (%[t4]), %%xmm0\n\t"
+        DOSGFX_GIF_MOVDQU " 16(%[t4]), %%xmm1\n\t"
+        DOSGFX_GIF_MOVDQU " %%xmm0, (%[t2])\n\t"
+        DOSGFX_GIF_MOVDQU " %%xmm1, 16(%[t2])\n\t"
         "mov %%rcx, %[t3]\n\t"
         "sub %[t2], %[t3]\n\t"  // t3: the prefix's length
         "cmp $32, %k[t3]\n\t"
         "jbe 25f\n\t"
         "mov $32, %k[t1]\n"
         "22:\n\t"
-        "movdqu (%[t4],%[t1]), %%xmm0\n\t"
-        "movdqu %%xmm0, (%[t2],%[t1])\n\t"
+        DOSGFX_GIF_MOVDQU " (%[t4],%[t1]), %%xmm0\n\t"
+        DOSGFX_GIF_MOVDQU " %%xmm0, (%[t2],%[t1])\n\t"
         "add $16, %k[t1]\n\t"
         "cmp %k[t3], %k[t1]\n\t"
         "jb 22b\n\t"
@@ -860,16 +871,16 @@ template <int MinCodeSize, bool Instructions>
         "and $0x3fff, %%ecx\n\t"
         "and $0xfff, %k[src]\n\t"  // src: the prefix's length
         "add %[chunk], %%rcx\n\t"
-        "movdqu (%%rcx), %%xmm0\n\t"
-        "movdqu 16(%%rcx), %%xmm1\n\t"
-        "movdqu %%xmm0, (%[t2])\n\t"
-        "movdqu %%xmm1, 16(%[t2])\n\t"
+        DOSGFX_GIF_MOVDQU " (%%rcx), %%xmm0\n\t"
+        DOSGFX_GIF_MOVDQU " 16(%%rcx), %%xmm1\n\t"
+        DOSGFX_GIF_MOVDQU " %%xmm0, (%[t2])\n\t"
+        DOSGFX_GIF_MOVDQU " %%xmm1, 16(%[t2])\n\t"
         "cmp $32, %k[src]\n\t"
         "jbe 35f\n\t"
         "mov $32, %k[t1]\n"
         "32:\n\t"
-        "movdqu (%%rcx,%[t1]), %%xmm0\n\t"
-        "movdqu %%xmm0, (%[t2],%[t1])\n\t"
+        DOSGFX_GIF_MOVDQU " (%%rcx,%[t1]), %%xmm0\n\t"
+        DOSGFX_GIF_MOVDQU " %%xmm0, (%[t2],%[t1])\n\t"
         "add $16, %k[t1]\n\t"
         "cmp %k[src], %k[t1]\n\t"
         "jb 32b\n\t"
