@@ -33,6 +33,8 @@ enum class ExprKind : uint8_t {
     iif,         // IIF(args[0], args[1], args[2])
     reference,   // @name (an argument passed by reference)
     list,        // (args[0], args[1], ...): the last one's value
+    macro,       // &name, &name.suffix, &(expr): args[0] gives the text, compiled at run time
+    macro_call,  // &name.(args): args[0] the text naming the function, then the arguments
 };
 
 struct Expr {
@@ -98,7 +100,8 @@ struct Routine {
 
 struct FileTree {
     int file = 0;
-    std::vector<VarDecl> statics;  // file-wide STATICs
+    std::vector<VarDecl> statics;       // file-wide STATICs
+    std::vector<std::string> memvars;   // file-wide MEMVAR and FIELD names
     std::vector<Routine> routines;
 };
 

@@ -263,6 +263,24 @@ private:
     void token(SourcePos pos, bool spaced)
     {
         char c = src_[i_];
+        if (c == '&' && is_name_start(peek(1))) {
+            // A macro: &name, with a '.' that ends the name when one follows
+            // at once (&name.suffix); the parser joins the pieces.
+            ++i_;
+            ++col_;
+            push(TokenKind::op, "&", pos, spaced);
+            size_t start = i_;
+            while (i_ < src_.size() && is_name_char(src_[i_]))
+                ++i_;
+            push(TokenKind::name, std::string(src_.substr(start, i_ - start)), here(), false);
+            col_ += static_cast<int>(i_ - start);
+            if (i_ < src_.size() && src_[i_] == '.') {
+                push(TokenKind::op, ".", here(), false);
+                ++i_;
+                ++col_;
+            }
+            return;
+        }
         if (is_name_start(c)) {
             size_t start = i_;
             while (i_ < src_.size() && is_name_char(src_[i_]))

@@ -98,11 +98,11 @@ Value arithmetic(Op op, const Value& a, const Value& b)
                                  std::min(decimals_of(x) + decimals_of(y), max_number_decimals));
         case Op::divide:
             if (y.value == 0)
-                throw OperatorError("division by zero");
+                throw RecoverableError("zero divisor: /", Value::integer(0));
             return Value::number(Number{x.value / y.value, false, divide_decimals});
         case Op::modulo:
             if (y.value == 0)
-                throw OperatorError("division by zero: % by zero");
+                throw RecoverableError("zero divisor: %", Value::integer(0));
             return Value::number(Number{std::fmod(x.value, y.value), false, divide_decimals});
         case Op::power: {
             double r = std::pow(x.value, y.value);
@@ -157,8 +157,10 @@ bool compare(Op op, const Value& a, const Value& b, bool exact)
         return b.as_string().find(a.as_string()) != std::string::npos;
     }
     if (op == Op::exact_equal) {
+        if (a.is_nil() || b.is_nil())
+            return a.is_nil() && b.is_nil();
         if (a.type() != b.type())
-            return false;
+            mismatch(op, a, b);
         switch (a.type()) {
         case Value::Type::nil:
             return true;

@@ -16,6 +16,21 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A fault that the default error handling answers with a value and goes
+// on (a division by zero gives 0): the machine decides in one place,
+// Machine::recover, what becomes of it.
+class RecoverableError : public OperatorError {
+public:
+    RecoverableError(const std::string& message, Value substitute)
+        : OperatorError(message), substitute_(std::move(substitute))
+    {
+    }
+    const Value& substitute() const { return substitute_; }
+
+private:
+    Value substitute_;
+};
+
 // The operator as a program writes it, for messages.
 const char* op_text(Op op);
 

@@ -82,18 +82,34 @@ public:
             identifier = identifier && (std::isalnum(static_cast<unsigned char>(c)) || c == '_');
         start.name = upper(identifier ? base : "MAIN");
         skip_newlines();
-        // Statements before the first routine; file-wide STATICs among them.
+        // Statements before the first routine. Declarations there (STATIC,
+        // MEMVAR, FIELD, ANNOUNCE, REQUEST) are the whole file's; only an
+        // executable statement makes the implicit start routine.
+        bool executable = false;
         while (!at_end() && !routine_start()) {
-            if (keyword("STATIC") && !is_assignment_next()) {
-                Stmt s = declaration(StmtKind::static_);
-                for (VarDecl& v : s.vars)
-                    tree.statics.push_back(std::move(v));
-                continue;
+            if (!is_assignment_next() && !is_op(peek(1), "(")) {
+                if (keyword("STATIC")) {
+                    Stmt s = declaration(StmtKind::static_);
+                    for (VarDecl& v : s.vars)
+                        tree.statics.push_back(std::move(v));
+                    skip_newlines();
+                    continue;
+                }
+                if (keyword("MEMVAR") || keyword("FIELD")) {
+                    Stmt s = declaration(keyword("MEMVAR") ? StmtKind::memvar : StmtKind::field);
+                    for (VarDecl& v : s.vars)
+                        tree.memvars.push_back(std::move(v.name));
+                    skip_newlines();
+                    continue;
+                }
             }
-            start.body.push_back(statement());
+            StmtPtr s = statement();
+            if (s->kind != StmtKind::expr || !s->exprs.empty())
+                executable = executable || (s->kind != StmtKind::memvar && s->kind != StmtKind::field);
+            start.body.push_back(std::move(s));
             skip_newlines();
         }
-        if (!start.body.empty())
+        if (executable)
             tree.routines.push_back(std::move(start));
         while (!at_end()) {
             tree.routines.push_back(routine());
@@ -498,6 +514,8 @@ private:
         case ExprKind::assign:
         case ExprKind::increment:
         case ExprKind::iif:
+        case ExprKind::macro:
+        case ExprKind::macro_call:
             return;
         case ExprKind::list:
             return;
@@ -508,7 +526,8 @@ private:
 
     static bool is_target(const Expr& e)
     {
-        return e.kind == ExprKind::name || e.kind == ExprKind::index || e.kind == ExprKind::alias;
+        return e.kind == ExprKind::name || e.kind == ExprKind::index || e.kind == ExprKind::alias ||
+               e.kind == ExprKind::macro;
     }
 
     ExprPtr variable_target()
@@ -1230,7 +1249,7 @@ private:
                 return e;
             }
             if (t.text == "&")
-                fail(t, "macros (&) are not supported");
+                return macro();
             fail(t, "unexpected '" + t.text + "'");
         case TokenKind::newline:
         case TokenKind::end:
@@ -1239,6 +1258,46 @@ private:
             fail(t, "unexpected #" + t.text);
         }
         fail(t, "expected a value");
+    }
+
+    // macro := '&' name ['.' [suffix]] | '&' '(' expression ')' ;
+    // followed at once by '(' arguments ')' it is a call of the function
+    // the text names.
+    ExprPtr macro()
+    {
+        SourcePos pos = next().pos;  // &
+        ExprPtr text;
+        if (peek().kind == TokenKind::name && !peek().spaced) {
+            text = make(ExprKind::name, peek().pos);
+            text->name = upper(next().text);
+            if (op(".") && !peek().spaced) {
+                next();
+                if (peek().kind == TokenKind::name && !peek().spaced) {
+                    ExprPtr join = make(ExprKind::binary, peek().pos);
+                    join->op = "+";
+                    join->args.push_back(std::move(text));
+                    join->args.push_back(literal(Value::string(next().text), join->pos));
+                    text = std::move(join);
+                }
+            }
+        } else if (op("(")) {
+            next();
+            text = expression();
+            expect(")", "')' after the macro's expression");
+        } else {
+            fail(peek(), "expected a name or '(' after &, found " + describe(peek()));
+        }
+        if (op("(") && !peek().spaced) {
+            next();
+            ExprPtr e = make(ExprKind::macro_call, pos);
+            e->args.push_back(std::move(text));
+            for (ExprPtr& a : arguments(")", "between arguments"))
+                e->args.push_back(std::move(a));
+            return e;
+        }
+        ExprPtr e = make(ExprKind::macro, pos);
+        e->args.push_back(std::move(text));
+        return e;
     }
 
     ExprPtr block(SourcePos pos)

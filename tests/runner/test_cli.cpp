@@ -73,7 +73,6 @@ TEST_F(Cli, ErrorsGiveFileLineColumnAndExitOne)
         {"? 1 +", "-e:1:6: syntax error: expected a value, found end of the statement"},
         {"? 1\n? (2", "-e:2:5: syntax error: expected ')', found end of the statement"},
         {"? NOSUCH(1)", "-e:1:3: unknown function NOSUCH"},
-        {"x := 1\n? 1 / (x - 1)", "-e:2:5: division by zero\n  called from MAIN line 2"},
         {"? 'a' + 1", "-e:1:7: type mismatch: character + numeric\n  called from MAIN line 1"},
         {"? undefinedvar", "-e:1:3: undefined variable UNDEFINEDVAR\n  called from MAIN line 1"},
         // A host error: the parameter cannot be lent in conventional memory.
@@ -91,10 +90,10 @@ TEST_F(Cli, ErrorsGiveFileLineColumnAndExitOne)
 
 TEST_F(Cli, StatementsBeforeAnErrorHaveRun)
 {
-    Result r = run_dosgfx({"run", "-e", "? 'first'\n? 1 / 0\n? 'never'"});
+    Result r = run_dosgfx({"run", "-e", "? 'first'\n? 1 + 'a'\n? 'never'"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(lines_of(r.out), std::vector<std::string>{"first"});
-    EXPECT_EQ(r.err, "-e:2:5: division by zero\n  called from MAIN line 2\n");
+    EXPECT_EQ(r.err, "-e:2:5: type mismatch: numeric + character\n  called from MAIN line 2\n");
 }
 
 TEST_F(Cli, ProgramFile)
