@@ -91,6 +91,7 @@ struct Capture {
 struct Proto {
     std::string name;   // the routine's name; a block is named after its routine
     bool is_block = false;
+    bool is_macro = false;  // a macro's compiled text: its errors show the place that ran it
     int file = 0;
     int params = 0;     // declared parameters
     int slots = 0;      // parameters and locals

@@ -118,6 +118,7 @@ public:
         auto proto = std::make_unique<Proto>();
         proto->name = name;
         proto->file = file_;
+        proto->is_macro = true;
         FuncState fs;
         fs.proto = proto.get();
         fs.statics = &no_statics_;

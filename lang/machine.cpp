@@ -461,7 +461,7 @@ std::vector<std::string> Machine::trace() const
     for (size_t i = frames_.size(); i-- > 0;) {
         const Frame& f = frames_[i];
         std::string name = f.proto->is_block ? "a block in " + f.proto->name : f.proto->name;
-        std::string call = name + " line " + std::to_string(place(f).line);
+        std::string call = f.proto->is_macro ? name : name + " line " + std::to_string(place(f).line);
         // A runaway recursion shows its repeated call once, with a count.
         if (!calls.empty() && calls.back().starts_with(call)) {
             ++repeats;
@@ -485,7 +485,11 @@ void Machine::fail(const std::string& message)
 {
     if (frames_.empty())
         throw LangError(files_.empty() ? "-" : files_[0], 1, 1, message);
-    SourcePos pos = place(frames_.back());
+    // A fault in a macro's text is shown at the place that ran the macro.
+    size_t at = frames_.size() - 1;
+    while (at > 0 && frames_[at].proto->is_macro)
+        --at;
+    SourcePos pos = place(frames_[at]);
     throw LangError(files_[static_cast<size_t>(pos.file)], pos.line, pos.column, message, trace());
 }
 
@@ -558,7 +562,7 @@ const Machine::MacroEntry& Machine::macro(const Value& text, bool store)
         std::vector<Token> tokens = lex(t, macro_file_, files_[static_cast<size_t>(macro_file_)]);
         ExprPtr e = parse_expression(tokens, files_);
         entry.block = e->kind == ExprKind::block;
-        proto = compile_macro(*e, store, program_, files_, macro_file_, "&" + shown_text(t));
+        proto = compile_macro(*e, store, program_, files_, macro_file_, "the macro " + shown_text(t));
     } catch (const LangError& e) {
         entry.error = e.what();
     }
