@@ -1,6 +1,7 @@
 #include "lang/compiler.h"
 
 #include "lang/lexer.h"
+#include "lang/operators.h"
 
 #include <algorithm>
 #include <cmath>
@@ -831,27 +832,53 @@ private:
 
     // Folds operations of integer constants as the compiler of the
     // language does: + - * exactly, and a division that comes out whole.
-    bool fold(FuncState& fs, const Expr& e)
+    // The value of an expression of integer constants that folds whole;
+    // nothing when it does not.
+    static std::optional<Value> folded(const Expr& e)
     {
-        if (!is_integer_literal(*e.args[0]) || !is_integer_literal(*e.args[1]))
+        if (is_integer_literal(e))
+            return e.value;
+        if (e.kind != ExprKind::binary || e.args.size() != e.op.size() + 1 || e.op.size() > 64)
+            return std::nullopt;
+        std::optional<Value> acc = folded(*e.args[0]);
+        for (size_t i = 1; acc && i < e.args.size(); ++i) {
+            std::optional<Value> next = folded(*e.args[i]);
+            if (!next)
+                return std::nullopt;
+            acc = fold_integers(binary_op(e.op.substr(i - 1, 1)), acc->as_double(), next->as_double());
+        }
+        return acc;
+    }
+
+    bool fold(FuncState& fs, const Expr& left, Op op, const Expr& right, SourcePos pos)
+    {
+        std::optional<Value> a = folded(left);
+        std::optional<Value> b = a ? folded(right) : std::nullopt;
+        std::optional<Value> r = b ? fold_integers(op, a->as_double(), b->as_double()) : std::nullopt;
+        if (!r)
             return false;
-        double a = e.args[0]->value.as_double();
-        double b = e.args[1]->value.as_double();
-        double r = 0;
-        if (e.op == "+")
-            r = a + b;
-        else if (e.op == "-")
-            r = a - b;
-        else if (e.op == "*")
-            r = a * b;
-        else if (e.op == "/" && b != 0 && std::fmod(a, b) == 0)
-            r = a / b;
-        else
-            return false;
-        if (std::fabs(r) >= 9007199254740992.0)
-            return false;
-        emit(fs, Op::push_const, constant(fs, Value::integer(static_cast<int64_t>(r))), 0, e.pos);
+        emit(fs, Op::push_const, constant(fs, *r), 0, pos);
         return true;
+    }
+
+    // The first two operands of a binary expression and their operator:
+    // folded, fused with a plain local on the left, or plain.
+    void operation(FuncState& fs, const Expr& left, Op op, const Expr& right, SourcePos pos)
+    {
+        if (fold(fs, left, op, right, pos))
+            return;
+        if (op == Op::add || op == Op::subtract || op == Op::multiply) {
+            int slot = plain_local(fs, left);
+            std::optional<int> operand_right = slot >= 0 ? operand(fs, right) : std::nullopt;
+            if (operand_right) {
+                size_t at = emit(fs, Op::push_arith, slot, *operand_right, pos);
+                fs.proto->code[at].sub = op;
+                return;
+            }
+        }
+        expr(fs, left);
+        expr(fs, right);
+        emit(fs, op, 0, 0, pos);
     }
 
     void expr(FuncState& fs, const Expr& e)
@@ -926,28 +953,47 @@ private:
             emit(fs, e.op == "-" ? Op::negate : e.op == "+" ? Op::plus : Op::not_, 0, 0, e.pos);
             return;
         case ExprKind::binary:
-            if (fold(fs, e))
+            if (e.args.size() == 2) {
+                operation(fs, *e.args[0], binary_op(e.op), *e.args[1], e.pos);
                 return;
-            if (e.op == "+" || e.op == "-" || e.op == "*") {
-                int slot = plain_local(fs, *e.args[0]);
-                std::optional<int> right = slot >= 0 ? operand(fs, *e.args[1]) : std::nullopt;
-                if (right) {
-                    size_t at = emit(fs, Op::push_arith, slot, *right, e.pos);
-                    fs.proto->code[at].sub = binary_op(e.op);
-                    return;
-                }
             }
-            expr(fs, *e.args[0]);
-            expr(fs, *e.args[1]);
-            emit(fs, binary_op(e.op), 0, 0, e.pos);
+        {
+            // A chain: its constants in front folded, its first operation,
+            // then each further operand in turn, left to right.
+            std::optional<Value> acc = folded(*e.args[0]);
+            size_t i = 1;
+            for (; acc && i < e.args.size(); ++i) {
+                std::optional<Value> next = folded(*e.args[i]);
+                std::optional<Value> r =
+                    next ? fold_integers(binary_op(e.op.substr(i - 1, 1)), acc->as_double(), next->as_double()) : std::nullopt;
+                if (!r)
+                    break;
+                acc = r;
+            }
+            if (i >= 2) {
+                emit(fs, Op::push_const, constant(fs, *acc), 0, e.pos);
+            } else {
+                operation(fs, *e.args[0], binary_op(e.op.substr(0, 1)), *e.args[1], e.pos);
+                i = 2;
+            }
+            for (; i < e.args.size(); ++i) {
+                expr(fs, *e.args[i]);
+                emit(fs, binary_op(e.op.substr(i - 1, 1)), 0, 0, e.op_places[i - 2]);
+            }
             return;
+        }
         case ExprKind::logic: {
-            expr(fs, *e.args[0]);
-            size_t jump = emit(fs, e.op == ".AND." ? Op::and_jump : Op::or_jump, 0, 0, e.pos);
-            // As the language's compiler does, the right operand is the
+            // As the language's compiler does, the last operand is the
             // result unchecked (.T. .AND. 1 is 1).
-            expr(fs, *e.args[1]);
-            patch(fs, jump);
+            std::vector<size_t> jumps;
+            for (size_t i = 0; i + 1 < e.args.size(); ++i) {
+                expr(fs, *e.args[i]);
+                jumps.push_back(emit(fs, e.op == ".AND." ? Op::and_jump : Op::or_jump, 0, 0,
+                                     i == 0 ? e.pos : e.op_places[i - 1]));
+            }
+            expr(fs, *e.args.back());
+            for (size_t at : jumps)
+                patch(fs, at);
             return;
         }
         case ExprKind::assign:

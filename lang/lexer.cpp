@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "host/ascii.h"
+#include "lang/operators.h"
 
 namespace dosgfx::lang {
 
@@ -363,7 +364,7 @@ private:
                 fail(pos, "0x needs hexadecimal digits");
             if (j < src_.size() && is_name_char(src_[j]))
                 fail(pos, "malformed number");
-            if (value >= 9007199254740992.0)
+            if (value >= exact_integer_limit)
                 fail(pos, "number too large");
             n = Number{value, true, 0};
             i_ = j;
@@ -383,7 +384,7 @@ private:
             if (j < src_.size() && (is_name_start(src_[j]) || (src_[j] == '.' && j + 1 < src_.size() && is_digit(src_[j + 1]))))
                 fail(pos, "malformed number");
             double value = std::strtod(std::string(src_.substr(i_, j - i_)).c_str(), nullptr);
-            if (decimals < 0 && value < 9007199254740992.0)
+            if (decimals < 0 && value < exact_integer_limit)
                 n = Number{value, true, 0};
             else
                 n = Number{value, false, decimals < 0 ? 0 : decimals};

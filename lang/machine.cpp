@@ -888,11 +888,7 @@ Value Machine::execute(size_t entry)
                     Value& x = sp[-2];
                     Value& y = sp[-1];
                     if (x.is_number() && y.is_number()) {
-                        double r = in.op == Op::add ? x.as_double() + y.as_double() : x.as_double() - y.as_double();
-                        bool integer = x.number_is_integer() && y.number_is_integer() &&
-                                       r > -9007199254740992.0 && r < 9007199254740992.0;
-                        x.set_number(r, integer, integer ? 0 : std::max(x.number_is_integer() ? 0 : x.number_decimals(),
-                                                                        y.number_is_integer() ? 0 : y.number_decimals()));
+                        add_numbers(x, x, y, in.op == Op::subtract);
                     } else if (in.op == Op::add && x.is_string() && y.is_string() && x.share_count() == 1) {
                         // A string no one else holds grows in place.
                         x.as_string() += y.as_string();
@@ -1135,18 +1131,13 @@ Value Machine::execute(size_t entry)
                     if (x.is_integer_number() && y.is_integer_number()) {
                         double r = in.c == static_cast<int32_t>(Op::add) ? x.as_double() + y.as_double()
                                                                          : x.as_double() - y.as_double();
-                        if (r > -9007199254740992.0 && r < 9007199254740992.0) {
+                        if (exact_integer(r)) {
                             x.set_integer_value(r);
                             break;
                         }
                     }
                     if (x.is_number() && y.is_number()) {
-                        double r = in.c == static_cast<int32_t>(Op::add) ? x.as_double() + y.as_double()
-                                                                         : x.as_double() - y.as_double();
-                        bool integer = x.number_is_integer() && y.number_is_integer() &&
-                                       r > -9007199254740992.0 && r < 9007199254740992.0;
-                        x.set_number(r, integer, integer ? 0 : std::max(x.number_is_integer() ? 0 : x.number_decimals(),
-                                                                        y.number_is_integer() ? 0 : y.number_decimals()));
+                        add_numbers(x, x, y, in.c == static_cast<int32_t>(Op::subtract));
                     } else if (in.c == static_cast<int32_t>(Op::add) && x.is_string() && y.is_string() &&
                                x.share_count() == 1 && &x != &y) {
                         x.as_string() += y.as_string();
@@ -1172,11 +1163,7 @@ Value Machine::execute(size_t entry)
                     const Value& x = base[in.a];
                     const Value& y = in.b >= 0 ? k[in.b] : base[-in.b - 1];
                     if (x.is_number() && y.is_number() && in.sub != Op::multiply) {
-                        double r = in.sub == Op::add ? x.as_double() + y.as_double() : x.as_double() - y.as_double();
-                        bool integer = x.number_is_integer() && y.number_is_integer() &&
-                                       r > -9007199254740992.0 && r < 9007199254740992.0;
-                        sp->set_number(r, integer, integer ? 0 : std::max(x.number_is_integer() ? 0 : x.number_decimals(),
-                                                                          y.number_is_integer() ? 0 : y.number_decimals()));
+                        add_numbers(*sp, x, y, in.sub == Op::subtract);
                     } else {
                         *sp = arithmetic(in.sub, x, y);
                     }
@@ -1208,7 +1195,7 @@ Value Machine::execute(size_t entry)
                     const Value& step = in.c >= 0 ? k[in.c] : base[-in.c - 1];
                     if (v.is_integer_number() && step.is_integer_number() && limit.is_number()) {
                         double r = v.as_double() + step.as_double();
-                        if (r > -9007199254740992.0 && r < 9007199254740992.0) {
+                        if (exact_integer(r)) {
                             v.set_integer_value(r);
                             if (step.as_double() >= 0 ? r <= limit.as_double() : r >= limit.as_double()) {
                                 STEP();
@@ -1218,11 +1205,7 @@ Value Machine::execute(size_t entry)
                         }
                     }
                     if (v.is_number() && step.is_number()) {
-                        double r = v.as_double() + step.as_double();
-                        bool integer = v.number_is_integer() && step.number_is_integer() &&
-                                       r > -9007199254740992.0 && r < 9007199254740992.0;
-                        v.set_number(r, integer, integer ? 0 : std::max(v.number_is_integer() ? 0 : v.number_decimals(),
-                                                                        step.number_is_integer() ? 0 : step.number_decimals()));
+                        add_numbers(v, v, step, false);
                     } else {
                         v = arithmetic(Op::add, v, step);
                     }

@@ -11,7 +11,7 @@ namespace {
 // Digits after the point of / % ** ^ (the SET DECIMALS default).
 constexpr int divide_decimals = 2;
 
-int decimals_of(const Number& n)
+int number_decimals(const Number& n)
 {
     return n.integer ? 0 : n.decimals;
 }
@@ -90,12 +90,12 @@ Value arithmetic(Op op, const Value& a, const Value& b)
         bool both = x.integer && y.integer;
         switch (op) {
         case Op::add:
-            return number_result(x.value + y.value, both, std::max(decimals_of(x), decimals_of(y)));
+            return number_result(x.value + y.value, both, std::max(number_decimals(x), number_decimals(y)));
         case Op::subtract:
-            return number_result(x.value - y.value, both, std::max(decimals_of(x), decimals_of(y)));
+            return number_result(x.value - y.value, both, std::max(number_decimals(x), number_decimals(y)));
         case Op::multiply:
             return number_result(x.value * y.value, both,
-                                 std::min(decimals_of(x) + decimals_of(y), max_number_decimals));
+                                 std::min(number_decimals(x) + number_decimals(y), max_number_decimals));
         case Op::divide:
             if (y.value == 0)
                 throw RecoverableError("zero divisor: /", Value::integer(0));
@@ -136,6 +136,26 @@ Value arithmetic(Op op, const Value& a, const Value& b)
     if (a.is_date() && b.is_date() && op == Op::subtract)
         return Value::integer(static_cast<int64_t>(a.as_date()) - b.as_date());
     mismatch(op, a, b);
+}
+
+std::optional<Value> fold_integers(Op op, double a, double b)
+{
+    double r = 0;
+    switch (op) {
+    case Op::add: r = a + b; break;
+    case Op::subtract: r = a - b; break;
+    case Op::multiply: r = a * b; break;
+    case Op::divide:
+        if (b == 0 || std::fmod(a, b) != 0)
+            return std::nullopt;
+        r = a / b;
+        break;
+    default:
+        return std::nullopt;
+    }
+    if (!exact_integer(r))
+        return std::nullopt;
+    return Value::integer(static_cast<int64_t>(r));
 }
 
 Value negate(const Value& a)

@@ -8,11 +8,21 @@ namespace dosgfx::lang {
 
 namespace {
 
-// A tree deeper than this is refused, so that nothing that walks it can run
-// out of stack.
+// Trees deeper than these are refused, so that nothing that walks them can
+// run out of stack: statements inside statements, expressions inside
+// expressions (parentheses, calls, arrays, blocks, operators of a higher
+// binding inside lower ones), and the longest path down an expression's
+// tree (an element of an element ... a[1][1]...). A long flat chain of one
+// level's operators (1 + 2 - 3 ... or a .AND. b .AND. ...) is one node.
+constexpr int max_statement_nesting = 500;
 constexpr int max_nesting = 200;
-// An operator chain (1+1+...+1) makes a tree as tall as it is long.
 constexpr int max_height = 1000;
+
+std::string too_deep_message()
+{
+    return "expression too deep: more than " + std::to_string(max_height) +
+           " operations inside each other";
+}
 
 // Binding powers, loosest first.
 enum Power : int {
@@ -298,8 +308,10 @@ private:
 
     Block body(Stop stop, const Token& opener, const char* closer)
     {
-        if (++depth_ > max_nesting)
-            fail(opener, "statements nested too deeply");
+        if (++statement_depth_ > max_statement_nesting)
+            fail(opener, "statements nested too deeply: this " + describe(opener).substr(5) + " is level " +
+                             std::to_string(statement_depth_) + ", past the " +
+                             std::to_string(max_statement_nesting) + " there may be");
         Block b;
         skip_newlines();
         while (!(this->*stop)()) {
@@ -308,7 +320,7 @@ private:
             b.push_back(statement());
             skip_newlines();
         }
-        --depth_;
+        --statement_depth_;
         return b;
     }
 
@@ -969,7 +981,8 @@ private:
         explicit Nest(Parser& parser, SourcePos pos) : p(parser)
         {
             if (++p.depth_ > max_nesting)
-                p.fail(pos, "expression nested too deeply");
+                p.fail(pos, "expression nested too deeply: more than " + std::to_string(max_nesting) +
+                                " parentheses, calls, arrays, blocks or operators inside each other");
         }
         ~Nest() { --p.depth_; }
     };
@@ -997,6 +1010,24 @@ private:
         return p_none;
     }
 
+    // Whether `left op ...` continues left's chain: + - at one level,
+    // * / % at the next (a chain's op holds one character per operator,
+    // its operands are args), or the same .AND./.OR. again.
+    static bool joins_chain(const Expr& left, int power, const std::string& o)
+    {
+        if (power == p_and || power == p_or)
+            return left.kind == ExprKind::logic && left.op == o;
+        if (power != p_add && power != p_multiply)
+            return false;
+        if (left.kind != ExprKind::binary || left.op.empty() || left.args.size() != left.op.size() + 1)
+            return false;
+        std::string_view level = power == p_add ? "+-" : "*/%";
+        return level.find(left.op[0]) != std::string_view::npos;
+    }
+
+    // expression := prefix { infix-operator expression } ; each operator
+    // binds by its power (infix_power), assignments right to left, the
+    // others left to right.
     ExprPtr expression(int min_power = p_assign)
     {
         Nest nest(*this, peek().pos);
@@ -1022,14 +1053,23 @@ private:
                 continue;
             }
             ExprPtr right = expression(power + 1);
-            ExprPtr e = make(power == p_or || power == p_and ? ExprKind::logic : ExprKind::binary, pos);
-            e->height = std::max(left->height, right->height) + 1;
-            if (e->height > max_height)
-                fail(pos, "expression too long: more than " + std::to_string(max_height) + " operations deep");
             if (o == "<>" || o == "#")
                 o = "!=";
             if (o == "**")
                 o = "^";
+            if (joins_chain(*left, power, o)) {
+                // One more operand of the same level: the chain stays flat.
+                if (left->kind == ExprKind::binary)
+                    left->op += o;
+                left->op_places.push_back(pos);
+                left->height = std::max(left->height, right->height + 1);
+                left->args.push_back(std::move(right));
+                continue;
+            }
+            ExprPtr e = make(power == p_or || power == p_and ? ExprKind::logic : ExprKind::binary, pos);
+            e->height = std::max(left->height, right->height) + 1;
+            if (e->height > max_height)
+                fail(pos, too_deep_message());
             e->op = o;
             e->args.push_back(std::move(left));
             e->args.push_back(std::move(right));
@@ -1043,7 +1083,7 @@ private:
                 height = std::max(height, a->height);
         left->height = std::max(left->height, height + 1);
         if (left->height > max_height)
-            fail(left->pos, "expression too long: more than " + std::to_string(max_height) + " operations deep");
+            fail(left->pos, too_deep_message());
         return left;
     }
 
@@ -1105,7 +1145,7 @@ private:
                     index->args.push_back(expression());
                     index->height = std::max(index->args[0]->height, index->args[1]->height) + 1;
                     if (index->height > max_height)
-                        fail(pos, "expression too long: more than " + std::to_string(max_height) + " operations deep");
+                        fail(pos, too_deep_message());
                     e = std::move(index);
                 } while (accept(","));
                 expect("]", "']'");
@@ -1326,7 +1366,8 @@ private:
     const std::vector<Token>& t_;
     const std::vector<std::string>& files_;
     size_t i_ = 0;
-    int depth_ = 0;
+    int depth_ = 0;            // expressions inside expressions
+    int statement_depth_ = 0;  // statements inside statements
 };
 
 }  // namespace

@@ -135,5 +135,45 @@ INSTANTIATE_TEST_SUITE_P(Macros, MacroFaults, testing::Values(
     FaultCase{"? &('NoSuch()')", "t.prg:1:3: unknown function NOSUCH in the macro \"NoSuch()\"\n  called from T line 1"}
 ), [](const auto& case_info) { return testing_names::case_name(case_info.index, case_info.param.source); });
 
+std::string repeated(const std::string& text, int times)
+{
+    std::string out;
+    for (int i = 0; i < times; ++i)
+        out += text;
+    return out;
+}
+
+std::string nested_ifs(int levels)
+{
+    return "x := 1\n" + repeated("IF x == 1\n", levels) + "? 'deep'\n" + repeated("ENDIF\n", levels);
+}
+
+// What is long is not deep: a flat chain of operators compiles whatever its
+// length; statements and expressions nest each to their own limit, and the
+// message says which and what the limit is.
+TEST(Limits, LongIsNotDeep)
+{
+    struct Case {
+        std::string source;
+        std::string out;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"? 1" + repeated(" + 1", 1000), "      1001\n", ""},
+        {"? 100" + repeated(" - 1 * 2 / 2", 1000) + ", .T." + repeated(" .AND. .T.", 2000), "      -900 .T.\n", ""},
+        {nested_ifs(200), "deep\n", ""},
+        {nested_ifs(501), "",
+         "t.prg:502:1: syntax error: statements nested too deeply: this IF is level 501, past the 500 there may be"},
+        {"? " + repeated("(", 201) + "1" + repeated(")", 201), "",
+         "t.prg:1:203: syntax error: expression nested too deeply: more than 200 parentheses, calls, arrays, "
+         "blocks or operators inside each other"},
+    };
+    for (const Case& c : cases) {
+        testing_lang::RunResult r = testing_lang::run_on_host(c.source);
+        EXPECT_EQ(r.error, c.error) << c.source.substr(0, 60);
+        EXPECT_EQ(r.out, c.out) << c.source.substr(0, 60);
+    }
+}
+
 }  // namespace
 }  // namespace dosgfx

@@ -66,9 +66,9 @@ TEST_F(Cli, ErrorsGiveFileLineColumnAndExitOne)
         std::string program;
         std::string error;
     };
-    std::string long_sum = "? 1";
-    for (int i = 0; i < 50000; ++i)
-        long_sum += "+1";
+    std::string deep_index = "a := {1}\n? a";
+    for (int i = 0; i < 1001; ++i)
+        deep_index += "[1]";
     const Case cases[] = {
         {"? 1 +", "-e:1:6: syntax error: expected a value, found end of the statement"},
         {"? 1\n? (2", "-e:2:5: syntax error: expected ')', found end of the statement"},
@@ -78,8 +78,8 @@ TEST_F(Cli, ErrorsGiveFileLineColumnAndExitOne)
         // A host error: the parameter cannot be lent in conventional memory.
         {"s := REPLICATE('x', 60000)\ns := s + s + s + s + s + s + s + s + s + s + s\n? PAL8TO6(s)",
          "-e:3:3: PAL8TO6: memory exhausted (660001 bytes wanted)\n  called from MAIN line 3"},
-        // The 1000th '+' would make the tree deeper than the compiler goes.
-        {long_sum, "-e:1:2002: syntax error: expression too long: more than 1000 operations deep"},
+        // The 1001st element of an element is deeper than the compiler goes.
+        {deep_index, "-e:2:3001: syntax error: expression too deep: more than 1000 operations inside each other"},
     };
     for (const Case& c : cases) {
         Result r = run_dosgfx({"run", "--headless", "-e", c.program});
