@@ -218,6 +218,8 @@ void Machine::link()
         return Value::integer(frames_.empty() ? 0 : frames_.back().argc);
     });
     functions_.define("TYPE", [this](const std::vector<Value>& args) { return type_of(args); });
+    // QUIT and CANCEL as the standard commands write them.
+    functions_.define("__QUIT", [](const std::vector<Value>&) -> Value { throw QuitSignal{}; });
     link_calls(0);
     linked_calls_ = program_.calls.size();
     set_function_ = functions_.find("SET");
@@ -464,7 +466,7 @@ Value Machine::type_of(const std::vector<Value>& args)
     std::vector<std::string> files = {"TYPE"};
     ExprPtr expr;
     try {
-        std::vector<Token> tokens = preprocess(lex(args[0].as_string(), 0, files[0]), files, {});
+        std::vector<Token> tokens = preprocess(lex(args[0].as_string(), 0, files[0]), files, expression_options());
         expr = parse_expression(tokens, files);
     } catch (const LangError&) {
         return Value::string("UE");
@@ -1136,7 +1138,8 @@ std::unique_ptr<Program> Program::load(const std::vector<SourceFile>& files, Fun
     CompiledProgram compiled;
     std::vector<FileTree> trees;
     for (size_t i = 0; i < files.size(); ++i) {
-        std::vector<Token> tokens = lex(files[i].text, static_cast<int>(i), names[i]);
+        std::string text = source_to_cp437(files[i].text, files[i].encoding, names[i]);
+        std::vector<Token> tokens = lex(text, static_cast<int>(i), names[i]);
         tokens = preprocess(tokens, names, read_header);
         trees.push_back(parse_file(tokens, static_cast<int>(i), names));
     }

@@ -67,7 +67,11 @@ std::vector<ExprPtr> list_of(E&&... items)
 
 class Parser {
 public:
-    Parser(const std::vector<Token>& tokens, const std::vector<std::string>& files) : t_(tokens), files_(files) {}
+    Parser(const std::vector<Token>& tokens, const std::vector<std::string>& files,
+           std::vector<LangError>* errors = nullptr)
+        : t_(tokens), files_(files), errors_(errors)
+    {
+    }
 
     FileTree file(int file_number)
     {
@@ -90,13 +94,24 @@ public:
                     tree.statics.push_back(std::move(v));
                 continue;
             }
-            start.body.push_back(statement());
+            add_statement(start.body);
             skip_newlines();
         }
         if (!start.body.empty())
             tree.routines.push_back(std::move(start));
         while (!at_end()) {
-            tree.routines.push_back(routine());
+            size_t before = i_;
+            try {
+                tree.routines.push_back(routine());
+            } catch (const LangError& e) {
+                if (errors_ == nullptr)
+                    throw;
+                errors_->push_back(e);
+                if (i_ == before)
+                    next();
+                while (!at_end() && !routine_start())
+                    next();
+            }
             skip_newlines();
         }
         return tree;
@@ -265,7 +280,7 @@ private:
         end_of_statement();
         skip_newlines();
         while (!at_end() && !routine_start()) {
-            r.body.push_back(statement());
+            add_statement(r.body);
             skip_newlines();
         }
         return r;
@@ -289,11 +304,33 @@ private:
         while (!(this->*stop)()) {
             if (at_end() || routine_start())
                 fail(opener, std::string("this ") + describe(opener).substr(5) + " has no " + closer);
-            b.push_back(statement());
+            add_statement(b);
             skip_newlines();
         }
         --depth_;
         return b;
+    }
+
+    // A statement into `block`; when errors are collected, a faulty one is
+    // recorded and skipped to its end.
+    void add_statement(Block& block)
+    {
+        if (errors_ == nullptr) {
+            block.push_back(statement());
+            return;
+        }
+        size_t before = i_;
+        int depth = depth_;
+        try {
+            block.push_back(statement());
+        } catch (const LangError& e) {
+            errors_->push_back(e);
+            depth_ = depth;
+            if (i_ == before && !at_end())
+                next();
+            while (peek().kind != TokenKind::newline && !at_end())
+                next();
+        }
     }
 
     StmtPtr stmt(StmtKind kind, SourcePos pos)
@@ -1266,15 +1303,17 @@ private:
 
     const std::vector<Token>& t_;
     const std::vector<std::string>& files_;
+    std::vector<LangError>* errors_ = nullptr;
     size_t i_ = 0;
     int depth_ = 0;
 };
 
 }  // namespace
 
-FileTree parse_file(const std::vector<Token>& tokens, int file, const std::vector<std::string>& files)
+FileTree parse_file(const std::vector<Token>& tokens, int file, const std::vector<std::string>& files,
+                    std::vector<LangError>* errors)
 {
-    Parser p(tokens, files);
+    Parser p(tokens, files, errors);
     return p.file(file);
 }
 
