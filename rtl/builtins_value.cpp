@@ -4,7 +4,7 @@
 #include <string>
 
 #include "host/ascii.h"
-#include "host/builtins_support.h"
+#include "rtl/builtins_support.h"
 
 namespace dosgfx {
 
