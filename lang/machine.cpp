@@ -228,6 +228,8 @@ void Machine::link()
         return Value::integer(frames_.empty() ? 0 : frames_.back().argc);
     });
     functions_.define("TYPE", [this](const std::vector<Value>& args) { return type_of(args); });
+    // QUIT and CANCEL as the standard commands write them.
+    functions_.define("__QUIT", [](const std::vector<Value>&) -> Value { throw QuitSignal{}; });
     link_calls(0);
     linked_calls_ = program_.calls.size();
     set_function_ = functions_.find("SET");

@@ -9,6 +9,7 @@
 #include "lang/lexer.h"
 #include "lang/machine.h"
 #include "lang/parser.h"
+#include "lang/source_text.h"
 
 namespace dosgfx::lang {
 
@@ -24,7 +25,8 @@ std::unique_ptr<Program> Program::load(const std::vector<SourceFile>& files, Fun
     CompiledProgram compiled;
     std::vector<FileTree> trees;
     for (size_t i = 0; i < files.size(); ++i) {
-        std::vector<Token> tokens = lex(files[i].text, static_cast<int>(i), names[i]);
+        std::string text = source_to_cp437(files[i].text, files[i].encoding, names[i]);
+        std::vector<Token> tokens = lex(text, static_cast<int>(i), names[i]);
         tokens = preprocess(tokens, names, read_header);
         trees.push_back(parse_file(tokens, static_cast<int>(i), names));
     }
