@@ -45,7 +45,9 @@ build: $(BUILD)/CMakeCache.txt
 # each on their seeds; then both test runs in one recipe, one after the
 # other, so `make -j test` cannot run them side by side; it ends with one
 # summary of both.
-test: check-layers corpus-note $(BUILD)/CMakeCache.txt $(ASAN_BUILD)/CMakeCache.txt $(FUZZ_BUILD)/CMakeCache.txt
+# Warnings are errors here (and so in CI), not in a user's build.
+test: check-layers corpus-note $(BUILD)/CMakeCache.txt $(ASAN_BUILD)/CMakeCache.txt $(FUZZ_BUILD)/CMakeCache.txt release-check
+	@for b in $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD); do cmake -S . -B $$b -DDOSGFX_WERROR=ON >/dev/null; done
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
 	@scripts/fuzz-seeds.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
 	@scripts/test-both.sh $(JOBS) plain=$(BUILD) sanitizers=$(ASAN_BUILD) -- $(CTEST_ARGS)
