@@ -7,6 +7,7 @@
 #include <iostream>
 
 #include "app/commands.h"
+#include "app/input_file.h"
 #include "app/library_program.h"
 #include "app/session.h"
 #include "app/window.h"
@@ -84,6 +85,10 @@ int command_run(const Options& options)
         for (const std::string& path : options.positional) {
             lang::SourceFile file{path, {}};
             std::string error;
+            if (const std::string problem = input_file_problem(path, true); !problem.empty()) {
+                report("dosgfx run: " + problem);
+                return 1;
+            }
             if (!read_text(path, &file.text, &error)) {
                 report("dosgfx run: cannot read " + path + ": " + error);
                 return 1;
