@@ -7,6 +7,7 @@
 #include <iostream>
 
 #include "app/commands.h"
+#include "app/input_file.h"
 #include "app/library_program.h"
 #include "app/session.h"
 #include "app/window.h"
@@ -89,6 +90,10 @@ bool read_program(const Options& options, std::vector<lang::SourceFile>& files)
         lang::SourceFile file{path, {}};
         file.encoding = encoding;
         std::string error;
+        if (const std::string problem = input_file_problem(path, true); !problem.empty()) {
+            report("dosgfx " + options.command + ": " + problem);
+            return false;
+        }
         if (!read_text(path, &file.text, &error)) {
             report("dosgfx " + options.command + ": cannot read " + path + ": " + error);
             return false;

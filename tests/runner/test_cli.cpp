@@ -126,7 +126,7 @@ TEST_F(Cli, MissingProgramFile)
     TempFolder dir;
     Result r = run_dosgfx({"run", "nothere.prg"}, dir.path());
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("cannot read nothere.prg"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("nothere.prg: no such file"), std::string::npos) << r.err;
 }
 
 TEST_F(Cli, ScriptedKeysReachInkey)
@@ -510,7 +510,7 @@ TEST_F(Cli, PlayWritesAPngOfEveryFrame)
 
     r = run_dosgfx({"play", "none.fli"}, dir.path());
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("cannot read an FLI or FLC header"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("none.fli: no such file"), std::string::npos) << r.err;
 }
 
 }  // namespace
