@@ -651,7 +651,13 @@ Value Machine::execute(size_t entry)
                     Memvar& m = memvars_[static_cast<size_t>(in.a)];
                     if (!m.defined) {
                         SAVE();
-                        fail("undefined variable " + program_.memvars[static_cast<size_t>(in.a)]);
+                        // A name that is no variable may be a field of the
+                        // selected work area.
+                        Value field;
+                        if (!field_value(program_.memvars[static_cast<size_t>(in.a)], field))
+                            fail("undefined variable " + program_.memvars[static_cast<size_t>(in.a)]);
+                        *sp++ = std::move(field);
+                        break;
                     }
                     *sp++ = m.value;
                     break;
@@ -1189,6 +1195,19 @@ const Value* Program::memvar(std::string_view name) const
 void release_program_cycles()
 {
     release_value_cycles();
+}
+
+bool Machine::field_value(const std::string& name, Value& out)
+{
+    const void* is_field = functions_.find("__DBISFIELD");
+    const void* get = functions_.find("__DBFIELDGET");
+    if (is_field == nullptr || get == nullptr)
+        return false;
+    std::vector<Value> args{Value::string(name)};
+    if (!functions_.call(is_field, args).as_logical())
+        return false;
+    out = functions_.call(get, {Value(), Value::string(name)});
+    return true;
 }
 
 }  // namespace dosgfx::lang

@@ -79,6 +79,9 @@ private:
     void ensure_stack(size_t slots);
     void restore_privates(size_t mark);
     [[noreturn]] void fail(const std::string& message);
+    // The value of a field of the selected work area named `name`, when the
+    // host has one.
+    bool field_value(const std::string& name, Value& out);
     std::vector<std::string> trace() const;
     SourcePos place(const Frame& f) const;
     bool exact() ;
