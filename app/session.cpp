@@ -17,6 +17,7 @@
 #include "graphics/graphics.h"
 #include "pc/bios/time.h"
 #include "pc/keyboard.h"
+#include "rtl/builtins.h"
 
 namespace dosgfx {
 
@@ -118,6 +119,7 @@ Session::Session(const Options& options, SessionSetup setup)
             machine_->clock().set_paced(true);
     }
 
+    register_builtins(*host_);
     register_library(*host_);
     db::register_database(*host_);
     if (setup.start_up) {
