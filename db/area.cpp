@@ -26,7 +26,7 @@ Area::~Area()
 
 uint32_t Area::record_count()
 {
-    return table_->record_count();
+    return table_->record_count() + (pending_new_ ? 1 : 0);
 }
 
 void Area::load(uint32_t recno)
@@ -141,7 +141,12 @@ void Area::flush()
     if (!dirty_)
         return;
     dirty_ = false;
-    table_->write(recno_, record_.data());
+    if (pending_new_) {
+        pending_new_ = false;
+        recno_ = table_->append(record_.data());
+    } else {
+        table_->write(recno_, record_.data());
+    }
     update_keys();
 }
 
@@ -406,6 +411,16 @@ bool Area::append(bool release_locks)
     if (release_locks && table_->shared() && !table_->file_locked())
         unlock_all();
     std::vector<uint8_t> blank(table_->record_size(), ' ');
+    if (!table_->shared()) {
+        record_ = blank;
+        recno_ = table_->record_count() + 1;
+        eof_ = bof_ = found_ = false;
+        pending_new_ = true;
+        dirty_ = true;
+        old_keys_.assign(orders_.size(), std::nullopt);
+        apply_relations();
+        return true;
+    }
     uint32_t n = 0;
     try {
         n = table_->append(blank.data());
@@ -521,6 +536,11 @@ void Area::add_order(std::unique_ptr<NtxIndex> ntx)
     if (!ntx->info().condition.empty())
         o.condition = KeyExpr::parse(ntx->info().condition);
     o.ntx = std::move(ntx);
+    // An index of another table: its key names fields this one has not, or
+    // gives a key of another size.
+    Value sample = o.key.eval(db_.host(), [this](std::string_view a, std::string_view n, Value& out) { return field_lookup(a, n, out); });
+    if (sample.is_string() && sample.as_string().size() != static_cast<size_t>(o.ntx->key_size()))
+        fail(gen::corruption, sub::corruption, "Corruption detected: " + o.ntx->name() + " is not an index of " + table_->name());
     orders_.push_back(std::move(o));
     if (order_ == 0)
         order_ = 1;
@@ -734,6 +754,9 @@ void Database::close(int number)
 {
     if (number < 1 || number > max_areas || !areas_[static_cast<size_t>(number)])
         return;
+    // What the area still holds reaches its files first; a failure there is
+    // the caller's error, and the area stays open.
+    areas_[static_cast<size_t>(number)]->commit();
     std::unique_ptr<Area> gone = std::move(areas_[static_cast<size_t>(number)]);
     locates[static_cast<size_t>(number)] = Locate{};
     // Relations into the closed area end with it.

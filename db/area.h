@@ -119,6 +119,9 @@ private:
     uint32_t recno_ = 0;
     bool eof_ = true, bof_ = true, found_ = false;
     bool dirty_ = false;
+    // An exclusive table's new record, written (record, then count) when it
+    // is left: one write of it instead of a blank one and the filled one.
+    bool pending_new_ = false;
     std::vector<std::optional<std::string>> old_keys_;  // per order; nullopt: not in the index
     std::vector<Order> orders_;
     int order_ = 0;

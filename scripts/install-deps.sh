@@ -14,6 +14,8 @@ packages=(
     libstb-dev          # stb_image, a peer in the GIF benchmark
     libavcodec-dev libavutil-dev  # ffmpeg's flic decoder, the peer in the FLI benchmark
     liblua5.4-dev       # Lua, the peer in the sorting and language benchmarks
+    libsqlite3-dev      # SQLite, the peer in the tables' benchmark
+    python3-dbf python3-dbfread  # independent readers and writers of the tables the tests check
     libsdl2-dev         # the window and the speaker's sound
     console-data        # the console fonts loaded into the video ROM
     clang               # libFuzzer and sanitizers (runtime package below)
