@@ -1,5 +1,7 @@
 #include "app/session.h"
 
+#include "db/functions.h"
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -119,6 +121,7 @@ Session::Session(const Options& options, SessionSetup setup)
 
     register_builtins(*host_);
     register_library(*host_);
+    db::register_database(*host_);
     if (setup.start_up) {
         functions_ = std::make_unique<lang::HostFunctions>(*host_);
         try {
