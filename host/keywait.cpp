@@ -114,6 +114,8 @@ std::optional<uint16_t> KeyWait::poll()
             throw HostError(e.what());
         }
         key = take.ax;
+        if (cancel_filter_ && cancel_filter_(*key))
+            key.reset();
     }
     std::optional<bool> outer = poll_found_;
     poll_found_ = key.has_value();

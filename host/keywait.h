@@ -60,6 +60,10 @@ public:
     // before its first poll: a front end takes its screenshots or schedules
     // its automatic keys there.
     void set_wait_observer(std::function<void()> observer) { wait_observer_ = std::move(observer); }
+    // Called with each key word a poll takes, before anything else sees it:
+    // true when the key was a cancel request and has been dealt with (the
+    // callback may raise to stop the program); the key is then dropped.
+    void set_cancel_filter(std::function<bool(uint16_t)> filter) { cancel_filter_ = std::move(filter); }
     uint32_t empty_polls() const { return empty_polls_; }
     uint64_t idle_events_raised() const { return idle_raised_; }
 
@@ -80,6 +84,7 @@ private:
     uint64_t idle_raised_ = 0;
     bool idle_events_ = true;
     std::function<void()> wait_observer_;
+    std::function<bool(uint16_t)> cancel_filter_;
     // The result of the poll whose hook list is running (nested waits keep
     // their own); empty outside a poll.
     std::optional<bool> poll_found_;

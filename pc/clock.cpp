@@ -106,6 +106,17 @@ void Clock::set_paced(bool paced)
     update_attention();
 }
 
+uint64_t Clock::wall_time() const
+{
+    if (!paced_)
+        return now_;
+    const int64_t wall_ns = wall_now_ns() - wall_origin_ns_;
+    if (wall_ns <= 0)
+        return now_;
+    const uint64_t t = virtual_origin_ + static_cast<uint64_t>(static_cast<double>(wall_ns) * pit_input_hz / 1e9);
+    return std::max(t, now_);
+}
+
 void Clock::pace()
 {
     pace_to(now_);

@@ -77,6 +77,9 @@ public:
     void set_paced(bool paced);
     bool paced() const { return paced_; }
     static constexpr uint64_t pace_check_cycles = 1193;  // about 1 ms
+    // Paced: the virtual time that matches the wall clock now (never before
+    // now()). Unpaced: now().
+    uint64_t wall_time() const;
 
 private:
     struct Event {
