@@ -35,6 +35,12 @@ struct CancelRun {
     std::string where;
 };
 
+// "Cancelled at MAIN (12)", the line a cancelled run ends with.
+inline std::string cancel_message(const CancelRun& c)
+{
+    return c.where.empty() ? std::string("Cancelled") : "Cancelled at " + c.where;
+}
+
 class RunClock {
 public:
     explicit RunClock(pc::Clock& clock) : clock_(clock) {}
