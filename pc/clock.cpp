@@ -78,6 +78,14 @@ uint64_t Clock::next_event_time() const
     return events_.empty() ? UINT64_MAX : events_.front().when;
 }
 
+uint64_t Clock::next_event_time_except(EventId id) const
+{
+    for (const Event& e : events_)
+        if (e.id != id)
+            return e.when;
+    return UINT64_MAX;
+}
+
 void Clock::fire_due()
 {
     if (firing_)

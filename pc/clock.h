@@ -68,6 +68,8 @@ public:
 
     // Time of the earliest pending event, or UINT64_MAX.
     uint64_t next_event_time() const;
+    // The same, leaving out the event `id`.
+    uint64_t next_event_time_except(EventId id) const;
 
     size_t pending_events() const { return events_.size(); }
 

@@ -21,6 +21,7 @@ packages=(
 # No test needs a display: the tests run the program headless (no DISPLAY).
 tools=(
     xvfb time           # a private display and the CPU time of a run under it
+    xdotool tmux        # driving a window (close requests, keys) and a terminal in the checks
 )
 
 sudo=""

@@ -144,3 +144,4 @@ TEST_F(ProgramClock, AFrontEndsRequestStopsAComputingProgram)
 
 }  // namespace
 }  // namespace dosgfx
+
