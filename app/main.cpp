@@ -11,8 +11,21 @@
 #include "app/options.h"
 #include "graphics/graphics.h"
 
+#ifndef DOSGFX_VERSION
+#define DOSGFX_VERSION "unknown"
+#endif
+
 namespace dosgfx {
 
+namespace {
+
+// Where a usage error points: the command's own help when one was named.
+std::string help_hint(const std::string& command)
+{
+    return command.empty() ? "Try 'dosgfx help'.\n" : "Try 'dosgfx help " + command + "'.\n";
+}
+
+}  // namespace
 
 }  // namespace dosgfx
 
@@ -24,8 +37,12 @@ int main(int argc, char** argv)
     try {
         parsed = parse_command_line(args);
     } catch (const UsageError& e) {
-        std::fprintf(stderr, "dosgfx: %s\nTry 'dosgfx --help'.\n", e.what());
+        std::fprintf(stderr, "dosgfx: %s\n%s", e.what(), help_hint(command_named_in(args)).c_str());
         return 2;
+    }
+    if (parsed.version) {
+        std::printf("dosgfx %s\n", DOSGFX_VERSION);
+        return 0;
     }
     if (parsed.bare) {
         std::fputs((usage_text() + "\n" + function_list_text(library_function_names())).c_str(), stdout);
@@ -48,7 +65,7 @@ int main(int argc, char** argv)
         return command_demo(options);
     } catch (const UsageError& e) {
         std::fflush(stdout);
-        std::fprintf(stderr, "dosgfx %s: %s\nTry 'dosgfx --help'.\n", options.command.c_str(), e.what());
+        std::fprintf(stderr, "dosgfx %s: %s\n%s", options.command.c_str(), e.what(), help_hint(options.command).c_str());
         return 2;
     } catch (const std::exception& e) {
         std::fflush(stdout);

@@ -187,8 +187,22 @@ std::string usage_text()
                        "\n") +
            shared_options +
            "\n"
-           "'dosgfx COMMAND --help' tells more of a command and its own options;\n"
+           "  --version              the program's version\n"
+           "\n"
+           "'dosgfx help COMMAND' (or 'dosgfx COMMAND --help') tells more of a command and\n"
+           "its own options;\n"
            "'dosgfx' alone also lists the library's functions a program can call.\n";
+}
+
+std::string command_named_in(const std::vector<std::string>& args)
+{
+    for (const std::string& arg : args) {
+        if (arg == "--")
+            break;
+        if (is_command(arg))
+            return arg;
+    }
+    return {};
 }
 
 std::string command_help_text(const std::string& command)
@@ -232,10 +246,23 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& args)
     bool headless = false;
     bool window = false;
     bool only_positional = false;
+    bool help_word = false;  // `dosgfx help [COMMAND]`
 
     for (size_t i = 0; i < args.size(); ++i) {
         std::string_view arg = args[i];
         if (only_positional || arg.empty() || arg[0] != '-' || arg == "-") {
+            if (o.command.empty() && !help_word && arg == "help") {
+                help_word = true;
+                parsed.help = true;
+                continue;
+            }
+            if (help_word) {
+                if (!o.command.empty() || !is_command(arg))
+                    throw UsageError("help takes one command name (run, check, view, play or demo), not '" +
+                                     std::string(arg) + "'");
+                o.command = std::string(arg);
+                continue;
+            }
             if (o.command.empty()) {
                 if (!is_command(arg))
                     throw UsageError("unknown command '" + std::string(arg) + "' (run, check, view, play or demo)");
@@ -272,6 +299,9 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& args)
         if (name == "-h" || name == "--help") {
             no_value();
             parsed.help = true;
+        } else if (name == "--version") {
+            no_value();
+            parsed.version = true;
         } else if (name == "--dpmi") {
             no_value();
             o.dpmi = true;
@@ -368,7 +398,7 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& args)
         }
     }
 
-    if (parsed.help)
+    if (parsed.help || parsed.version)
         return parsed;
     if (headless && window)
         throw UsageError("--headless and --window exclude each other");

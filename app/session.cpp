@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <exception>
@@ -91,7 +92,10 @@ Session::Session(const Options& options, SessionSetup setup)
             throw SessionError("cannot open a window: " + error);
         if (window_)
             machine_->clock().set_paced(true);
-        else if (!options.time_of_day)
+        else
+            // A display was named but does not answer: say so, once.
+            std::fprintf(stderr, "dosgfx: no window: %s; running headless\n", error.c_str());
+        if (!window_ && !options.time_of_day)
             // No window after all: a headless run's fixed time, before
             // anything has run.
             machine_->memory().write32(pc::bda_tick_count, pc::ticks_at_time_of_day(pc::default_boot_seconds));
