@@ -9,6 +9,7 @@
 
 #include "app/commands.h"
 #include "app/options.h"
+#include "app/wav.h"
 #include "graphics/graphics.h"
 
 #ifndef DOSGFX_VERSION
@@ -54,15 +55,20 @@ int main(int argc, char** argv)
     }
     const Options& options = parsed.options;
     try {
+        int status = 0;
         if (options.command == "run")
-            return command_run(options);
-        if (options.command == "check")
-            return command_check(options);
-        if (options.command == "view")
-            return command_view(options);
-        if (options.command == "play")
-            return command_play(options);
-        return command_demo(options);
+            status = command_run(options);
+        else if (options.command == "check")
+            status = command_check(options);
+        else if (options.command == "view")
+            status = command_view(options);
+        else if (options.command == "play")
+            status = command_play(options);
+        else
+            status = command_demo(options);
+        if (options.wav)
+            status = write_kept_tones(options.command, *options.wav, status);
+        return status;
     } catch (const UsageError& e) {
         std::fflush(stdout);
         std::fprintf(stderr, "dosgfx %s: %s\n%s", options.command.c_str(), e.what(), help_hint(options.command).c_str());

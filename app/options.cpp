@@ -77,6 +77,7 @@ constexpr char shared_options[] =
     "                         extender (its blocks above 1 MB, through descriptors)\n"
     "  --time HH:MM:SS        the time of day the PC starts at (default: 08:00:00\n"
     "                         headless, the real time of day in a window)\n"
+    "  --wav FILE             write what the speaker played (TONE) as a WAV file\n"
     "  -h, --help             help (after a command: that command's own)\n";
 
 constexpr char run_text[] =
@@ -160,16 +161,15 @@ constexpr char demo_text[] =
     "\n"
     "The demonstration: a GIF picture in 640x480 with 256 colours, a tone, a fade to\n"
     "black and back to the mode it found; after 60 idle seconds in a wait for a key,\n"
-    "the screen saver. Drive C: is the project's assets/ folder (it holds\n"
-    "harley.gif) unless --drive says otherwise. The switch goes to the library's\n"
+    "the screen saver. Drive C: is the folder of the program's own files (it holds\n"
+    "harley.gif: share/dosgfx beside the program's folder) unless --drive says otherwise. The switch goes to the library's\n"
     "start-up procedure: /BANNER shows the banner first. In a window when a display\n"
     "is there; headless, a key comes two seconds into every wait unless --keys gives\n"
     "the keys.\n"
     "\n"
     "Options of demo:\n"
     "  --shots DIR            write a PNG screenshot to DIR as each wait for a key\n"
-    "                         begins (wait-01.png, ...)\n"
-    "  --wav FILE             write what the speaker played as a WAV file\n";
+    "                         begins (wait-01.png, ...)\n";
 
 }  // namespace
 
@@ -412,8 +412,6 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& args)
         throw UsageError("--preprocess belongs to the run command");
     if (!o.encoding.empty() && o.command != "run" && o.command != "check")
         throw UsageError("--encoding belongs to the run and check commands");
-    if (o.wav && o.command != "demo")
-        throw UsageError("--wav belongs to the demo command");
     if (o.shots && o.command != "play" && o.command != "demo" && o.command != "view")
         throw UsageError("--shots belongs to the view, play and demo commands");
     if (o.times && o.command != "play" && o.command != "view")

@@ -12,6 +12,7 @@
 #include "app/key_script.h"
 #include "app/library_program.h"
 #include "app/terminal_keys.h"
+#include "app/wav.h"
 #include "app/window.h"
 #include "graphics/graphics.h"
 #include "pc/bios/time.h"
@@ -54,6 +55,7 @@ bool display_available()
 
 Session::Session(const Options& options, SessionSetup setup)
 {
+    keep_tones_ = options.wav.has_value();
     // The key script first: a bad one is the user's mistake, found before
     // anything starts.
     std::shared_ptr<pc::KeyScript> script;
@@ -134,7 +136,12 @@ Session::Session(const Options& options, SessionSetup setup)
     }
 }
 
-Session::~Session() = default;
+Session::~Session()
+{
+    // The speaker's tones for --wav, written by main when the command is done.
+    if (keep_tones_)
+        keep_session_tones(machine_->speaker().events(), machine_->clock().now());
+}
 
 void Session::linger()
 {
