@@ -20,6 +20,17 @@ void argument_error(int n, const char* expected)
     throw HostError("argument error: argument " + std::to_string(n) + " is not " + expected);
 }
 
+void argument_value_error(int n, const std::string& why)
+{
+    throw HostError("argument error: argument " + std::to_string(n) + " " + why);
+}
+
+Value zero_divisor(const Value& kept)
+{
+    // The default handling of the error; an error system routes it here.
+    return kept;
+}
+
 void bound_error(const std::string& what)
 {
     throw HostError("bound error: " + what);
@@ -155,27 +166,33 @@ namespace {
 
 // The console -----------------------------------------------------------------
 
-std::string joined(const Args& args)
+std::string joined(const BuiltinState& state, const Args& args)
 {
+    DisplaySettings display = state.display();
     std::string text;
     for (size_t i = 0; i < args.size(); ++i) {
         if (i != 0)
             text += ' ';
-        text += console_text(args[i]);
+        text += console_text(args[i], display);
     }
     return text;
 }
 
+// QOUT and QQOUT show on the screen while SET CONSOLE is on.
 Value qout(BuiltinContext& context, const Args& args)
 {
+    if (!context.state.logical(set_number::console))
+        return Value();
     context.host.terminal.console_newline();
-    context.host.terminal.console(joined(args));
+    context.host.terminal.console(joined(context.state, args));
     return Value();
 }
 
 Value qqout(BuiltinContext& context, const Args& args)
 {
-    context.host.terminal.console(joined(args));
+    if (!context.state.logical(set_number::console))
+        return Value();
+    context.host.terminal.console(joined(context.state, args));
     return Value();
 }
 
@@ -227,7 +244,7 @@ void register_builtins(Host& host)
 {
     auto registration = std::make_shared<Registration>(host.impl());
     const std::array tables = {console_builtins(), string_builtins(), transform_builtins(), number_builtins(),
-                               array_builtins(),   value_builtins(),  date_builtins(),      screen_builtins(), key_builtins()};
+                               array_builtins(),   value_builtins(), set_builtins(),  date_builtins(),      screen_builtins(), key_builtins()};
     for (std::span<const Builtin> table : tables)
         for (const Builtin& builtin : table)
             host.register_value_function(builtin.name, [registration, body = builtin.body](const Args& args) {

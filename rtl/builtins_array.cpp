@@ -222,7 +222,7 @@ Value ascan(BuiltinContext& context, const Args& args)
         return Value::integer(0);
     }
     for (size_t i = r.first; i < r.first + r.count; ++i)
-        if (scan_match(a[i], *wanted, context.state.exact))
+        if (scan_match(a[i], *wanted, context.state.exact()))
             return Value::integer(static_cast<int64_t>(i) + 1);
     return Value::integer(0);
 }

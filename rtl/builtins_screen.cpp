@@ -71,7 +71,7 @@ void write_here(Terminal& terminal, const std::string& text, const Value* colour
 Value devout(BuiltinContext& context, const Args& args)
 {
     const Value* v = arg(args, 1);
-    write_here(context.host.terminal, v == nullptr ? "NIL" : console_text(*v), arg(args, 2));
+    write_here(context.host.terminal, v == nullptr ? "NIL" : console_text(*v, context.state.display()), arg(args, 2));
     return Value();
 }
 
@@ -79,7 +79,7 @@ Value devout(BuiltinContext& context, const Args& args)
 Value devoutpict(BuiltinContext& context, const Args& args)
 {
     const Value* v = arg(args, 1);
-    std::string text = transform_text(v == nullptr ? Value() : *v, string_arg(args, 2));
+    std::string text = transform_text(v == nullptr ? Value() : *v, string_arg(args, 2), context.state.display());
     write_here(context.host.terminal, text, arg(args, 3));
     return Value();
 }

@@ -209,7 +209,7 @@ Value stuff(BuiltinContext&, const Args& args)
 // What PADL, PADR and PADC pad: a string as it is, a number as STR gives it
 // without its leading spaces, a date as DTOC. Other values have no text to
 // pad: the result is "" (nullopt here).
-std::optional<std::string> pad_text(const Args& args)
+std::optional<std::string> pad_text(const BuiltinState& state, const Args& args)
 {
     const Value* v = arg(args, 1);
     if (v == nullptr)
@@ -220,7 +220,7 @@ std::optional<std::string> pad_text(const Args& args)
     case Value::Type::numeric:
         return std::string(without_leading(number_text(v->as_number())));
     case Value::Type::date:
-        return date_text(v->as_date());
+        return date_text(v->as_date(), state.display().date_format);
     default:
         return std::nullopt;
     }
@@ -228,10 +228,10 @@ std::optional<std::string> pad_text(const Args& args)
 
 enum class Side { left, right, centre };
 
-Value pad(const Args& args, Side side)
+Value pad(const BuiltinState& state, const Args& args, Side side)
 {
     size_t width = checked_string_size(std::trunc(number_arg(args, 2)));
-    std::optional<std::string> padded = pad_text(args);
+    std::optional<std::string> padded = pad_text(state, args);
     if (!padded)
         return Value::string("");
     const std::string& text = *padded;
@@ -248,19 +248,19 @@ Value pad(const Args& args, Side side)
     return Value::string(std::string(before, fill) + text + std::string(missing - before, fill));
 }
 
-Value padl(BuiltinContext&, const Args& args)
+Value padl(BuiltinContext& context, const Args& args)
 {
-    return pad(args, Side::left);
+    return pad(context.state, args, Side::left);
 }
 
-Value padr(BuiltinContext&, const Args& args)
+Value padr(BuiltinContext& context, const Args& args)
 {
-    return pad(args, Side::right);
+    return pad(context.state, args, Side::right);
 }
 
-Value padc(BuiltinContext&, const Args& args)
+Value padc(BuiltinContext& context, const Args& args)
 {
-    return pad(args, Side::centre);
+    return pad(context.state, args, Side::centre);
 }
 
 Value chr(BuiltinContext&, const Args& args)
@@ -275,22 +275,41 @@ Value asc(BuiltinContext&, const Args& args)
     return Value::integer(s.empty() ? 0 : static_cast<uint8_t>(s[0]));
 }
 
-// STR(n [, width [, decimals]]): a width alone means no decimals; a width
-// too small for the number gives that many asterisks.
+// STR(n [, width [, decimals]]): without a width, the number's own width
+// and decimals; a width (0 or less: 10) alone means no decimals, and with
+// decimals the width holds them and their point (a width of 1 ignores
+// them). A width too small for the number gives that many asterisks. A
+// width or decimals given as anything but a number is an argument error.
 std::string str_text(const Args& args)
 {
     const Value* v = arg(args, 1);
     if (v == nullptr || !v->is_number())
         argument_error(1, "numeric");
-    std::optional<int> width = optional_int(args, 2);
-    std::optional<int> decimals = optional_int(args, 3);
-    if (width && !decimals)
+    const Value* width_arg = arg(args, 2);
+    const Value* decimals_arg = arg(args, 3);
+    if (width_arg != nullptr && !width_arg->is_number())
+        argument_error(2, "numeric");
+    if (decimals_arg != nullptr && !decimals_arg->is_number())
+        argument_error(3, "numeric");
+    const Number n = v->as_number();
+    int width = number_width(n);
+    int decimals = n.integer ? 0 : n.decimals;
+    if (width_arg != nullptr) {
+        checked_string_size(width_arg->as_double());
+        width = to_int(width_arg->as_double());
+        if (width < 1)
+            width = 10;
         decimals = 0;
-    if (width)
-        checked_string_size(*width);
-    if (decimals)
-        decimals = std::clamp(*decimals, 0, 20);
-    return number_text(v->as_number(), width, decimals);
+    }
+    if (width > 1 && decimals_arg != nullptr) {
+        decimals = std::clamp(to_int(decimals_arg->as_double()), 0, max_shown_decimals);
+        if (decimals > 0 && width_arg != nullptr)
+            width -= decimals + 1;
+    }
+    int size = decimals > 0 ? width + 1 + decimals : width;
+    if (size <= 0)
+        return "";
+    return number_text(n, size, decimals);
 }
 
 Value str(BuiltinContext&, const Args& args)
@@ -317,8 +336,12 @@ Value strzero(BuiltinContext&, const Args& args)
 
 // VAL: the number at the start of the text (after blanks), as many decimals
 // as there are characters after the first point, an integer without one.
+// Its width is the text's length, less the point and the decimals when
+// there are decimals; a text longer than ten characters there (or the
+// empty text) gives the width of the number's size.
 Value val(BuiltinContext&, const Args& args)
 {
+    constexpr size_t longest_own_width = 10;
     const std::string& s = string_arg(args, 1);
     size_t i = 0;
     while (i < s.size() && (s[i] == ' ' || s[i] == '\t'))
@@ -340,11 +363,16 @@ Value val(BuiltinContext&, const Args& args)
             digits = true;
         }
     }
-    int decimals = point == std::string::npos ? 0 : static_cast<int>(std::min<size_t>(s.size() - point - 1, 20));
+    size_t after_point = point == std::string::npos ? 0 : s.size() - point - 1;
+    int decimals = static_cast<int>(std::min<size_t>(after_point, max_number_decimals));
+    size_t whole = decimals > 0 ? point : s.size();
     double value = digits ? std::strtod(s.substr(start, i - start).c_str(), nullptr) : 0.0;
+    Number n{value, false, decimals};
     if (point == std::string::npos && std::fabs(value) < 9.0e15)
-        return Value::integer(static_cast<int64_t>(value));
-    return Value::number(value, decimals);
+        n = Number{std::trunc(value), true, 0};
+    if (whole > 0 && whole <= longest_own_width)
+        n.width = static_cast<int>(whole);
+    return Value::number(n);
 }
 
 // The first character's class; an empty string is in none.

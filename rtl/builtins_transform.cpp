@@ -222,7 +222,7 @@ std::string transform_logical(bool value, const Picture& p)
 
 }  // namespace
 
-std::string transform_text(const Value& value, std::string_view picture)
+std::string transform_text(const Value& value, std::string_view picture, const DisplaySettings& display)
 {
     Picture p = parse_picture(picture);
     switch (value.type()) {
@@ -235,7 +235,7 @@ std::string transform_text(const Value& value, std::string_view picture)
     case Value::Type::logical:
         return transform_logical(value.as_logical(), p);
     case Value::Type::date:
-        return date_text(value.as_date());
+        return date_text(value.as_date(), display.date_format);
     default:
         argument_error(1, "character, numeric, logical or a date");
     }
@@ -243,11 +243,11 @@ std::string transform_text(const Value& value, std::string_view picture)
 
 namespace {
 
-Value transform(BuiltinContext&, const Args& args)
+Value transform(BuiltinContext& context, const Args& args)
 {
     const Value* v = arg(args, 1);
     std::string_view picture = given(args, 2) ? std::string_view(string_arg(args, 2)) : std::string_view();
-    return Value::string(transform_text(v == nullptr ? Value() : *v, picture));
+    return Value::string(transform_text(v == nullptr ? Value() : *v, picture, context.state.display()));
 }
 
 constexpr Builtin table[] = {

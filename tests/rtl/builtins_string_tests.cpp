@@ -1,4 +1,6 @@
 // The string built-ins, TRANSFORM with its pictures, and what they raise.
+#include <cmath>
+
 #include "builtin_cases.h"
 #include "host/host_fixture.h"
 
@@ -114,23 +116,102 @@ TEST_F(StringBuiltins, NumbersToTextAndBack)
         {"STR", {N(2.675, 3), I(6), I(2)}, S("  2.68")},  // half away from zero
         {"STR", {N(-2.5, 1), I(4), I(0)}, S("  -3")},
         {"STR", {I(123456), I(3)}, S("***")},  // too wide
-        {"STR", {N(1.0 / 3.0, 2)}, S("         0.33")},  // the console's width
+        {"STR", {N(1.0 / 3.0, 2)}, S("         0.33")},  // its own width
         {"STR", {N(1.5, 1), I(8), I(3)}, S("   1.500")},
         {"STRZERO", {I(-5), I(4)}, S("-005")},
         {"STRZERO", {I(42), I(6)}, S("000042")},
         {"STRZERO", {N(3.5, 1), I(6), I(2)}, S("003.50")},
         {"STRZERO", {I(12345), I(3)}, S("***")},
         {"STRZERO", {I(7)}, S("0000000007")},
-        {"VAL", {S("  12")}, I(12)},
-        {"VAL", {S("-2.50")}, N(-2.5, 2)},
-        {"VAL", {S("1.2.3")}, N(1.2, 3)},  // decimals: every character after the first point
-        {"VAL", {S(".5")}, N(0.5, 1)},
-        {"VAL", {S("abc")}, I(0)},
-        {"VAL", {S("")}, I(0)},
-        {"VAL", {S("1e3")}, I(1)},
-        {"VAL", {S("+7x")}, I(7)},
+        // VAL's width is the text's length, less the point and decimals.
+        {"VAL", {S("  12")}, W(12, 4)},
+        {"VAL", {S("-2.50")}, W(-2.5, 2, 2)},
+        {"VAL", {S("1.2.3")}, W(1.2, 1, 3)},  // decimals: every character after the first point
+        {"VAL", {S(".5")}, W(0.5, 0, 1)},
+        {"VAL", {S("abc")}, W(0, 3)},
+        {"VAL", {S("")}, I(0)},  // the width of its size
+        {"VAL", {S("1e3")}, W(1, 3)},
+        {"VAL", {S("+7x")}, W(7, 3)},
     };
     expect_calls(host, cases);
+}
+
+// STR of numbers with widths of their own and of their size, as the
+// language this runtime follows shows them (each case checked there).
+TEST_F(StringBuiltins, StrShowsWidthsDigitsAndStars)
+{
+    struct Case {
+        std::vector<Value> args;
+        const char* text;
+    };
+    const Case cases[] = {
+        // VAL: the text's length (ten at most), less point and decimals.
+        {{host.call("VAL", {S("12")})}, "12"},
+        {{host.call("VAL", {S(" ")})}, "0"},
+        {{host.call("VAL", {S("1.")})}, " 1"},
+        {{host.call("VAL", {S("1..")})}, "1.0"},
+        {{host.call("VAL", {S("-1.")})}, " -1"},
+        {{host.call("VAL", {S("")})}, "         0"},
+        {{host.call("VAL", {S(" 1.5 ")})}, " 1.50"},
+        {{host.call("VAL", {S("12345678901234")})}, "      12345678901234"},  // past ten: by size
+        {{host.call("VAL", {S(std::string(15, ' ') + "7")})}, "         7"},
+        {{host.call("VAL", {S("1234567890.12345")})}, "1234567890.12345"},
+        // Computed numbers: 10 columns, 20 above 9999999999 or below -999999999.
+        {{I(999999999)}, " 999999999"},
+        {{I(1000000000)}, "1000000000"},
+        {{I(10000000000)}, "         10000000000"},
+        {{I(-999999999)}, "-999999999"},
+        {{I(-1000000000)}, "         -1000000000"},
+        {{N(10000000005.0, 1)}, "         10000000005.0"},
+        // Sixteen significant digits, then zeros; no unit added by rounding.
+        {{I(1000000000000000), I(20)}, "    1000000000000000"},
+        {{N(0.1 + 0.2, 1), I(20), I(18)}, "0.300000000000000000"},
+        {{N(1.0 / 3.0, 2), I(25), I(20)}, "   0.33333333333333330000"},
+        {{N(1.0 / 3.0, 2), I(40), I(30)}, "        0.333333333333333300000000000000"},
+        {{N(std::pow(2.0, 60), 2)}, " 1152921504606847000.00"},
+        {{N(123456789.123456789, 9), I(20), I(9)}, " 123456789.123456800"},
+        {{N(8.995, 3), I(10), I(2)}, "      9.00"},
+        {{N(1.005, 3), I(10), I(2)}, "      1.01"},
+        {{N(-0.4, 1), I(5), I(0)}, "    0"},
+        {{N(-0.001, 3), I(10), I(2)}, "      0.00"},
+        // Widths of 0 or less are 10; decimals fit inside a given width.
+        {{I(-5), I(0)}, "        -5"},
+        {{I(5), I(-1)}, "         5"},
+        {{N(1.25, 2), I(0), I(1)}, "       1.3"},
+        {{N(1.25, 2), I(5), I(-1)}, "    1"},
+        {{N(1.25, 2), I(5), I(9)}, "*****"},
+        {{I(12), I(3), I(1)}, "***"},
+        // Too wide: asterisks only, the point too.
+        {{I(123), I(2)}, "**"},
+        {{N(1234.5, 1), I(6), I(2)}, "******"},
+        {{N(std::pow(10.0, 25), 2)}, "***********************"},
+        {{N(NAN, 2)}, "*************"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(host.call("STR", c.args), S(c.text));
+    }
+    // A width or decimals that is given but not a number is an argument error.
+    const ErrorCase errors[] = {
+        {"STR", {N(1.25, 2), Value(), I(1)}, "argument error: argument 2 is not numeric"},
+        {"STR", {I(5), S("3")}, "argument error: argument 2 is not numeric"},
+        {"STR", {I(5), I(3), L(true)}, "argument error: argument 3 is not numeric"},
+    };
+    expect_errors(host, errors);
+}
+
+// A number keeps the width it was made with through INT and ABS (of a
+// positive integer), and loses it in arithmetic and ROUND.
+TEST_F(StringBuiltins, WidthsFollowTheirNumbers)
+{
+    auto str = [&](const Value& v) { return host.call("STR", {v}).as_string(); };
+    Value twelve = host.call("VAL", {S("12")});
+    EXPECT_EQ(str(host.call("INT", {host.call("VAL", {S("12.5")})})), "12");
+    EXPECT_EQ(str(host.call("ABS", {twelve})), "12");
+    EXPECT_EQ(str(host.call("ABS", {host.call("VAL", {S("-12")})})), "        12");
+    EXPECT_EQ(str(host.call("INT", {W(12345678901.5, 11, 1)})), "12345678901");
+    EXPECT_EQ(str(host.call("ROUND", {W(12345678901.5, 11, 1), I(0)})), "         12345678902");
+    EXPECT_EQ(str(host.call("ABS", {N(-5.25, 2)})), "         5.25");
 }
 
 TEST_F(StringBuiltins, TransformPictures)

@@ -24,13 +24,14 @@ TEST(ConsoleText, ValuesAsTheConsoleShowsThem)
         {Value::integer(3), "         3"},
         {Value::integer(-42), "       -42"},
         {Value::integer(1234567890), "1234567890"},
-        {Value::integer(12345678901), "         12345678901"},  // ten digits on: width 20
+        {Value::integer(12345678901), "         12345678901"},  // above 9999999999: width 20
+        {Value::integer(-1000000000), "         -1000000000"},  // below -999999999: width 20
         {Value::number(1.0 / 3.0), "         0.33"},             // width 10, the point and 2 decimals
         {Value::number(2.5, 1), "         2.5"},
         {Value::number(-0.004, 2), "         0.00"},             // no "-0.00"
         {Value::number(2.675, 2), "         2.68"},              // half away from zero
         {Value::number(-1.5, 0), "        -2"},
-        {Value::number(NAN), "**********"},
+        {Value::number(NAN), "*************"},  // its width of 10, the point and 2 decimals
         {Value::logical(true), ".T."},
         {Value::logical(false), ".F."},
         {Value::nil(), "NIL"},
