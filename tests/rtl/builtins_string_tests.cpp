@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "builtin_cases.h"
+#include "host/date.h"
 #include "host/host_fixture.h"
 
 namespace hosttest {
@@ -229,7 +230,7 @@ TEST_F(StringBuiltins, TransformPictures)
         {N(2.675, 3), "9.99", "2.68"},
         {N(0.5, 1), "999.99", "  0.50"},
         {N(-0.5, 1), "99.99", "-0.50"},
-        {N(-0.5, 1), "9.99", "-.50"},  // the lone zero gives way to the sign
+        {N(-0.5, 1), "9.99", "*.**"},  // no room for the sign and the zero
         {N(-0.001, 3), "9.99", "0.00"},  // rounded to zero: no sign
         {I(12345), "999", "***"},  // does not fit
         {I(-123), "999", "***"},  // no room for the sign
@@ -244,11 +245,11 @@ TEST_F(StringBuiltins, TransformPictures)
         {I(0), "@Z 999", "   "},
         {I(42), "@B 9999", "42  "},
         {I(-42), "@( 9999", "( 42)"},  // the parenthesis takes a leading blank
-        {I(-4242), "@( 9999", "(4242)"},  // no blank to take: the parenthesis goes before
+        {I(-4242), "@( 9999", "(242)"},  // no blank to take: the parenthesis takes a digit's
         {I(42), "@( 9999", "  42"},
         {N(1234.5, 1), "@E 9,999.99", "1.234,50"},
         {I(5), "@C 99", " 5 CR"},
-        {I(-5), "@X 99", "-5 DB"},
+        {I(-5), "@X 99", " 5 DB"},  // DB instead of the sign
         {I(42), "", "        42"},  // no template: as the console shows it
         {N(2.5, 2), "@B", "2.50         "},
         {I(-5), "@(", "(        5)"},
@@ -257,21 +258,180 @@ TEST_F(StringBuiltins, TransformPictures)
         {S("hello"), "!XX", "Hel"},
         {S("hello"), "@! XX", "HE"},
         {S("5551234"), "@R 999-9999", "555-1234"},
-        {S("5551234"), "999-9999", "555-234 "},  // without R the template's character takes a place
+        {S("5551234"), "999-9999", "555-234"},  // without R the template's character takes a place
         {S("ab"), "@R XX-XX", "ab-  "},
         {S("abc"), "", "abc"},
-        {S("x"), "AN", "x "},
+        {S("x"), "AN", "x"},  // no padding without R
         // Logicals, dates, NIL.
         {L(true), "", "T"},
         {L(false), "Y", "N"},
-        {L(true), "[L]", "[T"},
+        {L(true), "[L]", "["},  // without R only the first character counts
+        {L(true), "@R [L]", "[T]"},
         {Value::date(2451545), "", "01/01/00"},
-        {nil, "999", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(console_text(c.value)) + " with \"" + c.picture + "\"");
         EXPECT_EQ(host.call("TRANSFORM", {c.value, S(c.picture)}), S(c.text));
     }
+}
+
+// Every function and template character for each kind of value, each case
+// as the language this runtime follows shows it (checked there), except
+// that @( on a number whose digits fill the field puts the parenthesis in
+// the first digit's place, as that language's own runtime did.
+TEST_F(StringBuiltins, TransformAsTheLanguageShowsIt)
+{
+    struct Case {
+        Value value;
+        const char* picture;
+        const char* text;
+    };
+    const Value new_year_eve = Value::date(julian_day(1999, 12, 31));
+    const Value empty_date = Value::date(0);
+    const Case cases[] = {
+        {N(1234.567, 3), "999.99", "***.**"},
+        {I(99999), "9.999", "*.***"},
+        {I(12345678), "999,999.99", "*******.**"},
+        {I(-7), "@X 99.9", " 7.0 DB"},
+        {I(7), "@C 99.9", " 7.0 CR"},
+        {I(-7), "@C 99.9", "-7.0"},
+        {I(7), "@X 99.9", " 7.0"},
+        {N(1234.5, 1), "9,999.99", "1,234.50"},
+        {N(234.5, 1), "9,999.99", "  234.50"},
+        {N(-234.5, 1), "9,999.99", " -234.50"},
+        {N(1234.5, 1), "$,$$$.99", "1,234.50"},
+        {N(34.5, 1), "$,$$$.99", "$$$34.50"},
+        {N(34.5, 1), "*,***.99", "***34.50"},
+        {I(-5), "999", " -5"},
+        {I(-5), "@( 999", "( 5)"},
+        {I(-5), "@) 999", " (5)"},
+        {I(5), "@( 999", "  5"},
+        {I(-123), "@( 999", "(23)"},
+        {I(-123), "@) 999", "(23)"},
+        {I(0), "@Z 999", "   "},
+        {I(0), "@Z 9.99", "    "},
+        {I(5), "@B 999", "5  "},
+        {I(-5), "@B 999.9", "-5.0 "},
+        {N(1234.5, 1), "@E 9,999.99", "1.234,50"},
+        {N(1234.5, 1), "@E", "      1234,5"},
+        {N(1234.5, 1), "", "      1234.5"},
+        {N(-1234.5, 1), "@B", "-1234.5     "},
+        {I(0), "@Z", "          "},
+        {I(5), "@R 9-9", " -5"},
+        {I(12), "99/99", "  /12"},
+        {I(12), "9a9", "1a2"},
+        {N(-0.5, 1), "9.9", "*.*"},
+        {N(-0.5, 1), "99.9", "-0.5"},
+        {N(0.5, 1), ".99", ".50"},
+        {N(0.5, 1), "9", "1"},
+        {N(-0.4, 1), "9", "0"},
+        {N(12.5, 1), "999", " 13"},
+        {I(5), "@X", "         5"},
+        {I(-5), "@X", "         5 DB"},
+        {I(-5), "@C", "        -5"},
+        {I(5), "@C", "         5 CR"},
+        {I(-5), "@X 999", "  5 DB"},
+        {I(-5), "@X( 999", "( 5) DB"},
+        {I(5), "@S3 99999", "   "},
+        {I(123), "@Z 999", "123"},
+        {I(1234), "9999999999", "      1234"},
+        {I(-1234), "#####", "-1234"},
+        {I(12), "NNN", "NNN"},
+        {I(12), "XXX9", "XXX*"},
+        {N(1234.5678, 4), "99.99", "**.**"},
+        {I(-1234), "999", "***"},
+        {I(1234), "999", "***"},
+        {N(0.5, 1), "@Z 9.9", "0.5"},
+        {I(12345), "@E 99,999", "12.345"},
+        {N(12345.5, 1), "@E 99,999.9", "12.345,5"},
+        {I(-3), "@(Z 999", "( 3)"},
+        {I(1000000), "9,999,999", "1,000,000"},
+        {I(100), "9,999,999", "      100"},
+        {I(-100), "9,999,999", "     -100"},
+        {I(100), "$,$$$,$$$", "$$$$$$100"},
+        {I(100), "*,***,***", "******100"},
+        {I(5), "@D 999", "  /  / 5"},
+        {I(5), "@! 999", "  5"},
+        {I(5), "@K 999", "  5"},
+        {S("Hall"), "ZQA9!", "ZQll"},
+        {S("ab"), "XXXXX", "ab"},
+        {S("abcdef"), "XXX", "abc"},
+        {S("abc"), "@R X-X-X", "a-b-c"},
+        {S("abc"), "X-X-X", "a-c"},
+        {S("abc"), "@!", "ABC"},
+        {S("abc"), "!!!", "ABC"},
+        {S("abc"), "!X", "Ab"},
+        {S("hello world"), "@S5", "hello"},
+        {S("hello"), "@S3 XXXXX", "hel"},
+        {S("hello"), "@R! XX-XX", "HE-LL"},
+        {S("19991231"), "@D", "19/91/31"},
+        {S("ab"), "@D", "ab"},
+        {S("1a2b"), "9999", "1a2b"},
+        {S("1a2b"), "####", "1a2b"},
+        {S("1a2b"), "AAAA", "1a2b"},
+        {S("1a2b"), "NNNN", "1a2b"},
+        {S("1a2b"), "LLLL", "1a2b"},
+        {S("tyn"), "YYY", "YYN"},
+        {S("ab"), "@Z", "  "},
+        {S(""), "@Z", ""},
+        {S("  "), "@Z XX", "  "},
+        {S("abc"), "@B", "abc"},
+        {S("abc"), "@(X", "abc"},
+        {S("abc"), "@E", "ab/"},
+        {S("1234"), "@E 99.99", "12/4"},
+        {S("ab"), "@R XXXX", "ab  "},
+        {S("abc"), "@R 99", "ab"},
+        {S("abc"), "", "abc"},
+        {S("a$b"), "$$$", "$$$"},
+        {S("abc"), "***", "***"},
+        {S("abc"), "...", "..."},
+        {S("abc"), ",,,", ",,,"},
+        {S("abcd"), "@!R X-X", "A-B"},
+        {S("abcd"), "@S2", "ab"},
+        {S("abcd"), "@S0", "abcd"},
+        {S("abcd"), "@S", "abcd"},
+        {S("ab"), "@K XXX", "ab"},
+        {S("abcde"), "X9X", "abc"},
+        {S("a"), "@R X-X-X", "a- - "},
+        {L(true), "", "T"},
+        {L(false), "", "F"},
+        {L(true), "Y", "Y"},
+        {L(false), "Y", "N"},
+        {L(true), "L", "T"},
+        {L(true), "X", "X"},
+        {L(true), "@R Y!", "Y!"},
+        {L(true), "#", "T"},
+        {L(true), "9", "9"},
+        {L(true), "YY", "Y"},
+        {L(true), "!", "!"},
+        {L(true), "@Z", " "},
+        {L(false), "@Z", " "},
+        {L(true), "@R AYB", "AYB"},
+        {L(true), "AYB", "A"},
+        {L(false), "@R L", "F"},
+        {L(true), "N", "N"},
+        {new_year_eve, "", "12/31/99"},
+        {new_year_eve, "@D", "12/31/99"},
+        {new_year_eve, "@E", "31/12/99"},
+        {empty_date, "@Z", "        "},
+        {new_year_eve, "99/99/99", "12/31/99"},
+        {new_year_eve, "@B", "12/31/99"},
+        {new_year_eve, "XX", "12/31/99"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(console_text(c.value)) + " with \"" + c.picture + "\"");
+        EXPECT_EQ(host.call("TRANSFORM", {c.value, S(c.picture)}), S(c.text));
+    }
+    // The settings a picture follows: the date format (D, E and dates) and
+    // SET FIXED for a number without digits in its template.
+    host.call("SET", {I(4), S("dd/mm/yyyy")});
+    EXPECT_EQ(host.call("TRANSFORM", {new_year_eve, S("")}), S("31/12/1999"));
+    EXPECT_EQ(host.call("TRANSFORM", {new_year_eve, S("@E")}), S("12/31/1999"));  // day and month change places
+    EXPECT_EQ(host.call("TRANSFORM", {I(5), S("@D")}), S("  /  /   5"));
+    EXPECT_EQ(host.call("TRANSFORM", {S("12345678"), S("@D")}), S("12/45/78"));
+    host.call("SET", {I(2), L(true)});
+    EXPECT_EQ(host.call("TRANSFORM", {I(5), S("")}), S("               5"));
+    EXPECT_EQ(host.call("TRANSFORM", {N(1.5, 1), S("@B")}), S("1.50         "));
 }
 
 TEST_F(StringBuiltins, BadArgumentsAndHugeResults)
@@ -282,6 +442,8 @@ TEST_F(StringBuiltins, BadArgumentsAndHugeResults)
         {"PADL", {S("a")}, "argument error: argument 2 is not numeric"},
         {"STUFF", {S("a"), I(1), I(1)}, "argument error: argument 4 is not character"},
         {"TRANSFORM", {A({}), S("")}, "argument error: argument 1 is not"},
+        {"TRANSFORM", {Value(), S("999")}, "argument error: argument 1 is not"},
+        {"TRANSFORM", {I(1), I(9)}, "argument error: argument 2 is not character"},
         {"SPACE", {N(1e12, 0)}, "memory exhausted: "},
         {"PADR", {S("a"), N(3e9, 0)}, "memory exhausted: "},
         {"REPLICATE", {S("abcd"), I(5000000)}, "memory exhausted: "},
