@@ -15,14 +15,24 @@ namespace dosgfx {
 
 // Errors ---------------------------------------------------------------------
 
+namespace {
+
+size_t call_depth()
+{
+    Host* host = Host::current_or_null();
+    return host == nullptr ? 0 : host->impl().frames.size();
+}
+
+}  // namespace
+
 void argument_error(int n, const char* expected)
 {
-    throw HostError("argument error: argument " + std::to_string(n) + " is not " + expected);
+    throw ArgumentError("argument error: argument " + std::to_string(n) + " is not " + expected, call_depth());
 }
 
 void argument_value_error(int n, const std::string& why)
 {
-    throw HostError("argument error: argument " + std::to_string(n) + " " + why);
+    throw ArgumentError("argument error: argument " + std::to_string(n) + " " + why, call_depth());
 }
 
 Value zero_divisor(const Value& kept)
@@ -225,6 +235,20 @@ constexpr Builtin console_table[] = {
     {"SCREENSHOT", screenshot},
 };
 
+// The value a function answers its odd arguments with.
+Value odd_answer(OddAnswer odd, const Args& args)
+{
+    switch (odd) {
+    case OddAnswer::nil: return Value();
+    case OddAnswer::zero: return Value::integer(0);
+    case OddAnswer::empty: return Value::string("");
+    case OddAnswer::no: return Value::logical(false);
+    case OddAnswer::first_array: return !args.empty() && args[0].is_array() ? args[0] : Value();
+    case OddAnswer::error: break;
+    }
+    return Value();
+}
+
 // One registration context for all of a host's built-ins: it lives as long
 // as the last of them.
 struct Registration {
@@ -246,10 +270,26 @@ void register_builtins(Host& host)
     const std::array tables = {console_builtins(), string_builtins(), transform_builtins(), number_builtins(),
                                array_builtins(),   value_builtins(), set_builtins(),  date_builtins(),      screen_builtins(), key_builtins()};
     for (std::span<const Builtin> table : tables)
-        for (const Builtin& builtin : table)
-            host.register_value_function(builtin.name, [registration, body = builtin.body](const Args& args) {
-                return body(registration->context, args);
+        for (const Builtin& builtin : table) {
+            if (builtin.odd == OddAnswer::error) {
+                host.register_value_function(builtin.name, [registration, body = builtin.body](const Args& args) {
+                    return body(registration->context, args);
+                });
+                continue;
+            }
+            host.register_value_function(builtin.name, [registration, body = builtin.body,
+                                                        odd = builtin.odd](const Args& args) {
+                Host::Impl& impl = registration->context.host;
+                size_t depth = impl.frames.size();
+                try {
+                    return body(registration->context, args);
+                } catch (const ArgumentError& e) {
+                    if (e.depth != depth)
+                        throw;  // a call inside this one: not its own arguments
+                    return odd_answer(odd, args);
+                }
             });
+        }
 }
 
 }  // namespace dosgfx

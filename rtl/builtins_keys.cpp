@@ -79,7 +79,7 @@ Value file(BuiltinContext& context, const Args& args)
 
 constexpr Builtin table[] = {
     {"INKEY", inkey},       {"LASTKEY", lastkey}, {"NEXTKEY", nextkey}, {"__KEYSLEFT", keysleft}, {"KEYBOARD", keyboard},
-    {"__KEYBOARD", keyboard}, {"__WAIT", wait},   {"TONE", tone},       {"FILE", file},
+    {"__KEYBOARD", keyboard}, {"__WAIT", wait},   {"TONE", tone},       {"FILE", file, OddAnswer::no},
 };
 
 }  // namespace

@@ -88,8 +88,9 @@ Value setcolor(BuiltinContext& context, const Args& args)
 {
     ColorSetting& colors = context.host.terminal.colors();
     std::string previous = colors.text();
-    if (given(args, 1))
-        colors.apply(string_arg(args, 1));
+    // A new setting that is not a text changes nothing.
+    if (given(args, 1) && args[0].is_string())
+        colors.apply(args[0].as_string());
     return Value::string(std::move(previous));
 }
 
@@ -200,8 +201,8 @@ constexpr Builtin table[] = {
     {"COL", col},
     {"MAXROW", maxrow},
     {"MAXCOL", maxcol},
-    {"SETPOS", setpos},
-    {"DEVPOS", setpos},
+    {"SETPOS", setpos, OddAnswer::nil},
+    {"DEVPOS", setpos, OddAnswer::nil},
     {"DEVOUT", devout},
     {"DISPOUT", devout},
     {"DEVOUTPICT", devoutpict},

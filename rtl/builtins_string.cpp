@@ -33,7 +33,7 @@ Value substr(BuiltinContext&, const Args& args)
 {
     const std::string& s = string_arg(args, 1);
     int64_t length = static_cast<int64_t>(s.size());
-    int64_t start = given(args, 2) ? int_arg(args, 2) : 1;
+    int64_t start = int_arg(args, 2);  // the start is not optional
     if (start < 0)
         start = std::max<int64_t>(length + start + 1, 1);  // counted from the end
     if (start == 0)
@@ -132,8 +132,14 @@ Value at(BuiltinContext&, const Args& args)
     const std::string& needle = string_arg(args, 1);
     const std::string& haystack = string_arg(args, 2);
     int64_t size = static_cast<int64_t>(haystack.size());
-    int64_t start = std::max<int64_t>(optional_int(args, 3).value_or(1), 1);
-    std::optional<int> last = optional_int(args, 4);
+    // A start and an end past the two arguments are read when they are
+    // numbers, and otherwise left out.
+    auto number_at = [&](int n) -> std::optional<int> {
+        const Value* v = arg(args, n);
+        return v != nullptr && v->is_number() ? std::optional<int>(to_int(v->as_double())) : std::nullopt;
+    };
+    int64_t start = std::max<int64_t>(number_at(3).value_or(1), 1);
+    std::optional<int> last = number_at(4);
     int64_t end = last ? std::min<int64_t>(*last, size) : size;
     if (needle.empty() || start > end)
         return Value::integer(0);
@@ -321,6 +327,8 @@ Value str(BuiltinContext&, const Args& args)
 // them (STRZERO(-5, 4) is -005).
 Value strzero(BuiltinContext&, const Args& args)
 {
+    if (args.empty())
+        return Value();  // nothing to show
     std::string text = str_text(args);
     size_t digits = text.find_first_not_of(space);
     if (digits == std::string::npos || text[digits] == '*')
@@ -404,7 +412,7 @@ constexpr Builtin table[] = {
     {"LEN", len},
     {"SUBSTR", substr},
     {"LEFT", left},
-    {"RIGHT", right},
+    {"RIGHT", right, OddAnswer::empty},
     {"UPPER", upper},
     {"LOWER", lower},
     {"TRIM", rtrim},
@@ -414,21 +422,21 @@ constexpr Builtin table[] = {
     {"SPACE", space_},
     {"REPLICATE", replicate},
     {"AT", at},
-    {"RAT", rat},
+    {"RAT", rat, OddAnswer::zero},
     {"STRTRAN", strtran},
-    {"STUFF", stuff},
-    {"PADL", padl},
-    {"PADR", padr},
-    {"PADC", padc},
+    {"STUFF", stuff, OddAnswer::empty},
+    {"PADL", padl, OddAnswer::empty},
+    {"PADR", padr, OddAnswer::empty},
+    {"PADC", padc, OddAnswer::empty},
     {"CHR", chr},
     {"ASC", asc},
     {"STR", str},
     {"STRZERO", strzero},
     {"VAL", val},
-    {"ISALPHA", first_is<is_alpha>},
-    {"ISDIGIT", first_is<is_digit>},
-    {"ISUPPER", first_is<is_upper>},
-    {"ISLOWER", first_is<is_lower>},
+    {"ISALPHA", first_is<is_alpha>, OddAnswer::no},
+    {"ISDIGIT", first_is<is_digit>, OddAnswer::no},
+    {"ISUPPER", first_is<is_upper>, OddAnswer::no},
+    {"ISLOWER", first_is<is_lower>, OddAnswer::no},
 };
 
 }  // namespace

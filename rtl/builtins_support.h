@@ -101,9 +101,32 @@ struct BuiltinContext {
 
 using BuiltinBody = Value (*)(BuiltinContext& context, const Args& args);
 
+// What a function gives when its own arguments are of the wrong kind, as
+// the language's documentation answers them: most raise the argument error;
+// others answer with a value (ISDIGIT of a number is .F., ATAIL of a
+// non-array NIL, PADL of a number without a width "").
+enum class OddAnswer : uint8_t {
+    error,        // the argument error
+    nil,          // NIL
+    zero,         // 0
+    empty,        // ""
+    no,           // .F.
+    first_array,  // the first argument when it is an array, else NIL
+};
+
 struct Builtin {
     const char* name;
     BuiltinBody body;
+    OddAnswer odd = OddAnswer::error;
+};
+
+// The error a built-in raises for its own arguments: the call it belongs to
+// is the one `depth` frames deep, so that an argument error of a call made
+// inside it (from a block it runs) is not taken for its own.
+class ArgumentError : public HostError {
+public:
+    ArgumentError(const std::string& what, size_t call_depth) : HostError(what), depth(call_depth) {}
+    size_t depth;
 };
 
 // The tables of the topics, registered together by register_builtins.

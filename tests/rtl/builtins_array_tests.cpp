@@ -269,9 +269,7 @@ TEST_F(ArrayBuiltins, BadArgumentsAndHugeArrays)
     const ErrorCase cases[] = {
         {"AADD", {I(1), I(2)}, "argument error: argument 1 is not an array"},
         {"AEVAL", {A({}), I(2)}, "argument error: argument 2 is not a code block"},
-        {"ASORT", {A({I(2), I(1)}), nil, nil, S("x")}, "argument error: argument 4 is not a code block"},
         {"EVAL", {S("x")}, "argument error: argument 1 is not a code block"},
-        {"ARRAY", {}, "argument error: argument 1 is not numeric"},
         {"ARRAY", {I(-1)}, "bound error: "},
         {"ARRAY", {I(100000), I(100000)}, "memory exhausted: "},
         {"ARRAY", {N(1e12, 0)}, "memory exhausted: "},

@@ -439,8 +439,6 @@ TEST_F(StringBuiltins, BadArgumentsAndHugeResults)
     const ErrorCase cases[] = {
         {"UPPER", {I(1)}, "argument error: argument 1 is not character"},
         {"AT", {S("a"), I(1)}, "argument error: argument 2 is not character"},
-        {"PADL", {S("a")}, "argument error: argument 2 is not numeric"},
-        {"STUFF", {S("a"), I(1), I(1)}, "argument error: argument 4 is not character"},
         {"TRANSFORM", {A({}), S("")}, "argument error: argument 1 is not"},
         {"TRANSFORM", {Value(), S("999")}, "argument error: argument 1 is not"},
         {"TRANSFORM", {I(1), I(9)}, "argument error: argument 2 is not character"},

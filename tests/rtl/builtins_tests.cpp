@@ -61,7 +61,6 @@ TEST_F(BuiltinTest, WrongArgumentsAreHostErrorsStartingWithTheirKind)
         {"SUBSTR", {}, "argument error: argument 1 is not character"},
         {"REPLICATE", {Value::string("x"), Value::integer(100000000)}, "memory exhausted: "},  // far too long
         {"STR", {Value::integer(1), Value::integer(2000000000)}, "memory exhausted: "},        // a field far too wide
-        {"SETPOS", {Value::integer(1)}, "argument error: argument 2 is not numeric"},
         {"SCREENSHOT", {}, "argument error: argument 1 is not character"},
     };
     for (const auto& c : cases) {
