@@ -8,14 +8,15 @@
 //   text       a text;
 // anything else (NIL among them) leaves the setting as it was, as it does in
 // the language this runtime follows. COLOR and CURSOR are the terminal's
-// (as SETCOLOR and SETCURSOR); DATEFORMAT changes how dates show and how
+// (as SETCOLOR and SETCURSOR), CANCEL the run's (as SETCANCEL: whether
+// Alt+C and Ctrl+Break stop the program); DATEFORMAT changes how dates show and how
 // CTOD reads them, and with four y's shows the century; FIXED and DECIMALS
 // change how numbers show; EXACT how strings compare; EPOCH how CTOD reads a
 // two-digit year.
 //
 // Settings whose parts come later are kept and given back, and change
 // nothing yet: PATH, DEFAULT, EXCLUSIVE, SOFTSEEK, UNIQUE, DELETED (the
-// tables), CANCEL, DEBUG, TYPEAHEAD, CONFIRM, ESCAPE, INSERT, EXIT,
+// tables), DEBUG, TYPEAHEAD, CONFIRM, ESCAPE, INSERT, EXIT,
 // INTENSITY, SCOREBOARD, DELIMITERS, DELIMCHARS, WRAP, MESSAGE, MCENTER,
 // SCROLLBREAK, BELL (GET, READ and the menus), ALTERNATE, ALTFILE, EXTRA,
 // EXTRAFILE, PRINTER, PRINTFILE, DEVICE, MARGIN (the files and the printer
@@ -31,7 +32,7 @@ namespace dosgfx {
 
 namespace {
 
-enum class Kind { logical, number, text, color, cursor, typeahead };
+enum class Kind { logical, number, text, color, cursor, cancel, typeahead };
 
 struct Setting {
     int number;
@@ -40,7 +41,8 @@ struct Setting {
     double value;      // the default of a logical (0/1) or numeric one
 };
 
-// Defaults as a program finds them when it starts.
+// Defaults as a program finds them when it starts (COLOR, CURSOR and
+// CANCEL start as the terminal and the run do).
 constexpr Setting table[] = {
     {set_number::exact, Kind::logical, nullptr, 0},
     {set_number::fixed, Kind::logical, nullptr, 0},
@@ -53,7 +55,7 @@ constexpr Setting table[] = {
     {set_number::softseek, Kind::logical, nullptr, 0},
     {set_number::unique, Kind::logical, nullptr, 0},
     {set_number::deleted, Kind::logical, nullptr, 0},
-    {set_number::cancel, Kind::logical, nullptr, 1},
+    {set_number::cancel, Kind::cancel, nullptr, 1},
     {set_number::debug, Kind::logical, nullptr, 0},
     {set_number::typeahead, Kind::typeahead, nullptr, 50},
     {set_number::color, Kind::color, nullptr, 0},
@@ -165,6 +167,14 @@ Value set(BuiltinContext& context, const Args& args)
             colors.apply(v->as_string());
         return Value::string(std::move(old));
     }
+    case Kind::cancel: {
+        RunClock& run = context.host.run_clock;
+        bool old = run.cancel_enabled();
+        if (v != nullptr)
+            if (std::optional<bool> b = logical_value(*v))
+                run.set_cancel_enabled(*b);
+        return Value::logical(old);
+    }
     case Kind::cursor: {
         Terminal& terminal = context.host.terminal;
         int old = terminal.cursor_shape();
@@ -217,7 +227,8 @@ BuiltinState::BuiltinState()
         case Kind::typeahead: slot = Value::integer(static_cast<int64_t>(s.value)); break;
         case Kind::text: slot = Value::string(s.text); break;
         case Kind::color:
-        case Kind::cursor: break;
+        case Kind::cursor:
+        case Kind::cancel: break;
         }
     }
 }

@@ -45,7 +45,7 @@ inline constexpr int exclusive = 8;    // logical
 inline constexpr int softseek = 9;     // logical
 inline constexpr int unique = 10;      // logical
 inline constexpr int deleted = 11;     // logical
-inline constexpr int cancel = 12;      // logical
+inline constexpr int cancel = 12;      // logical: Alt+C and Ctrl+Break stop the program, as SETCANCEL
 inline constexpr int debug = 13;       // logical
 inline constexpr int typeahead = 14;   // numeric
 inline constexpr int color = 15;       // character: the colours, as SETCOLOR
@@ -76,7 +76,8 @@ inline constexpr int count = 38;
 }  // namespace set_number
 
 // The values of the settings a call reads, by their numbers (entry 0
-// unused; COLOR and CURSOR live in the terminal, their entries unused).
+// unused; COLOR and CURSOR live in the terminal and CANCEL in the run,
+// their entries unused).
 struct BuiltinState {
     BuiltinState();
     std::array<Value, set_number::count + 1> settings;
