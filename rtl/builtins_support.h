@@ -10,6 +10,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
@@ -81,6 +82,13 @@ inline constexpr int count = 38;
 struct BuiltinState {
     BuiltinState();
     std::array<Value, set_number::count + 1> settings;
+    // What the functions of builtins_system.cpp keep between calls.
+    std::map<int, Value> hot_keys;  // SETKEY's blocks by key
+    int printer_row = 0;            // PROW, PCOL (as SETPRC sets them)
+    int printer_col = 0;
+    int errorlevel = 0;             // ERRORLEVEL
+    bool blink = true;              // SETBLINK
+    int display_nesting = 0;        // DISPBEGIN ... DISPEND
 
     bool logical(int n) const { return settings[static_cast<size_t>(n)].as_logical(); }
     int number(int n) const { return static_cast<int>(settings[static_cast<size_t>(n)].as_double()); }
@@ -138,9 +146,14 @@ std::span<const Builtin> number_builtins();
 std::span<const Builtin> array_builtins();
 std::span<const Builtin> value_builtins();
 std::span<const Builtin> set_builtins();
+std::span<const Builtin> system_builtins();
 std::span<const Builtin> date_builtins();
 std::span<const Builtin> screen_builtins();
 std::span<const Builtin> key_builtins();
+
+// A wait state's key (WAIT, and READ and the menus to come): the first key
+// that has no SETKEY block; the blocks of those that have one run meanwhile.
+int wait_state_key(BuiltinContext& context);
 
 // TRANSFORM's text of a value in a picture (argument 1 is the value).
 std::string transform_text(const Value& value, std::string_view picture, const DisplaySettings& display);

@@ -54,7 +54,7 @@ TEST_F(OddArguments, GiveAValueOrTheHostsError)
     const std::vector<Value> pool = odd_values();
     std::vector<std::string> names;
     for (auto table : {console_builtins(), string_builtins(), transform_builtins(), number_builtins(),
-                       array_builtins(), value_builtins(), set_builtins(), date_builtins(), screen_builtins(), key_builtins()})
+                       array_builtins(), value_builtins(), set_builtins(), system_builtins(), date_builtins(), screen_builtins(), key_builtins()})
         for (const Builtin& b : table)
             if (!left_out(b.name))
                 names.emplace_back(b.name);
