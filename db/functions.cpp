@@ -546,15 +546,17 @@ void register_database(Host& host)
             fail(gen::arg, sub::argument, "variable does not exist: " + (x ? x->alias() + "->" : std::string()) + upper(name));
         return x->get(fi);
     });
+    // (value, alias or area or NIL, name): the value first, as the
+    // language has it on its stack before the field's place.
     reg("__DBFIELDPUT", [](Functions& F, const Args& a) {
-        int n = arg(a, 1).is_nil() ? F.db.selected() : F.area_of(arg(a, 1));
+        int n = arg(a, 2).is_nil() ? F.db.selected() : F.area_of(arg(a, 2));
         Area* x = F.db.area(n);
-        std::string name = arg(a, 2).is_string() ? arg(a, 2).as_string() : std::string();
+        std::string name = arg(a, 3).is_string() ? arg(a, 3).as_string() : std::string();
         int fi = x ? x->table().field_index(name) : -1;
         if (fi < 0)
             fail(gen::arg, sub::argument, "variable does not exist: " + (x ? x->alias() + "->" : std::string()) + upper(name));
-        x->put(fi, arg(a, 3));
-        return arg(a, 3);
+        x->put(fi, arg(a, 1));
+        return arg(a, 1);
     });
     // Whether a name is a field of the selected area (a name the program did
     // not declare is a field first).
