@@ -349,4 +349,75 @@ DBCLOSEALL()
     EXPECT_EQ(py.out, "601\n") << py.output();
 }
 
+// The commands as a program writes them: a relation followed on every move,
+// each scope clause, SUM with FOR, COPY TO as SDF and DELIMITED text read
+// back by APPEND FROM, a structure copied and a table created from it, and
+// aliases of both kinds.
+TEST(DbCommands, ScopesRelationsCopiesAndAliases)
+{
+    TempFolder dir("db");
+    RunResult r = run_prg(dir, R"prg(LOCAL n, a, i
+DBCREATE("ORDERS", {{"CUST","C",4,0},{"QTY","N",5,0}})
+DBCREATE("CUSTS", {{"ID","C",4,0},{"CITY","C",8,0}})
+USE CUSTS NEW
+FOR i := 1 TO 3
+   APPEND BLANK
+   REPLACE ID WITH "C" + STR(i, 1), CITY WITH {"Oslo", "Rome", "Lima"}[i]
+NEXT
+INDEX ON ID TO CUSTID
+USE ORDERS NEW
+FOR i := 1 TO 6
+   APPEND BLANK
+   REPLACE CUST WITH "C" + STR(i % 3 + 1, 1), QTY WITH i * 10
+NEXT
+SET RELATION TO CUST INTO CUSTS
+GO TOP
+DO WHILE !EOF()
+   ?? CUST, CUSTS->CITY, QTY, "|"
+   SKIP
+ENDDO
+?
+GO 2
+COUNT TO n NEXT 3
+? "next 3", n, RECNO(), EOF()
+GO 4
+COUNT TO n REST
+? "rest", n
+GO TOP
+COUNT TO n WHILE QTY < 35
+? "while", n
+COUNT TO n RECORD 5
+? "record", n
+SUM QTY TO n FOR CUST = "C1"
+? "sum C1", n
+COPY TO ORD SDF FOR QTY > 30
+COPY TO ORD2 DELIMITED
+COPY STRUCTURE EXTENDED TO OSTRU
+CREATE ORD3 FROM OSTRU NEW
+APPEND FROM ORD SDF
+? ALIAS(), RECCOUNT(), FIELDGET(1), FIELDGET(2)
+APPEND FROM ORD2 DELIMITED
+? RECCOUNT()
+a := DBSTRUCT()
+? LEN(a), a[2][1], a[2][2], a[2][3]
+SELECT ORDERS
+? (1)->CITY, ORDERS->QTY
+CLOSE ALL
+)prg");
+    ASSERT_EQ(r.status, 0) << r.output();
+    EXPECT_EQ(joined(test_support::lines_of(r.out)),
+              "C2   Rome             10 |C3   Lima             20 |C1   Oslo             30 |C2   Rome             40 |C3   Lima             50 |C1   Oslo             60 |\n"
+              "next 3          3          5 .F.\n"
+              "rest          3\n"
+              "while          3\n"
+              "record          1\n"
+              "sum C1         90\n"
+              "ORD3          3 C1           60\n"
+              "9\n"
+              "2 QTY N          5\n"
+              "0\n");
+    std::ifstream sdf(dir / "ORD.TXT", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(sdf), {}), "C2     40\r\nC3     50\r\nC1     60\r\n\x1A");
+}
+
 }  // namespace
