@@ -102,6 +102,14 @@ const char db_ch_text[] = R"ch(// Work areas.
 #command APPEND [FROM <(file)>] [FIELDS <fields,...>] DELIMITED [WITH <*delim*>] [FOR <for>] [WHILE <while>] ;
              [NEXT <next>] [RECORD <rec>] [<rest: REST>] [ALL] ;
       => __dbDelim( .F., <(file)>, <(delim)>, { <(fields)> }, <{for}>, <{while}>, <next>, <rec>, <.rest.> )
+#command SORT [TO <(file)>] [ON <fields,...>] [FOR <for>] [WHILE <while>] [NEXT <next>] ;
+             [RECORD <rec>] [<rest: REST>] [ALL] ;
+      => __dbSort( <(file)>, { <(fields)> }, <{for}>, <{while}>, <next>, <rec>, <.rest.> )
+#command TOTAL [TO <(file)>] [ON <key>] [FIELDS <fields,...>] [FOR <for>] [WHILE <while>] ;
+             [NEXT <next>] [RECORD <rec>] [<rest: REST>] [ALL] ;
+      => __dbTotal( <(file)>, <{key}>, { <(fields)> }, <{for}>, <{while}>, <next>, <rec>, <.rest.> )
+#command UPDATE [FROM <(alias)>] [ON <key>] [<rand: RANDOM>] [REPLACE <f1> WITH <x1> [, <fn> WITH <xn>]] ;
+      => __dbUpdate( <(alias)>, <{key}>, <.rand.>, {|| _FIELD-><f1> := <x1> [, _FIELD-><fn> := <xn>]} )
 )ch";
 
 }  // namespace dosgfx::lang

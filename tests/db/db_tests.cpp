@@ -420,4 +420,53 @@ CLOSE ALL
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(sdf), {}), "C2     40\r\nC3     50\r\nC1     60\r\n\x1A");
 }
 
+// SORT on two keys (one without case, one descending) with its memos,
+// TOTAL of runs of a key, UPDATE of the totals from another area by SEEK.
+TEST(DbCommands, SortTotalAndUpdate)
+{
+    TempFolder dir("db");
+    RunResult r = run_prg(dir, R"prg(LOCAL i
+DBCREATE("SALES", {{"REGION","C",5,0},{"AMOUNT","N",6,0},{"NOTE","M",10,0}})
+USE SALES NEW
+FOR i := 1 TO 6
+   APPEND BLANK
+   REPLACE REGION WITH {"north","South","east","North","south","East"}[i], AMOUNT WITH i * 100, NOTE WITH "n" + STR(i,1)
+NEXT
+SORT TO BYREG ON REGION /C, AMOUNT /D
+USE BYREG NEW
+DO WHILE !EOF()
+   ?? TRIM(REGION), AMOUNT, NOTE, "|"
+   SKIP
+ENDDO
+?
+DBCREATE("KEYS", {{"REGION","C",5,0},{"AMOUNT","N",6,0}})
+SELECT SALES
+INDEX ON UPPER(REGION) TO SALESR
+TOTAL ON UPPER(REGION) FIELDS AMOUNT TO TOTS
+USE TOTS NEW
+DO WHILE !EOF()
+   ?? TRIM(REGION), AMOUNT, "|"
+   SKIP
+ENDDO
+?
+INDEX ON UPPER(REGION) TO TOTSR
+USE KEYS NEW
+APPEND BLANK
+REPLACE REGION WITH "NORTH", AMOUNT WITH 1
+SELECT TOTS
+UPDATE FROM KEYS ON UPPER(REGION) RANDOM REPLACE AMOUNT WITH AMOUNT + KEYS->AMOUNT
+GO TOP
+DO WHILE !EOF()
+   ?? TRIM(REGION), AMOUNT, "|"
+   SKIP
+ENDDO
+CLOSE ALL
+)prg");
+    ASSERT_EQ(r.status, 0) << r.output();
+    EXPECT_EQ(joined(test_support::lines_of(r.out)),
+              "East        600 n6 |east        300 n3 |North        400 n4 |north        100 n1 |south        500 n5 |South        200 n2 |\n"
+              "east        900 |north        500 |South        700 |\n"
+              "east        900 |north        501 |South        700 |\n");
+}
+
 }  // namespace
