@@ -574,7 +574,10 @@ void register_database(Host& host)
     reg("DBCLOSEAREA", [](Functions& F, const Args&) { F.db.close(F.db.selected()); return Value(); });
     reg("DBCLOSEALL", [](Functions& F, const Args&) { F.db.close_all(); return Value(); });
     reg("DBSELECTAREA", [](Functions& F, const Args& a) {
-        int n = arg(a, 1).is_number() && arg(a, 1).as_double() == 0 ? F.db.first_free() : F.area_of(arg(a, 1));
+        // Area 0 is the first one not in use.
+        int n = F.area_of(arg(a, 1));
+        if (n == 0)
+            n = F.db.first_free();
         if (n < 1 || n > Database::max_areas)
             fail(gen::bound, sub::no_alias, "no work area " + std::to_string(n));
         F.db.select(n);

@@ -108,6 +108,12 @@ std::string number_text(double v, int length, int decimals)
     char buffer[400];
     if (!std::isfinite(v))
         return {};
+    // Halves round away from zero, as the language rounds (printf would
+    // round them to even).
+    double scale = std::pow(10.0, decimals);
+    double rounded = std::round(v * scale) / scale;
+    if (std::isfinite(rounded))
+        v = rounded;
     int n = std::snprintf(buffer, sizeof buffer, "%*.*f", length, decimals, v);
     if (n < 0 || n > length)
         return {};
