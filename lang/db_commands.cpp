@@ -40,12 +40,12 @@ const char db_ch_text[] = R"ch(// Work areas.
 #command APPEND BLANK                   => dbAppend()
 #command PACK                           => __dbPack()
 #command ZAP                            => __dbZap()
-#command DELETE                         => dbDelete()
 #command DELETE [FOR <for>] [WHILE <while>] [NEXT <next>] [RECORD <rec>] [<rest: REST>] [ALL] ;
       => DBEval( {|| dbDelete()}, <{for}>, <{while}>, <next>, <rec>, <.rest.> )
-#command RECALL                         => dbRecall()
+#command DELETE                         => dbDelete()
 #command RECALL [FOR <for>] [WHILE <while>] [NEXT <next>] [RECORD <rec>] [<rest: REST>] [ALL] ;
       => DBEval( {|| dbRecall()}, <{for}>, <{while}>, <next>, <rec>, <.rest.> )
+#command RECALL                         => dbRecall()
 #command REPLACE [<f1> WITH <x1> [, <fn> WITH <xn>]] ;
              [FOR <for>] [WHILE <while>] [NEXT <next>] [RECORD <rec>] [<rest: REST>] [ALL] ;
       => DBEval( {|| _FIELD-><f1> := <x1> [, _FIELD-><fn> := <xn>]}, <{for}>, <{while}>, <next>, <rec>, <.rest.> )

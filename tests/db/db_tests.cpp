@@ -469,4 +469,82 @@ CLOSE ALL
               "east        900 |north        501 |South        700 |\n");
 }
 
+// Two indexes open at once both follow every change of a record, and open
+// again with USE ... INDEX in the same order.
+TEST(DbIndexes, EveryOpenIndexFollowsEachChange)
+{
+    TempFolder dir("db");
+    RunResult r = run_prg(dir, R"prg(
+LOCAL i, s
+DBCREATE("P", {{"NAME","C",6,0},{"AGE","N",3,0}})
+USE P NEW
+FOR i := 1 TO 5
+   APPEND BLANK
+   REPLACE NAME WITH {"eve","bob","amy","dan","cat"}[i], AGE WITH 50 - i * 7
+NEXT
+INDEX ON NAME TO PNAME
+INDEX ON AGE TO PAGE
+SET INDEX TO PNAME, PAGE
+GO 3
+REPLACE NAME WITH "zoe", AGE WITH 99
+GO 1
+DELETE
+REPLACE AGE WITH -5
+APPEND BLANK
+REPLACE NAME WITH "abe", AGE WITH 30
+CLOSE ALL
+USE P NEW INDEX PNAME, PAGE
+FOR i := 1 TO 2
+   SET ORDER TO i
+   s := ""
+   DBEVAL({|| s += TRIM(NAME) + STR(AGE, 3) + " " })
+   ? INDEXKEY(), s
+NEXT
+SET ORDER TO 0
+s := ""
+DBEVAL({|| s += TRIM(NAME) + " " })
+? "natural", s
+CLOSE ALL
+)prg");
+    ASSERT_EQ(r.status, 0) << r.output();
+    EXPECT_EQ(joined(test_support::lines_of(r.out)),
+              "NAME abe 30 bob 36 cat 15 dan 22 eve -5 zoe 99\n"
+              "AGE eve -5 cat 15 dan 22 abe 30 bob 36 zoe 99\n"
+              "natural eve bob zoe dan cat abe\n");
+}
+
+// A run killed in the middle of an append leaves part of a record after the
+// counted ones: the table opens with the records counted, the independent
+// reader agrees, and the next append writes over the part.
+TEST(DbFiles, APartRecordAfterTheCountIsNoRecord)
+{
+    TempFolder dir("db");
+    RunResult made = run_prg(dir, R"prg(
+DBCREATE("K", {{"NAME","C",8,0}})
+USE K
+APPEND BLANK
+REPLACE NAME WITH "whole"
+CLOSE ALL
+)prg", "make.prg");
+    ASSERT_EQ(made.status, 0) << made.output();
+    RunResult cut = python(dir, "x = open('K.DBF', 'r+b'); x.seek(0, 2); x.seek(x.tell() - 1); x.write(b' half')\n");
+    ASSERT_EQ(cut.status, 0) << cut.output();
+    RunResult r = run_prg(dir, R"prg(
+USE K
+? RECCOUNT()
+APPEND BLANK
+REPLACE NAME WITH "next"
+GO TOP
+DO WHILE !EOF()
+   ? NAME
+   SKIP
+ENDDO
+CLOSE ALL
+)prg");
+    ASSERT_EQ(r.status, 0) << r.output();
+    EXPECT_EQ(joined(test_support::lines_of(r.out)), "1\nwhole\nnext\n");
+    RunResult py = python(dir, "import dbfread\nprint([r['NAME'] for r in dbfread.DBF('K.DBF', load=True).records])\n");
+    EXPECT_EQ(py.out, "['whole', 'next']\n") << py.output();
+}
+
 }  // namespace
