@@ -37,6 +37,7 @@ testing=(
 # No test needs a display: the tests run the program headless (no DISPLAY).
 tools=(
     xvfb time hyperfine # a private display, the CPU time of a run under it, whole-run timings
+    xdotool tmux        # driving a window (close requests, keys) and a terminal in the checks
 )
 
 sudo=""
