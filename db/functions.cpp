@@ -458,7 +458,7 @@ public:
         });
         text += '\x1A';
         if (!db.drive().write_file(file, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size())))
-            fail(gen::create, sub::create, "cannot create " + file);
+            fail(gen::create, sub::create, "Create error: " + file);
     }
 
     void import_text(const Args& a, bool delimited)
@@ -469,7 +469,7 @@ public:
         std::string delimiter = arg(a, 8).is_string() ? arg(a, 8).as_string() : "\"";
         int fd = db.drive().open_descriptor(file, false, false);
         if (fd < 0)
-            fail(gen::open, sub::open, "cannot open " + file);
+            fail(gen::open, sub::open, "Open error: " + file);
         std::string text;
         char buffer[65536];
         ssize_t n;
