@@ -41,6 +41,7 @@ public:
         std::vector<Cond> conds;
         auto active = [&] { return conds.empty() || conds.back().active; };
 
+        read_ += tokens.size();
         size_t i = 0;
         while (i < tokens.size()) {
             const Token& t = tokens[i];
@@ -163,8 +164,11 @@ private:
 
     void push(Token t)
     {
-        if (out_.size() >= max_output_tokens)
-            fail(t, "the program grows too large when its macros are expanded");
+        // The program's own tokens are not the macros' growth: only what
+        // expansions add past them is bounded.
+        if (out_.size() >= read_ + max_output_tokens)
+            fail(t, "the macros' expansions add more than " + std::to_string(max_output_tokens) +
+                        " tokens to the program's own " + std::to_string(read_));
         if (t.kind == TokenKind::newline && (out_.empty() || out_.back().kind == TokenKind::newline))
             return;
         out_.push_back(std::move(t));
@@ -259,6 +263,7 @@ private:
     const HeaderReader& read_header_;
     std::map<std::string, Macro> macros_;
     std::vector<Token> out_;
+    size_t read_ = 0;  // tokens of the files and headers read
 };
 
 }  // namespace
