@@ -578,6 +578,10 @@ const Machine::MacroEntry& Machine::macro(const Value& text, bool store)
             }
         }
         if (!entry.unknown) {
+            compiled_bytes_ += compiled_size_of(*proto) + t.size();
+            if (compiled_bytes_ > max_compiled_bytes)
+                throw OperatorError("memory exhausted: the macros compiled pass the " +
+                                    std::to_string(max_compiled_bytes >> 20) + " MB the compiled program may take");
             link_calls(from, proto.get());
             entry.proto = proto.get();
             extra_protos_.push_back(std::move(proto));
