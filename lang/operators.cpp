@@ -8,8 +8,6 @@ namespace dosgfx::lang {
 
 namespace {
 
-// Digits after the point of / % ** ^ (the SET DECIMALS default).
-constexpr int divide_decimals = 2;
 
 int number_decimals(const Number& n)
 {
