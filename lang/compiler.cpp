@@ -425,7 +425,7 @@ private:
         slots_ = proto.slots;
         captured_names_.clear();
         names_in_blocks(r.body, captured_names_);
-        if (program_.by_ref_targets.contains(routine_key(r.name))) {
+        if (program_.by_ref_targets.contains(routine_key(r.name)) || program_.by_ref_targets.contains("*")) {
             // Some call passes arguments by reference: every parameter is a
             // cell, which such a call replaces with the caller's variable.
             for (const VarDecl& p : r.params)
@@ -864,22 +864,11 @@ private:
         }
     }
 
-    static Op binary_op(const std::string& op)
+    // The instruction of a binary operator's text (one of the table's).
+    static Op binary_op(std::string_view op)
     {
-        if (op == "+") return Op::add;
-        if (op == "-") return Op::subtract;
-        if (op == "*") return Op::multiply;
-        if (op == "/") return Op::divide;
-        if (op == "%") return Op::modulo;
-        if (op == "^") return Op::power;
-        if (op == "=") return Op::equal;
-        if (op == "==") return Op::exact_equal;
-        if (op == "!=") return Op::not_equal;
-        if (op == "<") return Op::less;
-        if (op == "<=") return Op::less_equal;
-        if (op == ">") return Op::greater;
-        if (op == ">=") return Op::greater_equal;
-        return Op::contains;
+        const BinaryOperator* b = find_binary(op);
+        return b == nullptr ? Op::contains : b->op;
     }
 
     void assignment(FuncState& fs, const Expr& e, bool keep)
@@ -1253,10 +1242,11 @@ namespace {
 
 void note_by_ref_calls(const Expr& e, std::set<std::string>& targets)
 {
-    if (e.kind == ExprKind::call)
+    if (e.kind == ExprKind::call || e.kind == ExprKind::macro_call)
         for (const ExprPtr& a : e.args)
             if (a && a->kind == ExprKind::reference) {
-                targets.insert(routine_key(e.name));
+                // A macro's call may reach any routine: "*" stands for all.
+                targets.insert(e.kind == ExprKind::call ? routine_key(e.name) : "*");
                 break;
             }
     for (const ExprPtr& a : e.args)

@@ -49,6 +49,10 @@ INSTANTIATE_TEST_SUITE_P(Macros, Answers, testing::Values(
     OutputCase{"FUNCTION Main()\nPRIVATE cF := 'Twice'\n? &cF.(4)\nRETURN NIL\nFUNCTION Twice(n)\nRETURN n * 2",
                "         8\n"},
     OutputCase{"b := &('{|x| x * 3}')\n? EVAL(b, 2)", "         6\n"},
+    // DO of a macro, its WITH variables by reference.
+    OutputCase{"PROCEDURE Main\nPRIVATE cProc := 'Bump'\nn := 1\nDO &cProc WITH n\n? n\nRETURN\n"
+               "PROCEDURE Bump(x)\nx++\nRETURN",
+               "         2\n"},
     OutputCase{"PRIVATE c := 'n', n := 1\n&c++\n&c += 2\n? n, ++&c", "         4          5\n"},
     // The variable holding the text may be a local; the text sees memory
     // variables only.
