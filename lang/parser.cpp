@@ -64,7 +64,11 @@ std::vector<ExprPtr> list_of(E&&... items)
 
 class Parser {
 public:
-    Parser(const std::vector<Token>& tokens, const std::vector<std::string>& files) : t_(tokens), files_(files) {}
+    Parser(const std::vector<Token>& tokens, const std::vector<std::string>& files,
+           std::vector<LangError>* errors = nullptr)
+        : t_(tokens), files_(files), errors_(errors)
+    {
+    }
 
     // file := { declaration-or-statement } { routine } ;
     // declarations before the first routine (STATIC, MEMVAR, FIELD, ANNOUNCE,
@@ -103,16 +107,30 @@ public:
                     continue;
                 }
             }
-            StmtPtr s = statement();
-            if (s->kind != StmtKind::expr || !s->exprs.empty())
-                executable = executable || (s->kind != StmtKind::memvar && s->kind != StmtKind::field);
-            start.body.push_back(std::move(s));
+            size_t before_statement = start.body.size();
+            add_statement(start.body);
+            if (start.body.size() > before_statement) {
+                const Stmt& s = *start.body.back();
+                if (s.kind != StmtKind::expr || !s.exprs.empty())
+                    executable = executable || (s.kind != StmtKind::memvar && s.kind != StmtKind::field);
+            }
             skip_newlines();
         }
         if (executable)
             tree.routines.push_back(std::move(start));
         while (!at_end()) {
-            tree.routines.push_back(routine());
+            size_t before = i_;
+            try {
+                tree.routines.push_back(routine());
+            } catch (const LangError& e) {
+                if (errors_ == nullptr)
+                    throw;
+                errors_->push_back(e);
+                if (i_ == before)
+                    next();
+                while (!at_end() && !routine_start())
+                    next();
+            }
             skip_newlines();
         }
         return tree;
@@ -284,7 +302,7 @@ private:
         end_of_statement();
         skip_newlines();
         while (!at_end() && !routine_start()) {
-            r.body.push_back(statement());
+            add_statement(r.body);
             skip_newlines();
         }
         return r;
@@ -311,11 +329,33 @@ private:
         while (!(this->*stop)()) {
             if (at_end() || routine_start())
                 fail(opener, std::string("this ") + describe(opener).substr(5) + " has no " + closer);
-            b.push_back(statement());
+            add_statement(b);
             skip_newlines();
         }
         --statement_depth_;
         return b;
+    }
+
+    // A statement into `block`; when errors are collected, a faulty one is
+    // recorded and skipped to its end.
+    void add_statement(Block& block)
+    {
+        if (errors_ == nullptr) {
+            block.push_back(statement());
+            return;
+        }
+        size_t before = i_;
+        int depth = depth_;
+        try {
+            block.push_back(statement());
+        } catch (const LangError& e) {
+            errors_->push_back(e);
+            depth_ = depth;
+            if (i_ == before && !at_end())
+                next();
+            while (peek().kind != TokenKind::newline && !at_end())
+                next();
+        }
     }
 
     StmtPtr stmt(StmtKind kind, SourcePos pos)
@@ -584,7 +624,7 @@ private:
             s.vars.push_back(std::move(v));
         } while (accept(","));
         if (kind == StmtKind::field && accept_keyword("IN"))
-            next();
+            s.field_alias = upper(next().text);
         end_of_statement();
         return s;
     }
@@ -1260,8 +1300,6 @@ private:
                 ExprPtr e = make(ExprKind::alias, pos);
                 e->op = name;
                 e->name = upper(next().text);
-                if (name != "M" && name != "MEMVAR" && name != "FIELD" && name != "_FIELD")
-                    fail(pos, "work areas (" + name + "->) are not supported");
                 return e;
             }
             if (is_op(peek(), "(")) {
@@ -1289,13 +1327,27 @@ private:
                 if (op(")"))
                     fail(peek(), "expected a value, found ')'");
                 ExprPtr first = expression();
-                if (accept(")"))
-                    return first;
-                ExprPtr e = make(ExprKind::list, pos);
-                e->args.push_back(std::move(first));
-                while (accept(","))
-                    e->args.push_back(expression());
-                expect(")", "')'");
+                ExprPtr e;
+                if (accept(")")) {
+                    e = std::move(first);
+                } else {
+                    e = make(ExprKind::list, pos);
+                    e->args.push_back(std::move(first));
+                    while (accept(","))
+                        e->args.push_back(expression());
+                    expect(")", "')'");
+                }
+                if (is_op(peek(), "->")) {
+                    // (area)->field: the work area a value names.
+                    next();
+                    if (peek().kind != TokenKind::name)
+                        fail(peek(), "expected a name after ->");
+                    ExprPtr alias = make(ExprKind::alias, pos);
+                    alias->op = "(";
+                    alias->name = upper(next().text);
+                    alias->args.push_back(std::move(e));
+                    return alias;
+                }
                 return e;
             }
             if (t.text == "{") {
@@ -1387,6 +1439,7 @@ private:
 
     const std::vector<Token>& t_;
     const std::vector<std::string>& files_;
+    std::vector<LangError>* errors_ = nullptr;
     size_t i_ = 0;
     int depth_ = 0;            // expressions inside expressions
     int statement_depth_ = 0;  // statements inside statements
@@ -1394,9 +1447,10 @@ private:
 
 }  // namespace
 
-FileTree parse_file(const std::vector<Token>& tokens, int file, const std::vector<std::string>& files)
+FileTree parse_file(const std::vector<Token>& tokens, int file, const std::vector<std::string>& files,
+                    std::vector<LangError>* errors)
 {
-    Parser p(tokens, files);
+    Parser p(tokens, files, errors);
     return p.file(file);
 }
 

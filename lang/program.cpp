@@ -9,6 +9,7 @@
 #include "lang/lexer.h"
 #include "lang/machine.h"
 #include "lang/parser.h"
+#include "lang/source_text.h"
 
 namespace dosgfx::lang {
 
@@ -75,7 +76,8 @@ std::unique_ptr<Program> Program::load_files(const std::vector<SourceFile>& file
     for (size_t i = 0; i < files.size(); ++i) {
         current = i;
         stage = "reading";
-        std::vector<Token> tokens = lex(files[i].text, static_cast<int>(i), names[i]);
+        std::string text = source_to_cp437(files[i].text, files[i].encoding, names[i]);
+        std::vector<Token> tokens = lex(text, static_cast<int>(i), names[i]);
         stage = "preprocessing";
         tokens = preprocess(tokens, names, read_header);
         stage = "parsing";

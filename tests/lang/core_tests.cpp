@@ -168,8 +168,8 @@ TEST(Limits, LongIsNotDeep)
         {nested_ifs(200), "deep\n", ""},
         {nested_ifs(501), "",
          "t.prg:502:1: syntax error: statements nested too deeply: this IF is level 501, past the 500 there may be"},
-        {"? " + repeated("(", 201) + "1" + repeated(")", 201), "",
-         "t.prg:1:203: syntax error: expression nested too deeply: more than 200 parentheses, calls, arrays, "
+        {"x := " + repeated("(", 201) + "1" + repeated(")", 201), "",
+         "t.prg:1:205: syntax error: expression nested too deeply: more than 200 parentheses, calls, arrays, "
          "blocks or operators inside each other"},
     };
     for (const Case& c : cases) {

@@ -126,7 +126,7 @@ TEST_F(Cli, MissingProgramFile)
     TempFolder dir;
     Result r = run_dosgfx({"run", "nothere.prg"}, dir.path());
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("cannot read nothere.prg"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("nothere.prg: no such file"), std::string::npos) << r.err;
 }
 
 TEST_F(Cli, ScriptedKeysReachInkey)
@@ -330,7 +330,10 @@ TEST_F(Cli, UsageErrorsExitTwo)
         {{"play"}, "play takes one animation file"},
         {{"play", "a.fli", "--times", "0"}, "--times"},
         {{"play", "a.fli", "--frames", "x"}, "--frames"},
-        {{"view", "x.gif", "--shots", "d"}, "--shots belongs to the play and demo commands"},
+        {{"run", "-e", "?", "--shots", "d"}, "--shots belongs to the view, play and demo commands"},
+        {{"view", "x.gif", "--frames", "2"}, "--frames belongs to the play command"},
+        {{"play", "a.fli", "--library"}, "--library belongs to the view command"},
+        {{"view", "x.gif", "--library", "--times", "2"}, "--library does not"},
     };
     for (const Case& c : cases) {
         Result r = run_dosgfx(c.args);
@@ -361,7 +364,7 @@ TEST_F(Cli, EveryCommandHasItsOwnHelp)
     };
     const Case cases[] = {
         {"run", {"usage: dosgfx run FILE.prg", "-e 'STATEMENTS'", "SCREENSHOT"}},
-        {"view", {"usage: dosgfx view FILE.gif", "--mode M", "--shot FILE.png", "FILE.png in the working folder"}},
+        {"view", {"usage: dosgfx view FILE.gif", "--mode M", "--shot FILE.png", "FILE-1.png", "--library"}},
         {"demo", {"usage: dosgfx demo", "60"}},
     };
     for (const Case& c : cases) {
@@ -440,8 +443,8 @@ TEST_F(Cli, ViewReportsWhatIsWrongWithTheFile)
 
 TEST_F(Cli, ViewWarnsOfAPictureNarrowerThanMode13h)
 {
-    // An 8x2 picture: in mode 13h its lines do not line up with the screen's,
-    // as in a VESA mode of another width.
+    // An 8x2 picture shown the library's older way: in mode 13h its lines do
+    // not line up with the screen's, as in a VESA mode of another width.
     TempFolder dir("cli");
     static const unsigned char gif[] = {
         'G', 'I', 'F', '8', '9', 'a', 8, 0, 2, 0, 0x80, 0, 0,  // header, 8x2, global table of 2
@@ -451,7 +454,7 @@ TEST_F(Cli, ViewWarnsOfAPictureNarrowerThanMode13h)
         0x3B};
     std::ofstream(dir.path() / "narrow.gif", std::ios::binary).write(reinterpret_cast<const char*>(gif), sizeof gif);
     for (const std::vector<std::string>& extra : {std::vector<std::string>{}, std::vector<std::string>{"--mode", "13h"}}) {
-        std::vector<std::string> args = {"view", "narrow.gif", "--shot", "s.png"};
+        std::vector<std::string> args = {"view", "narrow.gif", "--shot", "s.png", "--library"};
         args.insert(args.end(), extra.begin(), extra.end());
         Result r = run_dosgfx(args, dir.path());
         EXPECT_NE(r.err.find("8 pixels wide"), std::string::npos) << r.err;
@@ -510,7 +513,7 @@ TEST_F(Cli, PlayWritesAPngOfEveryFrame)
 
     r = run_dosgfx({"play", "none.fli"}, dir.path());
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("cannot read an FLI or FLC header"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("none.fli: no such file"), std::string::npos) << r.err;
 }
 
 }  // namespace
