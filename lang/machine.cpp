@@ -583,10 +583,7 @@ const Machine::MacroEntry& Machine::macro(const Value& text, bool store)
             }
         }
         if (!entry.unknown) {
-            compiled_bytes_ += compiled_size_of(*proto) + t.size();
-            if (compiled_bytes_ > max_compiled_bytes)
-                throw OperatorError("memory exhausted: the macros compiled pass the " +
-                                    std::to_string(max_compiled_bytes >> 20) + " MB the compiled program may take");
+            compiled_bytes_ += compiled_size_of(*proto);
             link_calls(from, proto.get());
             entry.proto = proto.get();
             extra_protos_.push_back(std::move(proto));
@@ -594,6 +591,11 @@ const Machine::MacroEntry& Machine::macro(const Value& text, bool store)
     }
     if (!entry.proto)
         program_.calls.resize(from);
+    // Every text kept counts, a failed one too (TYPE of ever new texts).
+    compiled_bytes_ += sizeof(MacroEntry) + 2 * t.size() + entry.error.size();
+    if (compiled_bytes_ > max_compiled_bytes)
+        throw OperatorError("memory exhausted: the macros compiled pass the " +
+                            std::to_string(max_compiled_bytes >> 20) + " MB the compiled program may take");
     return cache.emplace(t, std::move(entry)).first->second;
 }
 

@@ -100,13 +100,14 @@ Value min_(BuiltinContext&, const Args& args)
 }
 
 // MOD(a, b): the remainder with the divisor's sign (MOD(-7, 3) is 2, where
-// -7 % 3 is -1); MOD(a, 0) is a.
+// -7 % 3 is -1); MOD(a, 0) is 0, what the default error handling answers
+// for a zero divisor, as / and % give.
 Value mod(BuiltinContext&, const Args& args)
 {
     double a = number_arg(args, 1);
     double b = number_arg(args, 2);
     if (b == 0)
-        return args[0];
+        return Value::integer(0);
     double r = std::fmod(a, b);
     if (r != 0 && (r < 0) != (b < 0))
         r += b;
