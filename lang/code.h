@@ -62,6 +62,7 @@ enum class Op : uint8_t {
                                // next instruction's a when done (that instruction is a jump)
     compare_jump,              // compare the two values on top (Op c); jump to a when false
     push_arith,                // push local a (sub) operand b
+    arith_local,               // local d := local a (sub) operand b
     compare_local_jump,        // jump to a unless local b (sub) operand c
     for_next,                  // local a += step operand c, then as for_local; back to d
                                // (the body) when not done

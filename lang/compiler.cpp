@@ -33,6 +33,7 @@ struct FuncState {
     std::vector<Loop> loops;
     int sequences = 0;
     int depth = 0;
+    int label = -1;  // the last place a forward jump lands: no instruction before it is merged away
 };
 
 // The names used inside the blocks of a routine: locals among them may be
@@ -265,7 +266,11 @@ private:
     }
 
     int here(const FuncState& fs) const { return static_cast<int>(fs.proto->code.size()); }
-    void patch(FuncState& fs, size_t at) { fs.proto->code[at].a = here(fs); }
+    void patch(FuncState& fs, size_t at)
+    {
+        fs.proto->code[at].a = here(fs);
+        fs.label = here(fs);
+    }
 
     int constant(FuncState& fs, const Value& v)
     {
@@ -348,6 +353,16 @@ private:
                 if (auto c = fs.slot_cells.find(slot); c != fs.slot_cells.end()) {
                     emit(fs, store ? Op::store_cell : Op::load_cell, c->second, 0, pos);
                 } else {
+                    Instr* last = fs.proto->code.empty() ? nullptr : &fs.proto->code.back();
+                    if (store && last != nullptr && last->op == Op::push_arith && fs.label != here(fs) &&
+                        !captured_names_.contains(name)) {
+                        // local := local (+ - *) operand: one instruction,
+                        // in the place of the push.
+                        last->op = Op::arith_local;
+                        last->d = slot;
+                        fs.depth -= 1;
+                        return;
+                    }
                     size_t at = emit(fs, store ? Op::store_local : Op::load_local, slot, 0, pos);
                     fs.slot_uses[slot].push_back(at);
                 }

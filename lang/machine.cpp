@@ -723,7 +723,7 @@ inline void add_in_place(Value& v, const Value& y, int32_t op)
         v = arithmetic(subtract ? Op::subtract : Op::add, v, y);
 }
 
-size_t array_index(const Value& array, const Value& index)
+[[gnu::noinline]] size_t array_index_slow(const Value& array, const Value& index)
 {
     if (!array.is_array())
         throw OperatorError("type mismatch: subscript of a " + std::string(type_name(array.type())) + " value");
@@ -740,6 +740,25 @@ size_t array_index(const Value& array, const Value& index)
         throw OperatorError(text);
     }
     return static_cast<size_t>(d) - 1;
+}
+
+// The element an index names (from 0), or the error: a whole number in
+// range at once, the rest the long way.
+inline size_t array_index(const Value& array, const Value& index)
+{
+    if (array.is_array() && index.is_integer_number()) {
+        double d = index.as_double();
+        if (d >= 1 && d <= static_cast<double>(array.as_array().size()))
+            return static_cast<size_t>(d) - 1;
+    }
+    return array_index_slow(array, index);
+}
+
+// An array's elements to change one of: the array keeps its size, so its
+// charge against the memory budget stays as it is.
+inline Array& elements(Value& array)
+{
+    return const_cast<Array&>(std::as_const(array).as_array());
 }
 
 }  // namespace
@@ -1078,7 +1097,7 @@ Value Machine::execute(size_t entry)
                 case Op::store_index: {
                     size_t i = array_index(sp[-3], sp[-2]);
                     Value array = std::move(sp[-3]);
-                    array.as_array()[i] = in.b ? sp[-1] : std::move(sp[-1]);
+                    elements(array)[i] = in.b ? sp[-1] : std::move(sp[-1]);
                     Value kept = std::move(sp[-1]);
                     sp[-1] = Value();
                     sp[-2] = Value();
@@ -1306,11 +1325,21 @@ Value Machine::execute(size_t entry)
                 case Op::store_index_local: {
                     Value& array = base[in.a];
                     size_t i = array_index(array, in.b >= 0 ? k[in.b] : base[-in.b - 1]);
-                    Array& items = array.as_array();
+                    Array& items = elements(array);
                     if (in.c)
                         items[i] = sp[-1];
                     else
                         items[i] = std::move(*--sp);
+                    break;
+                }
+                case Op::arith_local: {
+                    const Value& x = base[in.a];
+                    const Value& y = in.b >= 0 ? k[in.b] : base[-in.b - 1];
+                    Value& out = base[in.d];
+                    if (x.is_number() && y.is_number() && in.sub != Op::multiply)
+                        add_numbers(out, x, y, in.sub == Op::subtract);
+                    else
+                        out = arithmetic(in.sub, x, y);
                     break;
                 }
                 case Op::push_arith: {

@@ -50,7 +50,10 @@ INSTANTIATE_TEST_SUITE_P(Order, Answers, testing::Values(
                "az\nazb\n"},
     OutputCase{"LOCAL a := {1, 2, 3}, i := 2, s := 'x'\na[i] := a[i] * 10\na[3] += a[1]\ns := s + s\ns += s\n"
                "? a[1], a[2], a[3], s",
-               "         1         20          4 xxxx\n"}
+               "         1         20          4 xxxx\n"},
+    OutputCase{"LOCAL a := 1, x, c := .T.\nx := IIF(c, a + 1, a + 2)\n? x\nc := .F.\nx := IIF(c, a + 1, a + 2)\n? x",
+               "         2\n         3\n"},
+    OutputCase{"LOCAL x, a := 1, b := {|| x}\nx := a + 1\n? EVAL(b)", "         2\n"}
 ), [](const auto& case_info) { return testing_names::case_name(case_info.index, case_info.param.source); });
 
 INSTANTIATE_TEST_SUITE_P(Macros, Answers, testing::Values(
