@@ -540,6 +540,12 @@ public:
 void register_database(Host& host)
 {
     auto state = std::make_shared<Functions>(host);
+    // The tables close while the host's functions are all there.
+    std::weak_ptr<Functions> weak = state;
+    host.at_close([weak] {
+        if (auto s = weak.lock())
+            s->db.close_all();
+    });
     auto reg = [&](const char* name, auto body) {
         host.register_value_function(name, [state, body](const Args& a) -> Value { return body(*state, a); });
     };
