@@ -547,4 +547,28 @@ CLOSE ALL
     EXPECT_EQ(py.out, "['whole', 'next']\n") << py.output();
 }
 
+// A name the routine did not declare is a field of the selected area before
+// it is a memory variable; M-> is always the variable, FIELD-> the field.
+// (A PRIVATE the routine declares itself is the variable.)
+TEST(DbCommands, UndeclaredNamesAreFieldsFirst)
+{
+    TempFolder dir("db");
+    RunResult r = run_prg(dir, R"prg(
+PROCEDURE Main
+PRIVATE NAME := "memvar", OTHER := "only"
+DBCREATE("F", {{"NAME","C",5,0}})
+USE F
+APPEND BLANK
+REPLACE NAME WITH "field"
+Show()
+? NAME, M->NAME
+RETURN
+PROCEDURE Show
+? NAME, M->NAME, FIELD->NAME, OTHER
+RETURN
+)prg");
+    ASSERT_EQ(r.status, 0) << r.output();
+    EXPECT_EQ(joined(test_support::lines_of(r.out)), "field memvar field only\nmemvar memvar\n");
+}
+
 }  // namespace
