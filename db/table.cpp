@@ -330,7 +330,7 @@ void Table::read_header()
     uint64_t needed = header_size_ + static_cast<uint64_t>(count_) * record_size_;
     if (count_ > max_records || size < needed)
         corrupt("the header counts " + std::to_string(count_) + " records, more than the file holds");
-    if (size > needed + record_size_ + 1 && !mode_.shared)
+    if (size > needed + record_size_ + 1)
         corrupt("the file holds more records than the header counts (" + std::to_string(count_) + ")");
 }
 
