@@ -384,7 +384,9 @@ private:
                 return;
             }
         }
-        emit(fs, store ? Op::store_memvar : Op::load_memvar, program_.memvar(name), 0, pos);
+        // A name the routine did not declare is a field of the selected
+        // work area when it has one (b), else a memory variable.
+        emit(fs, store ? Op::store_memvar : Op::load_memvar, program_.memvar(name), !store && !declared_memvar(fs, name) ? 1 : 0, pos);
     }
 
     // Emits push_ref for a variable passed by reference: the callee gets

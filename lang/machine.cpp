@@ -236,6 +236,7 @@ void Machine::link()
     link_calls(0);
     linked_calls_ = program_.calls.size();
     set_function_ = functions_.find("SET");
+    field_get_ = functions_.find("__DBFIELDGET");
 }
 
 void Machine::define_routines()
@@ -878,16 +879,20 @@ Value Machine::execute(size_t entry)
                     statics_[static_cast<size_t>(in.a)]->value = std::move(*--sp);
                     break;
                 case Op::load_memvar: {
+                    if (in.b != 0 && field_get_ != nullptr) {
+                        // An undeclared name: a field of the selected work
+                        // area first.
+                        SAVE();
+                        Value field;
+                        if (field_value(program_.memvars[static_cast<size_t>(in.a)], field)) {
+                            *sp++ = std::move(field);
+                            break;
+                        }
+                    }
                     Memvar& m = memvars_[static_cast<size_t>(in.a)];
                     if (!m.cell) {
                         SAVE();
-                        // A name that is no variable may be a field of the
-                        // selected work area.
-                        Value field;
-                        if (!field_value(program_.memvars[static_cast<size_t>(in.a)], field))
-                            fail("undefined variable " + program_.memvars[static_cast<size_t>(in.a)]);
-                        *sp++ = std::move(field);
-                        break;
+                        fail("undefined variable " + program_.memvars[static_cast<size_t>(in.a)]);
                     }
                     *sp++ = m.cell->value;
                     break;
@@ -1512,15 +1517,10 @@ Value Machine::execute(size_t entry)
 
 bool Machine::field_value(const std::string& name, Value& out)
 {
-    const void* is_field = functions_.find("__DBISFIELD");
-    const void* get = functions_.find("__DBFIELDGET");
-    if (is_field == nullptr || get == nullptr)
+    if (field_get_ == nullptr)
         return false;
-    std::vector<Value> args{Value::string(name)};
-    if (!functions_.call(is_field, args).as_logical())
-        return false;
-    out = functions_.call(get, {Value(), Value::string(name)});
-    return true;
+    out = functions_.call(field_get_, {Value(), Value::string(name), Value::logical(true)});
+    return !out.is_nil();
 }
 
 }  // namespace dosgfx::lang

@@ -140,6 +140,7 @@ private:
     uint64_t steps_left_ = UINT64_MAX;
     size_t linked_calls_ = 0;
     const void* set_function_ = nullptr;
+    const void* field_get_ = nullptr;  // the host's fields, when it has work areas
     std::shared_ptr<Machine*> self_;
 
     friend class Closure;
