@@ -151,6 +151,8 @@ Value set(BuiltinContext& context, const Args& args)
             if (setting->kind == Kind::typeahead && n != 0)
                 n = std::clamp(n, min_typeahead, max_typeahead);
             slot = Value::integer(n);
+            if (setting->number == set_number::decimals)
+                set_set_decimals(n);  // what the language's divisions carry
         }
         return old;
     }
@@ -189,23 +191,27 @@ Value set(BuiltinContext& context, const Args& args)
     return Value();
 }
 
-// __SETCENTURY([on]): whether dates show the century; ON makes the date
-// format's year four digits, OFF two. Gives the old state.
+// __SETCENTURY([on]): whether dates show the century. ON or OFF writes the
+// date format again in capitals with a year of four digits or two (at its
+// start when it had none). Gives the old state.
 Value setcentury(BuiltinContext& context, const Args& args)
 {
     auto& slot = context.state.settings[set_number::dateformat];
-    std::string format = slot.as_string();
+    std::string format = ascii_upper(std::string_view(slot.as_string()));
     bool old = shows_century(format);
     const Value* v = arg(args, 1);
     std::optional<bool> on = v != nullptr ? logical_value(*v) : std::nullopt;
-    if (on && *on != old) {
-        size_t first = format.find_first_of("yY");
-        if (first != std::string::npos) {
-            size_t end = format.find_first_not_of("yY", first);
-            size_t run = (end == std::string::npos ? format.size() : end) - first;
-            format.replace(first, run, *on ? "yyyy" : "yy");
-            slot = Value::string(std::move(format));
+    if (on) {
+        size_t first = format.find('Y');
+        size_t run = 0;
+        if (first == std::string::npos) {
+            first = 0;
+        } else {
+            size_t end = format.find_first_not_of('Y', first);
+            run = (end == std::string::npos ? format.size() : end) - first;
         }
+        format.replace(first, run, *on ? "YYYY" : "YY");
+        slot = Value::string(std::move(format));
     }
     return Value::logical(old);
 }
@@ -219,6 +225,7 @@ constexpr Builtin set_table[] = {
 
 BuiltinState::BuiltinState()
 {
+    set_set_decimals(default_set_decimals);
     for (const Setting& s : table) {
         Value& slot = settings[static_cast<size_t>(s.number)];
         switch (s.kind) {
