@@ -14,14 +14,15 @@
 // change how numbers show; EXACT how strings compare; EPOCH how CTOD reads a
 // two-digit year.
 //
+// CONSOLE OFF keeps QOUT and QQOUT off the screen; ALTERNATE, PRINTER and
+// EXTRA ON send them to the files ALTFILE, PRINTFILE and EXTRAFILE name
+// (output_files.h), and DEVICE PRINTER sends @ ... SAY to the printer.
+//
 // Settings whose parts come later are kept and given back, and change
 // nothing yet: PATH, DEFAULT, EXCLUSIVE, SOFTSEEK, UNIQUE, DELETED (the
-// tables), DEBUG, TYPEAHEAD, CONFIRM, ESCAPE, INSERT, EXIT,
-// INTENSITY, SCOREBOARD, DELIMITERS, DELIMCHARS, WRAP, MESSAGE, MCENTER,
-// SCROLLBREAK, BELL (GET, READ and the menus), ALTERNATE, ALTFILE, EXTRA,
-// EXTRAFILE, PRINTER, PRINTFILE, DEVICE, MARGIN (the files and the printer
-// the console also writes to). CONSOLE OFF keeps QOUT and QQOUT off the
-// screen.
+// tables), DEBUG, TYPEAHEAD, CONFIRM, ESCAPE, INSERT, EXIT, INTENSITY,
+// SCOREBOARD, DELIMITERS, DELIMCHARS, WRAP, MESSAGE, MCENTER, SCROLLBREAK,
+// BELL (GET, READ and the menus), MARGIN (the printer's left margin).
 #include <algorithm>
 #include <string>
 
@@ -32,7 +33,7 @@ namespace dosgfx {
 
 namespace {
 
-enum class Kind { logical, number, text, color, cursor, cancel, typeahead };
+enum class Kind { logical, number, text, file, color, cursor, cancel, typeahead };
 
 struct Setting {
     int number;
@@ -62,12 +63,12 @@ constexpr Setting table[] = {
     {set_number::cursor, Kind::cursor, nullptr, 0},
     {set_number::console, Kind::logical, nullptr, 1},
     {set_number::alternate, Kind::logical, nullptr, 0},
-    {set_number::altfile, Kind::text, "", 0},
+    {set_number::altfile, Kind::file, "", 0},
     {set_number::device, Kind::text, "SCREEN", 0},
     {set_number::extra, Kind::logical, nullptr, 0},
-    {set_number::extrafile, Kind::text, "", 0},
+    {set_number::extrafile, Kind::file, "", 0},
     {set_number::printer, Kind::logical, nullptr, 0},
-    {set_number::printfile, Kind::text, "PRN", 0},
+    {set_number::printfile, Kind::file, "PRN", 0},
     {set_number::margin, Kind::number, nullptr, 0},
     {set_number::bell, Kind::logical, nullptr, 0},
     {set_number::confirm, Kind::logical, nullptr, 0},
@@ -162,6 +163,25 @@ Value set(BuiltinContext& context, const Args& args)
             slot = *v;
         return old;
     }
+    case Kind::file: {
+        // A name opens its file (appended to with .T. after it); "" closes.
+        Value old = slot;
+        if (v != nullptr && v->is_string()) {
+            const Value* additive = arg(args, 3);
+            bool append = additive != nullptr && additive->is_logical() && additive->as_logical();
+            OutputFile& file = setting->number == set_number::altfile     ? context.state.alternate_file
+                               : setting->number == set_number::extrafile ? context.state.extra_file
+                                                                          : context.state.printer_file;
+            std::string_view extension = setting->number == set_number::altfile ? ".TXT" : ".PRN";
+            bool printer = setting->number == set_number::printfile;
+            // SET PRINTER TO with no name is the printer again.
+            std::string name = v->as_string().empty() && printer ? std::string("PRN") : v->as_string();
+            if (!file.open(context.host.drive, name, extension, append, !printer))
+                create_error("cannot write the file " + name + " on drive C:");
+            slot = Value::string(std::move(name));
+        }
+        return old;
+    }
     case Kind::color: {
         ColorSetting& colors = context.host.terminal.colors();
         std::string old = colors.text();
@@ -232,12 +252,18 @@ BuiltinState::BuiltinState()
         case Kind::logical: slot = Value::logical(s.value != 0); break;
         case Kind::number:
         case Kind::typeahead: slot = Value::integer(static_cast<int64_t>(s.value)); break;
-        case Kind::text: slot = Value::string(s.text); break;
+        case Kind::text:
+        case Kind::file: slot = Value::string(s.text); break;
         case Kind::color:
         case Kind::cursor:
         case Kind::cancel: break;
         }
     }
+}
+
+bool BuiltinState::device_is_printer() const
+{
+    return ascii_upper(std::string_view(text(set_number::device)).substr(0, 4)) == "PRIN";
 }
 
 std::span<const Builtin> set_builtins()
