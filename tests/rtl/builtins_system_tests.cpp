@@ -90,6 +90,15 @@ TEST_F(SystemBuiltins, MemoLines)
         {"MLPOS", {S(text), I(10), I(2)}, I(7)},
         {"MLPOS", {S(text), I(10), I(3)}, I(17)},
         {"MLPOS", {S("abc"), I(10), I(5)}, I(0)},
+        {"MLCTOPOS", {S(text), I(10), I(1), I(0)}, I(1)},
+        {"MLCTOPOS", {S(text), I(10), I(2), I(3)}, I(10)},
+        {"MLCTOPOS", {S(text), I(10), I(3), I(2)}, I(19)},
+        {"MLCTOPOS", {S(text), I(10), I(9), I(0)}, I(20)},  // past the lines: past the text
+        {"MLCTOPOS", {S(text), I(10), I(1), I(20)}, I(20)},
+        {"MPOSTOLC", {S(text), I(10), I(1)}, A({I(1), I(0)})},
+        {"MPOSTOLC", {S(text), I(10), I(6)}, A({I(1), I(5)})},  // the blank the line ends at
+        {"MPOSTOLC", {S(text), I(10), I(10)}, A({I(2), I(3)})},
+        {"MPOSTOLC", {S(text), I(10), I(100)}, A({I(0), I(0)})},
     };
     expect_calls(host, cases);
 }
