@@ -151,6 +151,8 @@ Value set(BuiltinContext& context, const Args& args)
                 argument_value_error(2, "is negative");
             if (setting->kind == Kind::typeahead && n != 0)
                 n = std::clamp(n, min_typeahead, max_typeahead);
+            if (setting->number == set_number::decimals)
+                n = std::min(n, max_number_decimals);  // the most a number keeps
             slot = Value::integer(n);
             if (setting->number == set_number::decimals)
                 set_set_decimals(n);  // what the language's divisions carry
