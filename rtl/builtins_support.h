@@ -90,6 +90,7 @@ struct BuiltinState {
     int errorlevel = 0;             // ERRORLEVEL
     bool blink = true;              // SETBLINK
     int display_nesting = 0;        // DISPBEGIN ... DISPEND
+    std::string accepted;           // what the last ACCEPT took (__ACCEPTSTR)
     // The files console output also goes to (SET ALTERNATE TO, SET PRINTER
     // TO, SET EXTRA TO); output_files.h.
     OutputFile alternate_file;

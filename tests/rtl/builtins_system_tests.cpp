@@ -177,3 +177,26 @@ TEST_F(SystemBuiltins, HotKeysRunInWaitStates)
 
 }  // namespace
 }  // namespace hosttest
+
+namespace hosttest {
+namespace {
+
+// ACCEPT: the prompt on a new line, the keys to Enter echoed, Backspace
+// taking one back; a wait state, so hot keys run and are not taken.
+TEST_F(SystemBuiltins, AcceptTakesALineOfKeys)
+{
+    int runs = 0;
+    host.call("SETKEY", {I(-1), block_of([&](const std::vector<Value>&) {
+                  ++runs;
+                  return nil;
+              })});
+    host.call("SETPOS", {I(3), I(0)});
+    type_keys({{0, 'a'}, {0, 'b'}, {0, test_support::Key(uint16_t{0x0E08})}, {0, test_support::Key(uint16_t{0x3C00})}, {0, 'c'}, {0, test_support::Key(uint16_t{0x1C0D})}});
+    EXPECT_EQ(host.call("__ACCEPT", {S("Name? ")}), S("ac"));
+    EXPECT_EQ(runs, 1);  // F2 ran its block
+    EXPECT_EQ(screen_row(4, 0, 9), "Name? ac ");
+    EXPECT_EQ(host.call("__ACCEPTSTR", {}), S("ac"));
+}
+
+}  // namespace
+}  // namespace hosttest
