@@ -89,16 +89,16 @@ Value arithmetic(Op op, const Value& a, const Value& b)
         case Op::divide:
             if (y.value == 0)
                 throw RecoverableError("zero divisor: /", Value::integer(0));
-            return Value::number(Number{x.value / y.value, false, divide_decimals});
+            return Value::number(Number{x.value / y.value, false, set_decimals()});
         case Op::modulo:
             if (y.value == 0)
                 throw RecoverableError("zero divisor: %", Value::integer(0));
-            return Value::number(Number{std::fmod(x.value, y.value), false, divide_decimals});
+            return Value::number(Number{std::fmod(x.value, y.value), false, set_decimals()});
         case Op::power: {
             double r = std::pow(x.value, y.value);
             if (!std::isfinite(r) && std::isfinite(x.value) && std::isfinite(y.value))
                 throw OperatorError("numeric overflow: ** gives a number too large");
-            return Value::number(Number{r, false, divide_decimals});
+            return Value::number(Number{r, false, set_decimals()});
         }
         default:
             break;
