@@ -16,12 +16,13 @@
 #include "host/run_clock.h"
 #include "pc/bios/time.h"
 #include "pc/keyboard.h"
+#include "rtl/builtins.h"
 
 namespace dosgfx {
 
 namespace {
 
-bool env_set(const char* name)
+[[maybe_unused]] bool env_set(const char* name)
 {
     const char* v = std::getenv(name);
     return v && *v;
@@ -129,6 +130,7 @@ Session::Session(const Options& options, SessionSetup setup)
             machine_->clock().set_paced(true);
     }
 
+    register_builtins(*host_);
     register_library(*host_);
     if (setup.start_up) {
         functions_ = std::make_unique<lang::HostFunctions>(*host_);

@@ -242,6 +242,12 @@ void KeyWait::skip_empty_polls(uint64_t deadline, uint64_t cost)
     clock.advance(polls * cost);
 }
 
+bool KeyWait::key_can_come() const
+{
+    const pc::Keyboard& keyboard = machine_.keyboard();
+    return keyboard.buffered() > 0 || keyboard.can_ever_deliver();
+}
+
 bool KeyWait::nothing_can_happen() const
 {
     const pc::Keyboard& keyboard = machine_.keyboard();

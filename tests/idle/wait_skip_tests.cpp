@@ -10,6 +10,7 @@
 #include "host/host.h"
 #include "host/host_impl.h"
 #include "graphics/graphics.h"
+#include "rtl/builtins.h"
 #include "lang/host_functions.h"
 #include "lang/program.h"
 #include "pc/machine.h"
@@ -34,6 +35,7 @@ WaitRecord wait_with_triggers(const std::string& program, bool skip)
     Host host(machine);
     lang::HostFunctions functions(host);
     host.impl().keywait.set_skip_empty_polls(skip);
+    register_builtins(host);
     register_library(host);
     WaitRecord record;
     host.register_value_function("LOGCALL", [&](const std::vector<Value>& args) {

@@ -14,6 +14,7 @@
 #include "lang/program.h"
 #include "pc/keyboard.h"
 #include "pc/machine.h"
+#include "rtl/builtins.h"
 
 namespace dosgfx {
 namespace {
@@ -22,6 +23,7 @@ class ProgramClock : public testing::Test {
 protected:
     ProgramClock() : host_(machine_), functions_(host_)
     {
+        register_builtins(host_);
         keys_ = std::make_shared<pc::KeyQueue>("the test");
         machine_.keyboard().add_source(keys_);
     }
@@ -70,6 +72,7 @@ TEST_F(ProgramClock, TimeMovesWhileAProgramComputes)
     // in the same virtual time.
     pc::Machine machine2;
     Host host2(machine2);
+    register_builtins(host2);
     lang::HostFunctions functions2(host2);
     host2.register_value_function("MACHINE_TICKS", [&](const std::vector<Value>&) {
         return Value::integer(static_cast<int64_t>(machine2.memory().read32(0x46C)));
