@@ -19,7 +19,8 @@
 //
 // For a look at the window on a machine without a screen (under Xvfb, say):
 // with DOSGFX_WINDOW_SHOT=FILE.png in the environment, linger() first writes
-// what the window shows to that file.
+// what the window shows to that file. With DOSGFX_WINDOW_STATS=1 it says on
+// standard error, as it closes, how many frames it showed a second.
 #pragma once
 
 #include <functional>
