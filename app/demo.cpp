@@ -18,11 +18,11 @@
 #include "app/input_file.h"
 #include "app/library_program.h"
 #include "app/session.h"
-#include "host/run_clock.h"
 #include "app/timed_keys.h"
 #include "app/wav.h"
 #include "app/window.h"
 #include "host/host_impl.h"
+#include "host/run_clock.h"
 #include "lang/host_functions.h"
 #include "pc/display.h"
 #include "pc/png.h"
@@ -84,6 +84,7 @@ int command_demo(const Options& given)
         SessionSetup setup;
         setup.title = "dosgfx demo";
         setup.start_up = false;  // the demonstration's program runs INIT$ itself
+        setup.terminal_screen = true;
         session = std::make_unique<Session>(options, setup);
     } catch (const SessionError& e) {
         report(std::string("dosgfx demo: ") + e.what());

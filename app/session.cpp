@@ -11,6 +11,7 @@
 #include "app/key_script.h"
 #include "app/library_program.h"
 #include "app/terminal_keys.h"
+#include "app/terminal_screen.h"
 #include "app/window.h"
 #include "graphics/graphics.h"
 #include "host/run_clock.h"
@@ -98,10 +99,16 @@ Session::Session(const Options& options, SessionSetup setup)
             machine_->memory().write32(pc::bda_tick_count, pc::ticks_at_time_of_day(pc::default_boot_seconds));
     }
 
+    if (!window_ && setup.terminal_screen && !options.plain && ::isatty(1) != 0) {
+        screen_ = std::make_unique<TerminalScreen>(*machine_, 1, options.shots.value_or(""));
+        // A person looks at it: virtual time keeps in step with the wall's.
+        machine_->clock().set_paced(true);
+    }
+
     HostConfig host_config;
     host_config.drive_c = options.drive;
     host_config.dpmi = options.dpmi;
-    host_config.echo_console = !window_;
+    host_config.echo_console = !window_ && !screen_;
     try {
         host_ = std::make_unique<Host>(*machine_, host_config);
     } catch (const std::exception& e) {
