@@ -227,6 +227,15 @@ int command_run(const Options& options)
         } catch (const StopRun&) {
             return 0;  // the window was closed
         }
+        // The tables still open are closed while the program's functions
+        // (an index key's UPPER) are all there.
+        try {
+            if (host.has_function("DBCLOSEALL"))
+                host.call("DBCLOSEALL", {});
+        } catch (const HostError& e) {
+            report(std::string("dosgfx run: closing the tables: ") + e.what());
+            status = 1;
+        }
     }
     host.impl().keywait.set_wait_observer(nullptr);
     lang::release_program_cycles();

@@ -1,9 +1,12 @@
 #include "app/session.h"
 
+#include "db/functions.h"
+
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <exception>
@@ -12,6 +15,7 @@
 #include "app/library_program.h"
 #include "app/terminal_keys.h"
 #include "app/terminal_screen.h"
+#include "app/wav.h"
 #include "app/window.h"
 #include "graphics/graphics.h"
 #include "host/run_clock.h"
@@ -55,6 +59,7 @@ bool display_available()
 
 Session::Session(const Options& options, SessionSetup setup)
 {
+    keep_tones_ = options.wav.has_value();
     // The key script first: a bad one is the user's mistake, found before
     // anything starts.
     std::shared_ptr<pc::KeyScript> script;
@@ -93,7 +98,10 @@ Session::Session(const Options& options, SessionSetup setup)
             throw SessionError("cannot open a window: " + error);
         if (window_)
             machine_->clock().set_paced(true);
-        else if (!options.time_of_day)
+        else
+            // A display was named but does not answer: say so, once.
+            std::fprintf(stderr, "dosgfx: no window: %s; running headless\n", error.c_str());
+        if (!window_ && !options.time_of_day)
             // No window after all: a headless run's fixed time, before
             // anything has run.
             machine_->memory().write32(pc::bda_tick_count, pc::ticks_at_time_of_day(pc::default_boot_seconds));
@@ -139,6 +147,7 @@ Session::Session(const Options& options, SessionSetup setup)
 
     register_builtins(*host_);
     register_library(*host_);
+    db::register_database(*host_);
     if (setup.start_up) {
         functions_ = std::make_unique<lang::HostFunctions>(*host_);
         try {
@@ -150,7 +159,12 @@ Session::Session(const Options& options, SessionSetup setup)
     }
 }
 
-Session::~Session() = default;
+Session::~Session()
+{
+    // The speaker's tones for --wav, written by main when the command is done.
+    if (keep_tones_)
+        keep_session_tones(machine_->speaker().events(), machine_->clock().now());
+}
 
 void Session::linger()
 {

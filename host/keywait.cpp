@@ -191,6 +191,12 @@ int KeyWait::inkey(std::optional<double> seconds)
     }
 }
 
+bool KeyWait::key_can_come() const
+{
+    const pc::Keyboard& keyboard = machine_.keyboard();
+    return keyboard.buffered() > 0 || keyboard.can_ever_deliver();
+}
+
 void KeyWait::skip_empty_polls(uint64_t deadline, uint64_t cost)
 {
     if (!skip_polls_ || cost == 0)
@@ -240,12 +246,6 @@ void KeyWait::skip_empty_polls(uint64_t deadline, uint64_t cost)
         idle_raised_ += (empty_polls_ + polls) / idle_poll_interval - empty_polls_ / idle_poll_interval;
     empty_polls_ = static_cast<uint32_t>(empty_polls_ + polls);
     clock.advance(polls * cost);
-}
-
-bool KeyWait::key_can_come() const
-{
-    const pc::Keyboard& keyboard = machine_.keyboard();
-    return keyboard.buffered() > 0 || keyboard.can_ever_deliver();
 }
 
 bool KeyWait::nothing_can_happen() const

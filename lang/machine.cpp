@@ -843,7 +843,13 @@ Value Machine::execute(size_t entry)
                     Memvar& m = memvars_[static_cast<size_t>(in.a)];
                     if (!m.cell) {
                         SAVE();
-                        fail("undefined variable " + program_.memvars[static_cast<size_t>(in.a)]);
+                        // A name that is no variable may be a field of the
+                        // selected work area.
+                        Value field;
+                        if (!field_value(program_.memvars[static_cast<size_t>(in.a)], field))
+                            fail("undefined variable " + program_.memvars[static_cast<size_t>(in.a)]);
+                        *sp++ = std::move(field);
+                        break;
                     }
                     *sp++ = m.cell->value;
                     break;
@@ -1345,6 +1351,19 @@ Value Machine::execute(size_t entry)
 #undef LOAD
 #undef TELL
 #undef STEP
+}
+
+bool Machine::field_value(const std::string& name, Value& out)
+{
+    const void* is_field = functions_.find("__DBISFIELD");
+    const void* get = functions_.find("__DBFIELDGET");
+    if (is_field == nullptr || get == nullptr)
+        return false;
+    std::vector<Value> args{Value::string(name)};
+    if (!functions_.call(is_field, args).as_logical())
+        return false;
+    out = functions_.call(get, {Value(), Value::string(name)});
+    return true;
 }
 
 }  // namespace dosgfx::lang

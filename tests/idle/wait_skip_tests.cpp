@@ -14,6 +14,7 @@
 #include "lang/host_functions.h"
 #include "lang/program.h"
 #include "pc/machine.h"
+#include "rtl/builtins.h"
 
 namespace dosgfx {
 namespace {
