@@ -292,6 +292,8 @@ public:
         SDL_SetWindowTitle(window_, full_title().c_str());
     }
 
+    uint64_t frames_shown() const override { return shown_frames_; }
+
     void set_cancel_request(std::function<bool()> request) override { cancel_request_ = std::move(request); }
 
     bool save_png(const std::string& path) override
@@ -374,7 +376,14 @@ private:
     {
         frame_event_ = 0;
         ++frames_;
-        present();
+        // A monitor refreshes in real time: when virtual time runs ahead of
+        // the wall clock (at full speed the services' costs are not waited
+        // for), frames closer together than a refresh are not shown again.
+        const uint64_t now_ms = SDL_GetTicks64();
+        if (now_ms - last_present_ms_ >= min_present_ms) {
+            last_present_ms_ = now_ms;
+            present();
+        }
         if (closed_)
             throw StopRun{};
         uint64_t now = machine_.clock().now();
@@ -658,6 +667,8 @@ private:
     // For DOSGFX_WINDOW_STATS: the program's frames and those that showed
     // something new, since the window opened.
     uint64_t opened_ms_ = 0;
+    uint64_t last_present_ms_ = 0;
+    static constexpr uint64_t min_present_ms = 15;
     uint64_t frames_ = 0;
     uint64_t shown_frames_ = 0;
     bool closed_ = false;

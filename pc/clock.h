@@ -88,6 +88,10 @@ public:
     // Paced: the virtual time that matches the wall clock now (never before
     // now()). Unpaced: now().
     uint64_t wall_time() const;
+    // Paced: brings virtual time to the wall clock's, forward when it is
+    // behind (firing what comes due), and when it is ahead by taking the
+    // wall clock's now as this moment, so the lead costs no sleep.
+    void follow_wall();
 
 private:
     struct Event {
