@@ -109,9 +109,11 @@ int command_demo(const Options& given)
             const std::filesystem::path path = std::filesystem::path(*options.shots) / name;
             const pc::Image image = pc::render_display(machine.vga(), machine.clock().now());
             host.flush_console();  // the message goes on a line of its own
-            if (pc::write_png(image, path.string()))
-                std::printf("dosgfx demo: screenshot written to %s\n", path.string().c_str());
-            else
+            if (pc::write_png(image, path.string())) {
+                // On the terminal's screen the line would land among the cells.
+                if (!session->on_terminal_screen())
+                    std::printf("dosgfx demo: screenshot written to %s\n", path.string().c_str());
+            } else
                 report("dosgfx demo: cannot write the screenshot " + path.string());
         }
         if (auto_keys && auto_keys->pending() == 0)

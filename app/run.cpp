@@ -211,16 +211,19 @@ int command_run(const Options& options)
         try {
             program = lang::Program::load(with_library_procedures(std::move(files)), functions, read_header);
         } catch (const lang::LangError& e) {
+            session->leave_terminal_screen();
             report(e.format());
             return 1;
         }
         try {
             program->run(options.program_args, host_run_setup());
         } catch (const lang::LangError& e) {
+            session->leave_terminal_screen();
             report(e.format());
             error = e.format();
             status = 1;
         } catch (const CancelRun& c) {
+            session->leave_terminal_screen();
             error = cancel_message(c);
             report(error);
             status = 1;

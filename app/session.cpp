@@ -172,6 +172,11 @@ void Session::linger()
         window_->linger();
 }
 
+void Session::leave_terminal_screen()
+{
+    screen_.reset();
+}
+
 void Session::show_end(const std::string& error)
 {
     if (!window_)

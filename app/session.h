@@ -50,6 +50,9 @@ public:
     bool windowed() const { return window_ != nullptr; }
     // Whether the text screen is drawn in the terminal.
     bool on_terminal_screen() const { return screen_ != nullptr; }
+    // Gives the terminal back (the normal screen), so that what is said
+    // next stays in view after the run.
+    void leave_terminal_screen();
     Window* window() { return window_.get(); }
 
     // Shows what the program left on the screen until the window is closed or

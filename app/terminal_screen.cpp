@@ -197,9 +197,14 @@ void TerminalScreen::say_graphics(uint8_t mode)
     said_mode_ = mode;
     shown_.clear();
     const pc::VideoModeParams* params = pc::find_bios_mode(mode, machine_.config().adapter != pc::Adapter::vga);
+    char number[24];
+    if (params && params->vbe_number != 0)
+        std::snprintf(number, sizeof number, "VESA mode %03Xh", params->vbe_number);
+    else
+        std::snprintf(number, sizeof number, "mode %02Xh", mode);
     char line[256];
-    std::snprintf(line, sizeof line, "\x1b[0m\x1b[H\x1b[2J\x1b[?25ldosgfx: the program shows graphics, mode %02Xh, %ux%u, %s; %s%s\r\n",
-                  mode, params ? params->width : 0, params ? params->height : 0,
+    std::snprintf(line, sizeof line, "\x1b[0m\x1b[H\x1b[2J\x1b[?25ldosgfx: the program shows graphics, %s, %ux%u, %s; %s%s\r\n",
+                  number, params ? params->width : 0, params ? params->height : 0,
                   !params                                      ? "colours unknown"
                   : params->kind == pc::ModeKind::planar16     ? "16 colours"
                   : params->kind == pc::ModeKind::cga4         ? "4 colours"
