@@ -16,7 +16,7 @@
 #include "app/terminal_keys.h"
 #include "app/wav.h"
 #include "app/window.h"
-#include "graphics/graphics.h"
+#include "library/registry.h"
 #include "host/run_clock.h"
 #include "pc/bios/time.h"
 #include "pc/keyboard.h"
