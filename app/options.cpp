@@ -199,7 +199,6 @@ std::string usage_text()
                        "  demo                   the demonstration\n"
                        "\n") +
            shared_options +
-           "\n"
            "  --version              the program's version\n"
            "\n"
            "'dosgfx help COMMAND' (or 'dosgfx COMMAND --help') tells more of a command and\n"

@@ -17,7 +17,7 @@
 #include "app/terminal_screen.h"
 #include "app/wav.h"
 #include "app/window.h"
-#include "graphics/graphics.h"
+#include "library/registry.h"
 #include "host/run_clock.h"
 #include "pc/bios/time.h"
 #include "pc/keyboard.h"

@@ -988,12 +988,12 @@ Value Machine::execute(size_t entry)
                             std::fabs(a) < 2147483648.0 && std::fabs(b) < 2147483648.0) {
                             // Whole numbers in 32 bits: the remainder by integers, as fmod gives it.
                             auto r = static_cast<int64_t>(a) % static_cast<int64_t>(b);
-                            x.set_number(static_cast<double>(r), false, divide_decimals);
+                            x.set_number(static_cast<double>(r), false, set_decimals());
                             *--sp = Value();
                             break;
                         }
                         if (b != 0) {
-                            x.set_number(in.op == Op::divide ? a / b : std::fmod(a, b), false, divide_decimals);
+                            x.set_number(in.op == Op::divide ? a / b : std::fmod(a, b), false, set_decimals());
                             *--sp = Value();
                             break;
                         }

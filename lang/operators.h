@@ -117,9 +117,6 @@ inline Value number_result(double r, bool integer, int decimals)
     return Value::number(Number{r, false, decimals});
 }
 
-// Digits after the point of / % ** ^ (the SET DECIMALS default).
-inline constexpr int divide_decimals = 2;
-
 inline int decimals_of(const Value& v)
 {
     return v.number_is_integer() ? 0 : v.number_decimals();

@@ -17,7 +17,7 @@
 #include "app/session.h"
 #include "app/terminal_screen.h"
 #include "app/window.h"
-#include "graphics/graphics.h"
+#include "library/registry.h"
 #include "host/host.h"
 #include "host/run_clock.h"
 #include "lang/host_functions.h"
