@@ -394,9 +394,10 @@ private:
         // A monitor refreshes in real time: when virtual time runs ahead of
         // the wall clock (at full speed the services' costs are not waited
         // for), frames closer together than a refresh are not shown again.
-        const uint64_t now_ms = SDL_GetTicks64();
-        if (now_ms - last_present_ms_ >= min_present_ms_for(frame_cycles())) {
-            last_present_ms_ = now_ms;
+        const double now_ms = static_cast<double>(SDL_GetTicks64());
+        if (now_ms >= next_present_ms_) {
+            const double period_ms = static_cast<double>(frame_cycles()) * 1000.0 / pc::pit_input_hz;
+            next_present_ms_ = std::max(next_present_ms_ + period_ms, now_ms - period_ms);
             present();
         }
         if (closed_)
@@ -683,10 +684,10 @@ private:
     // For DOSGFX_WINDOW_STATS: the program's frames and those that showed
     // something new, since the window opened.
     uint64_t opened_ms_ = 0;
-    uint64_t last_present_ms_ = 0;
-    // A little under the refresh's period, so that a frame on time is never
-    // left out.
-    static uint64_t min_present_ms_for(uint64_t frame) { return frame * 1000 / pc::pit_input_hz - 2; }
+    // The wall clock's moment from which the next frame is shown: one
+    // refresh after the last, so the window shows at most the refresh's
+    // frames a second however fast virtual time runs.
+    double next_present_ms_ = 0;
     uint64_t frames_ = 0;
     uint64_t shown_frames_ = 0;
     bool closed_ = false;
