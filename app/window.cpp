@@ -35,8 +35,11 @@ namespace dosgfx {
 
 namespace {
 
-// Frames a second of virtual time (paced to the wall clock in a window).
-constexpr uint64_t frame_cycles = pc::pit_input_hz / 60;
+// The monitor's refresh (frames a second of virtual time, paced to the
+// wall clock): 70 Hz for the modes of 400 lines or fewer (the text modes,
+// 320x200 doubled, 640x350), 60 Hz from 480 lines on.
+constexpr uint64_t frame_cycles_60hz = pc::pit_input_hz / 60;
+constexpr uint64_t frame_cycles_70hz = pc::pit_input_hz / 70;
 
 // The screen of the period: every mode fills a 4:3 tube.
 constexpr int aspect_w = 4;
@@ -245,7 +248,7 @@ public:
             sounding_.store(e.end_cycles == pc::tone_still_sounding);
         });
         opened_ms_ = SDL_GetTicks64();
-        schedule_frame(machine_.clock().now() + frame_cycles);
+        schedule_frame(machine_.clock().now() + frame_cycles());
         present();
         return true;
     }
@@ -365,6 +368,18 @@ private:
             SDL_SetWindowTitle(window_, full_title().c_str());
     }
 
+    // The refresh of the mode the BIOS data area records.
+    uint64_t frame_cycles() const
+    {
+        const uint8_t number = static_cast<uint8_t>(machine_.memory().read8(0x449) & 0x7F);
+        const pc::VideoModeParams* mode =
+            pc::find_bios_mode(number, machine_.config().adapter != pc::Adapter::vga);
+        if (mode == nullptr)
+            return frame_cycles_70hz;
+        const unsigned lines = mode->is_text() ? unsigned{mode->height} * mode->char_height : mode->height;
+        return lines >= 480 ? frame_cycles_60hz : frame_cycles_70hz;
+    }
+
     void schedule_frame(uint64_t when)
     {
         frame_event_ = machine_.clock().schedule(when, [this, when] { on_frame(when); });
@@ -379,16 +394,18 @@ private:
         // A monitor refreshes in real time: when virtual time runs ahead of
         // the wall clock (at full speed the services' costs are not waited
         // for), frames closer together than a refresh are not shown again.
-        const uint64_t now_ms = SDL_GetTicks64();
-        if (now_ms - last_present_ms_ >= min_present_ms) {
-            last_present_ms_ = now_ms;
+        const double now_ms = static_cast<double>(SDL_GetTicks64());
+        if (now_ms >= next_present_ms_) {
+            const double period_ms = static_cast<double>(frame_cycles()) * 1000.0 / pc::pit_input_hz;
+            next_present_ms_ = std::max(next_present_ms_ + period_ms, now_ms - period_ms);
             present();
         }
         if (closed_)
             throw StopRun{};
         uint64_t now = machine_.clock().now();
-        uint64_t next = due + frame_cycles;
-        schedule_frame(next > now ? next : now + frame_cycles);
+        const uint64_t period = frame_cycles();
+        uint64_t next = due + period;
+        schedule_frame(next > now ? next : now + period);
     }
 
     // Shows the display when anything it shows may have changed since the
@@ -667,8 +684,10 @@ private:
     // For DOSGFX_WINDOW_STATS: the program's frames and those that showed
     // something new, since the window opened.
     uint64_t opened_ms_ = 0;
-    uint64_t last_present_ms_ = 0;
-    static constexpr uint64_t min_present_ms = 15;
+    // The wall clock's moment from which the next frame is shown: one
+    // refresh after the last, so the window shows at most the refresh's
+    // frames a second however fast virtual time runs.
+    double next_present_ms_ = 0;
     uint64_t frames_ = 0;
     uint64_t shown_frames_ = 0;
     bool closed_ = false;

@@ -1,19 +1,19 @@
 // The window of the dosgfx program (SDL2): looks at the virtual PC's display
-// 60 times a second of virtual time while a program runs and shows it when it
-// changed (video memory, DAC, a register that shows, the cursor's blink),
-// scaled to the 4:3 screen of the period with black bars, so a still picture
-// costs next to nothing; turns each key press into the one key word the
-// keyboard BIOS makes of it (Alt and Ctrl combinations, the keypad with Num
-// Lock); plays the speaker's tones as a square wave. The title names the
-// program and the video mode. Alt+Enter toggles full screen; Ctrl+F5 writes
-// the display as dosgfx-NNNN.png (the first free number) in the working
-// folder and says so on standard error. The window never opens larger than
-// the desktop, whatever the scale asked for. Closing the window ends the
-// run: the next frame throws StopRun (host/host.h). Frames come from the
-// PC's clock, which moves while the program computes or sits in a BIOS call
-// as well as while it waits, so the window never stops answering. SIGINT
-// and SIGTERM keep their usual effect (SDL's own handlers, which would turn
-// them into a close, are not installed).
+// at the mode's refresh (70 or 60 times a second of virtual time) while a
+// program runs and shows it when it changed (video memory, DAC, a register
+// that shows, the cursor's blink), scaled to the 4:3 screen of the period with
+// black bars, so a still picture costs next to nothing; turns each key press
+// into the one key word the keyboard BIOS makes of it (Alt and Ctrl
+// combinations, the keypad with Num Lock); plays the speaker's tones as a
+// square wave. The title names the program and the video mode. Alt+Enter
+// toggles full screen; Ctrl+F5 writes the display as dosgfx-NNNN.png (the
+// first free number) in the working folder and says so on standard error. The
+// window never opens larger than the desktop, whatever the scale asked for.
+// Closing the window ends the run: the next frame throws StopRun
+// (host/host.h). Frames come from the PC's clock, which moves while the
+// program computes or sits in a BIOS call as well as while it waits, so the
+// window never stops answering. SIGINT and SIGTERM keep their usual effect
+// (SDL's own handlers, which would turn them into a close, are not installed).
 //
 // Without SDL2 in the build, open() always fails with a message.
 //

@@ -1,7 +1,8 @@
 // The screen while a program computes. Goals: the window costs the program
-// at most 5 % of its speed (lost_percent, a counting loop that writes its
-// count with @ SAY, run at full speed headless and in a window side by
-// side), and what a program writes is on the display within one refresh
+// at most 5 % of its speed (lost_percent in wall time, lost_cpu_percent in
+// the CPU time of the program's thread, which a busy machine inflates less: a
+// counting loop that writes its count with @ SAY, run at full speed headless
+// and in a window side by side), and what a program writes is on the display within one refresh
 // (latency_refreshes at most 1). The window benchmarks need a display
 // (DISPLAY, say from Xvfb) and skip without one; the terminal's screen needs
 // none.
@@ -11,6 +12,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <ctime>
 #include <memory>
 #include <string>
 
@@ -38,9 +40,18 @@ constexpr const char* counting =
     "   @ 5, 10 SAY n\n"
     "NEXT\n";
 
+// The CPU time of the thread the program and the window run on.
+double thread_cpu_seconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
 // Seconds the counting program takes, headless or in a window, at full
-// speed (the window's clock follows the wall clock).
-double run_counting(bool windowed, benchmark::State& state)
+// speed (the window's clock follows the wall clock); *cpu gets the CPU
+// seconds of its thread, which a busy machine does not inflate.
+double run_counting(bool windowed, benchmark::State& state, double* cpu)
 {
     pc::Machine machine;
     std::unique_ptr<Window> window;
@@ -60,7 +71,9 @@ double run_counting(bool windowed, benchmark::State& state)
     dosgfx::lang::HostFunctions functions(host);
     auto program = dosgfx::lang::Program::load({{"count.prg", counting}}, functions);
     const auto start = wall::now();
+    const double cpu_start = thread_cpu_seconds();
     program->run();
+    *cpu += thread_cpu_seconds() - cpu_start;
     const double seconds = std::chrono::duration<double>(wall::now() - start).count();
     if (window)
         state.counters["frames_shown_per_s"] = static_cast<double>(window->frames_shown()) / seconds;
@@ -77,10 +90,13 @@ void BM_WindowCostWhileComputing(benchmark::State& state)
     }
     double headless = 0;
     double windowed = 0;
+    double headless_cpu = 0;
+    double windowed_cpu = 0;
     for (auto _ : state) {
-        headless += run_counting(false, state);
-        windowed += run_counting(true, state);
+        headless += run_counting(false, state, &headless_cpu);
+        windowed += run_counting(true, state, &windowed_cpu);
     }
+    state.counters["lost_cpu_percent"] = windowed_cpu > 0 ? 100.0 * (1.0 - headless_cpu / windowed_cpu) : 0;
     state.counters["headless_s"] = headless / static_cast<double>(state.iterations());
     state.counters["window_s"] = windowed / static_cast<double>(state.iterations());
     state.counters["lost_percent"] = windowed > 0 ? 100.0 * (1.0 - headless / windowed) : 0;
