@@ -95,6 +95,7 @@ public:
         std::vector<Cond> conds;
         auto active = [&] { return conds.empty() || conds.back().active; };
 
+        read_ += tokens.size();
         size_t i = 0;
         while (i < tokens.size()) {
             const Token& t = tokens[i];
@@ -345,8 +346,11 @@ private:
 
     void push(Token t)
     {
-        if (out_.size() >= max_output_tokens)
-            fail(t, "the program passes " + std::to_string(max_output_tokens) + " tokens when its macros and commands are expanded");
+        // The program's own tokens are not the growth: only what macros
+        // and commands add past them is bounded.
+        if (out_.size() >= read_ + max_output_tokens)
+            fail(t, "the macros and commands add more than " + std::to_string(max_output_tokens) +
+                        " tokens to the program's own " + std::to_string(read_));
         if (t.kind == TokenKind::newline && (out_.empty() || out_.back().kind == TokenKind::newline))
             return;
         out_.push_back(std::move(t));
@@ -465,6 +469,7 @@ private:
     std::map<std::string, Macro> macros_;
     Rules rules_;
     std::vector<Token> out_;
+    size_t read_ = 0;  // tokens of the files and headers read
     uint64_t steps_ = 0;
     uint64_t included_lines_ = 0;
 };
