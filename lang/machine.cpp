@@ -220,6 +220,7 @@ void Machine::link()
     functions_.define("TYPE", [this](const std::vector<Value>& args) { return type_of(args); });
     // QUIT and CANCEL as the standard commands write them.
     functions_.define("__QUIT", [](const std::vector<Value>&) -> Value { throw QuitSignal{}; });
+    define_memvar_functions();
     link_calls(0);
     linked_calls_ = program_.calls.size();
     set_function_ = functions_.find("SET");

@@ -83,6 +83,8 @@ private:
     SourcePos place(const Frame& f) const;
     bool exact() ;
     Value type_of(const std::vector<Value>& args);
+    // RELEASE, CLEAR MEMORY, SAVE TO and RESTORE FROM (memvar_commands.cpp).
+    void define_memvar_functions();
     void link_calls(size_t from);
     int find_routine(const std::string& name, int file) const;
 

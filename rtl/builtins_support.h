@@ -40,6 +40,7 @@ inline constexpr int cursor = 16;  // numeric: the cursor shape, as SETCURSOR
 struct BuiltinState {
     bool exact = false;
     int epoch = 1900;
+    std::string accepted;  // what ACCEPT or INPUT last read
 };
 
 struct BuiltinContext {
@@ -64,6 +65,7 @@ std::span<const Builtin> value_builtins();
 std::span<const Builtin> date_builtins();
 std::span<const Builtin> screen_builtins();
 std::span<const Builtin> key_builtins();
+std::span<const Builtin> command_builtins();
 
 // TRANSFORM's text of a value in a picture (argument 1 is the value).
 std::string transform_text(const Value& value, std::string_view picture);

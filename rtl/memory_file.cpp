@@ -1,0 +1,200 @@
+// Memory files and the console input of the standard commands:
+// __MEMFILEWRITE / __MEMFILEREAD (SAVE TO and RESTORE FROM, through the
+// language's __MSAVE and __MRESTORE) and __ACCEPT / __ACCEPTSTR (ACCEPT,
+// INPUT).
+//
+// A memory file on drive C: (NAME.mem when the name has no extension) holds
+// each variable as a 32-byte header, then its value, and ends with Ctrl-Z:
+//   0-10  the name, upper case, zero-padded (10 characters and a zero)
+//   11    the type: 'C', 'N', 'D' or 'L' with bit 7 set
+//   12-15 zero
+//   16    the value's length: a string's low byte (with its closing zero),
+//         8 for a number or a date, 1 for a logical
+//   17    a string's length, high byte; a number's decimals
+//   18-31 zero
+// then a string's bytes and a zero, a number or a date (its Julian day) as
+// an IEEE double, little-endian, or a logical's byte (1 true).
+#include <cstring>
+#include <string>
+
+#include "host/ascii.h"
+#include "rtl/builtins_support.h"
+
+namespace dosgfx {
+
+namespace {
+
+constexpr size_t header_bytes = 32;
+constexpr size_t name_bytes = 11;
+constexpr size_t max_memory_file_bytes = size_t{16} << 20;
+
+std::string memory_file_name(std::string name)
+{
+    size_t slash = name.find_last_of("\\/:");
+    std::string base = slash == std::string::npos ? name : name.substr(slash + 1);
+    if (base.find('.') == std::string::npos)
+        name += ".mem";
+    return name;
+}
+
+void put_double(std::string& out, double d)
+{
+    unsigned char bytes[8];
+    std::memcpy(bytes, &d, 8);
+    out.append(reinterpret_cast<const char*>(bytes), 8);
+}
+
+double get_double(const unsigned char* p)
+{
+    double d;
+    std::memcpy(&d, p, 8);
+    return d;
+}
+
+// __MEMFILEWRITE(file, names, values): .T. when the file is written.
+Value memfile_write(BuiltinContext& context, const Args& args)
+{
+    std::string file = memory_file_name(string_arg(args, 1));
+    const Array& names = array_arg(args, 2);
+    const Array& values = array_arg(args, 3);
+    std::string out;
+    for (size_t i = 0; i < names.size() && i < values.size(); ++i) {
+        if (!names[i].is_string())
+            continue;
+        const Value& v = values[i];
+        std::string header(header_bytes, '\0');
+        std::string name = ascii_upper(names[i].as_string()).substr(0, name_bytes - 1);
+        header.replace(0, name.size(), name);
+        std::string data;
+        if (v.is_string()) {
+            size_t length = v.as_string().size() + 1;
+            if (length > 0xFFFF)
+                continue;  // longer than a memory file can say
+            header[11] = static_cast<char>('C' | 0x80);
+            header[16] = static_cast<char>(length & 0xFF);
+            header[17] = static_cast<char>(length >> 8);
+            data = v.as_string();
+            data += '\0';
+        } else if (v.is_number()) {
+            header[11] = static_cast<char>('N' | 0x80);
+            header[16] = 8;
+            header[17] = static_cast<char>(v.as_number().decimals);
+            put_double(data, v.as_double());
+        } else if (v.is_date()) {
+            header[11] = static_cast<char>('D' | 0x80);
+            header[16] = 8;
+            put_double(data, v.as_date());
+        } else if (v.is_logical()) {
+            header[11] = static_cast<char>('L' | 0x80);
+            header[16] = 1;
+            data = v.as_logical() ? "\x01" : std::string(1, '\0');
+        } else {
+            continue;
+        }
+        out += header;
+        out += data;
+    }
+    out += '\x1A';
+    std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(out.data()), out.size());
+    return Value::logical(context.host.drive.write_file(file, bytes));
+}
+
+// __MEMFILEREAD(file): an array of {name, value}, or NIL when the file
+// cannot be read. A damaged file gives the variables before the damage.
+Value memfile_read(BuiltinContext& context, const Args& args)
+{
+    std::string file = memory_file_name(string_arg(args, 1));
+    int handle = context.host.drive.open(file, 0);
+    if (handle < 0)
+        return Value();
+    std::string bytes;
+    char buffer[4096];
+    while (bytes.size() <= max_memory_file_bytes) {
+        size_t n = context.host.drive.read(handle, buffer, sizeof buffer);
+        if (n == 0)
+            break;
+        bytes.append(buffer, n);
+    }
+    context.host.drive.close(handle);
+    Array pairs;
+    size_t i = 0;
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    while (i + header_bytes <= bytes.size() && p[i] != 0x1A) {
+        const unsigned char* h = p + i;
+        size_t name_length = 0;
+        while (name_length < name_bytes && h[name_length] != 0)
+            ++name_length;
+        std::string name(reinterpret_cast<const char*>(h), name_length);
+        int type = h[11] & 0x7F;
+        size_t length = type == 'C' ? static_cast<size_t>(h[16]) | (static_cast<size_t>(h[17]) << 8)
+                        : type == 'L' ? 1
+                                      : 8;
+        i += header_bytes;
+        if (i + length > bytes.size() || name.empty())
+            break;
+        const unsigned char* d = p + i;
+        Value v;
+        if (type == 'C')
+            v = Value::string(std::string(reinterpret_cast<const char*>(d), length == 0 ? 0 : length - 1));
+        else if (type == 'N')
+            v = Value::number(Number{get_double(d), false, h[17]});
+        else if (type == 'D')
+            v = Value::date(static_cast<int32_t>(get_double(d)));
+        else if (type == 'L')
+            v = Value::logical(d[0] != 0);
+        else
+            break;
+        i += length;
+        pairs.push_back(Value::array({Value::string(name), v}));
+    }
+    return Value::array(std::move(pairs));
+}
+
+// __ACCEPT([prompt]): the prompt on a new console line, then the keys typed
+// up to Enter, echoed (Backspace takes one back); the text typed.
+Value accept(BuiltinContext& context, const Args& args)
+{
+    Terminal& terminal = context.host.terminal;
+    terminal.console_newline();
+    if (given(args, 1))
+        terminal.console(string_arg(args, 1));
+    std::string text;
+    while (true) {
+        int key = context.host.keywait.inkey(0.0);
+        if (key == 13)
+            break;
+        if (key == 8 && !text.empty()) {
+            text.pop_back();
+            terminal.console("\b \b");
+            continue;
+        }
+        if (key >= 32 && key <= 255) {
+            text += static_cast<char>(key);
+            terminal.console(std::string(1, static_cast<char>(key)));
+        }
+    }
+    context.state.accepted = text;
+    return Value::string(std::move(text));
+}
+
+// __ACCEPTSTR(): what the last __ACCEPT gave (INPUT's text to evaluate).
+Value accept_str(BuiltinContext& context, const Args&)
+{
+    return Value::string(context.state.accepted);
+}
+
+constexpr Builtin table[] = {
+    {"__MEMFILEWRITE", memfile_write},
+    {"__MEMFILEREAD", memfile_read},
+    {"__ACCEPT", accept},
+    {"__ACCEPTSTR", accept_str},
+};
+
+}  // namespace
+
+std::span<const Builtin> command_builtins()
+{
+    return table;
+}
+
+}  // namespace dosgfx
