@@ -194,9 +194,11 @@ private:
     void charge(uint64_t steps, SourcePos at, const std::string& what)
     {
         steps_ += steps;
-        if (steps_ > max_preprocess_steps)
-            fail(at, "preprocessing passes its limit of " + std::to_string(max_preprocess_steps) +
-                         " steps of expansion and matching (macros and rules that expand without end?); " + what +
+        if (steps_ > step_limit_)
+            fail(at, "preprocessing passes its limit of " + std::to_string(step_limit_) +
+                         " steps of expansion and matching (" + std::to_string(max_preprocess_steps) + " and " +
+                         std::to_string(preprocess_steps_per_token) +
+                         " for each token of the file; macros or rules that expand without end?); " + what +
                          " passed it");
     }
 
@@ -356,15 +358,16 @@ private:
     {
         std::vector<Token> out;
         out.reserve(in.size());
+        std::vector<const std::string*> expanding;
         for (size_t i = 0; i < in.size();)
-            i = emit(in, i, 0, {}, out);
+            i = emit(in, i, 0, expanding, out);
         return out;
     }
 
     // Emits tokens[i] (expanding a macro there) into `out` and returns the
     // index of the next token to look at. `at` is the place a macro's
     // expansion takes.
-    size_t emit(const std::vector<Token>& tokens, size_t i, size_t depth, const std::set<std::string>& expanding,
+    size_t emit(const std::vector<Token>& tokens, size_t i, size_t depth, std::vector<const std::string*>& expanding,
                 std::vector<Token>& out, const SourcePos* at = nullptr)
     {
         const Token& t = tokens[i];
@@ -382,7 +385,10 @@ private:
             copy_out(false);
             return i + 1;
         }
-        if (expanding.contains(t.text)) {
+        bool inside = false;
+        for (const std::string* e : expanding)
+            inside = inside || *e == t.text;
+        if (inside) {
             copy_out(true);
             return i + 1;
         }
@@ -394,17 +400,18 @@ private:
         if (depth >= max_expansion_depth)
             fail(t, "macro " + t.text + " expands too deeply: more than " + std::to_string(max_expansion_depth) +
                         " macros within each other");
-        charge(1, t.pos, "macro " + t.text);
+        charge(1, at != nullptr ? *at : t.pos, "macro " + t.text);
         const Macro& m = it->second;
         SourcePos pos = at != nullptr ? *at : t.pos;
-        std::set<std::string> inner = expanding;
-        inner.insert(t.text);
         if (!m.function_like) {
-            std::vector<Token> body = m.body;
-            if (!body.empty())
-                body.front().spaced = t.spaced;
-            for (size_t k = 0; k < body.size();)
-                k = emit(body, k, depth + 1, inner, out, &pos);
+            expanding.push_back(&it->first);
+            bool spaced = t.spaced;
+            size_t first = out.size();
+            for (size_t k = 0; k < m.body.size();)
+                k = emit(m.body, k, depth + 1, expanding, out, &pos);
+            if (out.size() > first)
+                out[first].spaced = spaced;
+            expanding.pop_back();
             return i + 1;
         }
         // A function-like macro without arguments is a plain name.
@@ -455,8 +462,10 @@ private:
         }
         if (!body.empty())
             body.front().spaced = t.spaced;
+        expanding.push_back(&it->first);
         for (size_t b = 0; b < body.size();)
-            b = emit(body, b, depth + 1, inner, out, &pos);
+            b = emit(body, b, depth + 1, expanding, out, &pos);
+        expanding.pop_back();
         return k + 1;
     }
 
@@ -467,6 +476,8 @@ private:
     std::vector<Token> out_;
     uint64_t steps_ = 0;
     uint64_t included_lines_ = 0;
+public:
+    uint64_t step_limit_ = max_preprocess_steps;
 };
 
 // The rules of std.ch, read once.
@@ -491,6 +502,7 @@ std::vector<Token> preprocess(const std::vector<Token>& tokens, std::vector<std:
     Preprocessor p(files, options);
     if (options.standard_commands)
         p.use_rules(standard_rules());
+    p.step_limit_ = max_preprocess_steps + preprocess_steps_per_token * tokens.size();
     p.run(tokens, 0);
     std::vector<Token> out = p.take();
     Token end;
