@@ -420,6 +420,12 @@ private:
     {
         size_t e = skip_expression(t_, pos, end_);
         steps_ += e - pos + 1;
+        if (next != nullptr && next->kind == RuleItem::Kind::token && next->token.kind == TokenKind::name) {
+            // The word taken for an operand after a trailing operator (a* TO x).
+            for (size_t q = pos + 1; q < e; ++q)
+                if (same_word(next->token, t_[q]) && is_loose(t_[q - 1]) && !is_loose(t_[pos]))
+                    return q;
+        }
         if (e == end_)
             return e;
         if (next != nullptr && next->kind == RuleItem::Kind::token) {

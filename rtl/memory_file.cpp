@@ -8,8 +8,8 @@
 //   0-10  the name, upper case, zero-padded (10 characters and a zero)
 //   11    the type: 'C', 'N', 'D' or 'L' with bit 7 set
 //   12-15 zero
-//   16    the value's length: a string's low byte (with its closing zero),
-//         8 for a number or a date, 1 for a logical
+//   16    a string's length, low byte (with its closing zero); a number's
+//         width as ? shows it; 8 for a date, 1 for a logical
 //   17    a string's length, high byte; a number's decimals
 //   18-31 zero
 // then a string's bytes and a zero, a number or a date (its Julian day) as
@@ -76,9 +76,10 @@ Value memfile_write(BuiltinContext& context, const Args& args)
             data = v.as_string();
             data += '\0';
         } else if (v.is_number()) {
+            int decimals = v.as_number().decimals;
             header[11] = static_cast<char>('N' | 0x80);
-            header[16] = 8;
-            header[17] = static_cast<char>(v.as_number().decimals);
+            header[16] = static_cast<char>(decimals > 0 ? 11 + decimals : 10);
+            header[17] = static_cast<char>(decimals);
             put_double(data, v.as_double());
         } else if (v.is_date()) {
             header[11] = static_cast<char>('D' | 0x80);
@@ -165,7 +166,7 @@ Value accept(BuiltinContext& context, const Args& args)
             break;
         if (key == 8 && !text.empty()) {
             text.pop_back();
-            terminal.console("\b \b");
+            terminal.console("\b");  // the console steps back and blanks
             continue;
         }
         if (key >= 32 && key <= 255) {
