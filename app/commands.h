@@ -50,9 +50,10 @@ struct Options {
     // view
     std::optional<int> mode;                   // --mode M (decimal, 0x101 or 101h)
     std::optional<std::string> shot;           // --shot FILE.png
+    bool library = false;                      // --library: GIFSHOW / GIFSHOWVES instead of GIFVIEW
 
     // play
-    std::optional<int> times;                  // --times N: the animation N times
+    std::optional<int> times;                  // --times N: the animation N times (play, view)
     std::optional<int> frames;                 // --frames N: stop after N frames
     std::optional<std::string> shots;          // --shots DIR: a PNG of every frame (play), of every key wait (demo)
 };

@@ -118,19 +118,30 @@ constexpr char check_text[] =
 constexpr char view_text[] =
     "usage: dosgfx view FILE.gif [options]\n"
     "\n"
-    "Shows a GIF picture as a host program would: in mode 13h when it is at most 320\n"
-    "pixels wide, else in the VESA mode as wide as the picture (100h 640x400, 101h\n"
-    "640x480, 103h 800x600, 105h 1024x768); waits for a key, then sets the mode it\n"
-    "found again. A picture whose width is not the mode's is shown with a warning.\n"
+    "Shows a GIF picture as a host program would, with GIFVIEW: in the smallest\n"
+    "256-colour mode its logical screen fits (13h 320x200, 100h 640x400, 101h\n"
+    "640x480, 103h 800x600, 105h 1024x768, 107h 1280x1024; centred, and clipped when\n"
+    "larger still), each image where the file puts it, interlaced or not, with its\n"
+    "colours, transparency and disposal; an animation plays (a key ends it) as many\n"
+    "times as the file says (once headless without keys). Then it waits for a key\n"
+    "and sets the mode it found again.\n"
     "\n"
     "Options of view:\n"
-    "  --mode M               the mode: 13h, 100h, 101h, 103h or 105h (also as 0x101\n"
-    "                         or 257)\n"
+    "  --mode M               the mode: 13h, 100h, 101h, 103h, 105h or 107h (also as\n"
+    "                         0x101 or 257)\n"
     "  --shot FILE.png        write a screenshot of the picture to FILE.png\n"
+    "  --times N              play an animation N times\n"
+    "  --shots DIR            write a PNG of every image shown to DIR\n"
+    "  --library              show it with GIFSHOW or GIFSHOWVES instead: the pixels\n"
+    "                         as one stream from the top left, in the mode as wide as\n"
+    "                         the picture (a warning when none is)\n"
     "\n"
     "Headless, the screen is always written as a PNG: to the --shot file, or else to\n"
-    "FILE.png in the working folder (the picture's name with .png for .gif), and the\n"
-    "key wait is skipped when no key can come. In a window only --shot writes one.\n";
+    "the first free name of FILE.png, FILE-1.png, FILE-2.png... in the working folder\n"
+    "(the picture's name with .png for .gif), and the key wait is skipped when no\n"
+    "key can come. In a window only --shot writes one. The exit status is 1 when the\n"
+    "picture is damaged (an image that ends before its last row is shown as far as\n"
+    "it goes) or a screenshot cannot be written.\n";
 
 constexpr char play_text[] =
     "usage: dosgfx play FILE.fli [options]\n"
@@ -264,6 +275,9 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& args)
         } else if (name == "--dpmi") {
             no_value();
             o.dpmi = true;
+        } else if (name == "--library") {
+            no_value();
+            o.library = true;
         } else if (name == "--headless") {
             no_value();
             headless = true;
@@ -370,11 +384,17 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& args)
         throw UsageError("--encoding belongs to the run and check commands");
     if (o.wav && o.command != "demo")
         throw UsageError("--wav belongs to the demo command");
-    if (o.shots && o.command != "play" && o.command != "demo")
-        throw UsageError("--shots belongs to the play and demo commands");
-    if ((o.times || o.frames) && o.command != "play")
-        throw UsageError(std::string(o.times ? "--times" : "--frames") +
-                         " belongs to the play command");
+    if (o.shots && o.command != "play" && o.command != "demo" && o.command != "view")
+        throw UsageError("--shots belongs to the view, play and demo commands");
+    if (o.times && o.command != "play" && o.command != "view")
+        throw UsageError("--times belongs to the view and play commands");
+    if (o.frames && o.command != "play")
+        throw UsageError("--frames belongs to the play command");
+    if (o.library && o.command != "view")
+        throw UsageError("--library belongs to the view command");
+    if (o.library && (o.times || o.shots))
+        throw UsageError(std::string(o.times ? "--times" : "--shots") +
+                         " plays an animation, which --library does not");
     if ((o.mode || o.shot) && o.command != "view")
         throw UsageError(std::string(o.mode ? "--mode" : "--shot") + " belongs to the view command");
 

@@ -7,6 +7,7 @@
 #include <iostream>
 
 #include "app/commands.h"
+#include "app/input_file.h"
 #include "app/library_program.h"
 #include "app/session.h"
 #include "app/window.h"
@@ -89,6 +90,10 @@ bool read_program(const Options& options, std::vector<lang::SourceFile>& files)
         lang::SourceFile file{path, {}};
         file.encoding = encoding;
         std::string error;
+        if (const std::string problem = input_file_problem(path, true); !problem.empty()) {
+            report("dosgfx " + options.command + ": " + problem);
+            return false;
+        }
         if (!read_text(path, &file.text, &error)) {
             report("dosgfx " + options.command + ": cannot read " + path + ": " + error);
             return false;
@@ -185,6 +190,15 @@ int command_run(const Options& options)
             status = 1;
         } catch (const StopRun&) {
             return 0;  // the window was closed
+        }
+        // The tables still open are closed while the program's functions
+        // (an index key's UPPER) are all there.
+        try {
+            if (host.has_function("DBCLOSEALL"))
+                host.call("DBCLOSEALL", {});
+        } catch (const HostError& e) {
+            report(std::string("dosgfx run: closing the tables: ") + e.what());
+            status = 1;
         }
     }
     lang::release_program_cycles();

@@ -1,5 +1,7 @@
 #include "app/session.h"
 
+#include "db/functions.h"
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,7 +23,7 @@ namespace dosgfx {
 
 namespace {
 
-bool env_set(const char* name)
+[[maybe_unused]] bool env_set(const char* name)
 {
     const char* v = std::getenv(name);
     return v && *v;
@@ -119,6 +121,7 @@ Session::Session(const Options& options, SessionSetup setup)
 
     register_builtins(*host_);
     register_library(*host_);
+    db::register_database(*host_);
     if (setup.start_up) {
         functions_ = std::make_unique<lang::HostFunctions>(*host_);
         try {

@@ -218,6 +218,17 @@ const HostConfig& Host::config() const
     return impl_->config;
 }
 
+Drive& Host::drive()
+{
+    return impl_->drive;
+}
+
+ValueFunction Host::value_function(std::string_view name) const
+{
+    const HostSymbol* symbol = impl_->find_symbol(name);
+    return symbol != nullptr ? symbol->value_function : ValueFunction{};
+}
+
 Host::Impl& Host::impl()
 {
     return *impl_;

@@ -24,6 +24,7 @@ class Machine;
 namespace dosgfx {
 
 struct HostSymbol;
+class Drive;
 
 // The host's own error: raised for exhausted memory, a bad handle, a far
 // pointer fault; the runner reports it as FILE:LINE:COL: message.
@@ -79,6 +80,11 @@ public:
     static Host* current_or_null();
 
     pc::Machine& machine();
+    // The C: drive the host's files are on.
+    Drive& drive();
+    // The function registered under a name now (empty when none or when it
+    // is in the library's form), for a wrapper that passes calls on to it.
+    ValueFunction value_function(std::string_view name) const;
     const HostConfig& config() const;
 
     // Symbols: case-insensitive, first 10 characters significant. A second

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "host/ascii.h"
+#include "lang/operators.h"
 
 namespace dosgfx::lang {
 
@@ -382,6 +383,24 @@ private:
     void token(SourcePos pos, bool spaced)
     {
         char c = src_[i_];
+        if (c == '&' && is_name_start(peek(1))) {
+            // A macro: &name, with a '.' that ends the name when one follows
+            // at once (&name.suffix); the parser joins the pieces.
+            ++i_;
+            ++col_;
+            push(TokenKind::op, "&", pos, spaced);
+            size_t start = i_;
+            while (i_ < src_.size() && is_name_char(src_[i_]))
+                ++i_;
+            push(TokenKind::name, std::string(src_.substr(start, i_ - start)), here(), false);
+            col_ += static_cast<int>(i_ - start);
+            if (i_ < src_.size() && src_[i_] == '.') {
+                push(TokenKind::op, ".", here(), false);
+                ++i_;
+                ++col_;
+            }
+            return;
+        }
         if (is_name_start(c)) {
             size_t start = i_;
             while (i_ < src_.size() && is_name_char(src_[i_]))
@@ -475,7 +494,7 @@ private:
                 fail(pos, "0x needs hexadecimal digits");
             if (j < src_.size() && is_name_char(src_[j]))
                 fail(pos, "malformed number");
-            if (value >= 9007199254740992.0)
+            if (value >= exact_integer_limit)
                 fail(pos, "number too large");
             n = Number{value, true, 0};
             i_ = j;
@@ -495,7 +514,7 @@ private:
             if (j < src_.size() && (is_name_start(src_[j]) || (src_[j] == '.' && j + 1 < src_.size() && is_digit(src_[j + 1]))))
                 fail(pos, "malformed number");
             double value = std::strtod(std::string(src_.substr(i_, j - i_)).c_str(), nullptr);
-            if (decimals < 0 && value < 9007199254740992.0)
+            if (decimals < 0 && value < exact_integer_limit)
                 n = Number{value, true, 0};
             else
                 n = Number{value, false, decimals < 0 ? 0 : decimals};

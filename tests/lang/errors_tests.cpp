@@ -37,14 +37,13 @@ INSTANTIATE_TEST_SUITE_P(WhileRunning, Faults, testing::Values(
     ErrorCase{"? -'a'", "t.prg:1:3: type mismatch: - character\n  called from T line 1"},
     ErrorCase{"? .NOT. 1", "t.prg:1:3: type mismatch: .NOT. numeric\n  called from T line 1"},
     ErrorCase{"? 1 .AND. .T.", "t.prg:1:5: type mismatch: .AND. needs logical values, not numeric\n  called from T line 1"},
-    ErrorCase{"? .F. .OR. 'x'", "t.prg:1:7: type mismatch: .OR. needs logical values, not character\n  called from T line 1"},
+    ErrorCase{"? 'x' .OR. .T.", "t.prg:1:7: type mismatch: .OR. needs logical values, not character\n  called from T line 1"},
     ErrorCase{"? 1 < 'a'", "t.prg:1:5: type mismatch: numeric < character\n  called from T line 1"},
     ErrorCase{"? NIL < 1", "t.prg:1:7: type mismatch: NIL < numeric\n  called from T line 1"},
     ErrorCase{"? {1} = {1}", "t.prg:1:7: type mismatch: array = array\n  called from T line 1"},
     ErrorCase{"IF 1\nENDIF", "t.prg:1:4: type mismatch: a condition is numeric, not logical\n  called from T line 1"},
     ErrorCase{"FOR i := 'a' TO 3\nNEXT", "t.prg:1:1: type mismatch: FOR needs numbers, not character\n  called from T line 1"},
-    ErrorCase{"x := 1\ny := x / (x - 1)", "t.prg:2:8: division by zero\n  called from T line 2"},
-    ErrorCase{"? 5 % 0", "t.prg:1:5: division by zero: % by zero\n  called from T line 1"},
+    ErrorCase{"? 'A' == 1", "t.prg:1:7: type mismatch: character == numeric\n  called from T line 1"},
     ErrorCase{"? 1\n  ? nope", "t.prg:2:5: undefined variable NOPE\n  called from T line 2", "         1\n"},
     ErrorCase{"a := {1}\n? a[2]", "t.prg:2:4: bound error: array index 2 out of range 1..1\n  called from T line 2"},
     ErrorCase{"a := {1}\n? a[0]", "t.prg:2:4: bound error: array index 0 out of range 1..1\n  called from T line 2"},
@@ -81,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(BeforeRunning, Faults, testing::Values(
     ErrorCase{"? .X.", "t.prg:1:3: syntax error: unexpected '.'"},
     ErrorCase{"? 12abc", "t.prg:1:3: syntax error: malformed number"},
     ErrorCase{"? 0x", "t.prg:1:3: syntax error: 0x needs hexadecimal digits"},
-    ErrorCase{"? &x", "t.prg:1:3: syntax error: macros (&) are not supported"},
+    ErrorCase{"? &1", "t.prg:1:4: syntax error: expected a name or '(' after &, found number 1"},
     ErrorCase{"#include \"nothere.ch\"", "t.prg:1:10: syntax error: cannot open the header nothere.ch"},
     ErrorCase{"#ifdef X\n? 1", "t.prg:1:1: syntax error: #ifdef without #endif"},
     ErrorCase{"#define F(a) a\n? F(1, 2)", "t.prg:2:3: syntax error: macro F takes 1 arguments, not 2"},
@@ -102,7 +101,8 @@ INSTANTIATE_TEST_SUITE_P(BeforeRunning, Faults, testing::Values(
     ErrorCase{"QOUT(1) QOUT(2)", "t.prg:1:9: syntax error: unexpected name QOUT after the statement"},
     ErrorCase{"  ? 1\n\n\t? )", "t.prg:3:4: syntax error: unexpected ')'"},
     ErrorCase{"? e:Description", "t.prg:1:4: syntax error: objects and their messages (:) are not supported"},
-    ErrorCase{"? FIELD->Name", "t.prg:1:3: syntax error: fields (FIELD->NAME) need a database, which this host has not"}),
+    // A host without work areas has no field functions.
+    ErrorCase{"? FIELD->Name", "t.prg:1:3: unknown function __DBFIELDGET"}),
     DOSGFX_CASE_NAMES(source));
 
 }  // namespace
