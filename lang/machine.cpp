@@ -25,6 +25,8 @@ constexpr int drop_callee = 1 << 17;
 std::vector<std::weak_ptr<Cell>> live_cells;
 size_t live_cells_compacted = 64;
 
+}  // namespace
+
 CellRef make_cell()
 {
     auto cell = std::make_shared<Cell>();
@@ -35,6 +37,8 @@ CellRef make_cell()
     live_cells.push_back(cell);
     return cell;
 }
+
+namespace {
 
 void break_cell_rings()
 {

@@ -20,6 +20,9 @@ struct Cell {
 };
 using CellRef = std::shared_ptr<Cell>;
 
+// A new cell, counted among the live ones (release_program_cycles).
+CellRef make_cell();
+
 // BREAK on its way to the innermost BEGIN SEQUENCE, and QUIT on its way out
 // of the program: through host code that called back into the program.
 struct BreakSignal {

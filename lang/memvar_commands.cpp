@@ -52,8 +52,8 @@ void Machine::define_memvar_functions()
             if (it == program_.memvar_numbers.end() || static_cast<size_t>(it->second) >= memvars_.size())
                 continue;
             Memvar& m = memvars_[static_cast<size_t>(it->second)];
-            if (m.defined)
-                m.value = Value();
+            if (m.cell)
+                m.cell->value = Value();
         }
         return Value();
     });
@@ -65,17 +65,16 @@ void Machine::define_memvar_functions()
         size_t mark = frames_.empty() ? 0 : frames_.back().privates_mark;
         for (size_t i = mark; i < privates_.size(); ++i) {
             int number = privates_[i].memvar;
-            if (fits(program_.memvars[static_cast<size_t>(number)], skeleton) == like)
-                memvars_[static_cast<size_t>(number)].value = Value();
+            Memvar& m = memvars_[static_cast<size_t>(number)];
+            if (m.cell && fits(program_.memvars[static_cast<size_t>(number)], skeleton) == like)
+                m.cell->value = Value();
         }
         return Value();
     });
     // CLEAR MEMORY: every memory variable is gone.
     functions_.define("__MCLEAR", [this](const std::vector<Value>&) {
-        for (Memvar& m : memvars_) {
-            m.value = Value();
-            m.defined = false;
-        }
+        for (Memvar& m : memvars_)
+            m.cell = nullptr;
         return Value();
     });
     // SAVE TO file [ALL LIKE | EXCEPT skeleton]: the character, number, date
@@ -88,12 +87,15 @@ void Machine::define_memvar_functions()
         std::vector<Value> values;
         for (size_t i = 0; i < memvars_.size() && i < program_.memvars.size(); ++i) {
             const Memvar& m = memvars_[i];
-            if (!m.defined || !(m.value.is_string() || m.value.is_number() || m.value.is_date() || m.value.is_logical()))
+            if (!m.cell)
+                continue;
+            const Value& v = m.cell->value;
+            if (!(v.is_string() || v.is_number() || v.is_date() || v.is_logical()))
                 continue;
             if (fits(program_.memvars[i], skeleton) != like)
                 continue;
             names.push_back(Value::string(program_.memvars[i]));
-            values.push_back(m.value);
+            values.push_back(v);
         }
         const void* write = functions_.find("__MEMFILEWRITE");
         if (write == nullptr)
@@ -112,23 +114,20 @@ void Machine::define_memvar_functions()
         Value pairs = functions_.call(read, {Value::string(file)});
         if (!pairs.is_array())
             return Value::logical(false);
-        if (!additive) {
-            for (Memvar& m : memvars_) {
-                m.value = Value();
-                m.defined = false;
-            }
-        }
+        if (!additive)
+            for (Memvar& m : memvars_)
+                m.cell = nullptr;
         for (const Value& pair : pairs.as_array()) {
             if (!pair.is_array() || pair.as_array().size() != 2 || !pair.as_array()[0].is_string())
                 continue;
             int number = program_.memvar(upper(pair.as_array()[0].as_string()));
             memvars_.resize(program_.memvars.size());
             Memvar& m = memvars_[static_cast<size_t>(number)];
-            if (!m.defined) {
-                privates_.push_back(SavedPrivate{number, Value(), false});
-                m.defined = true;
+            if (!m.cell) {
+                privates_.push_back(SavedPrivate{number, nullptr});
+                m.cell = make_cell();
             }
-            m.value = pair.as_array()[1];
+            m.cell->value = pair.as_array()[1];
         }
         return Value::logical(true);
     });
