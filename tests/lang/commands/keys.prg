@@ -1,8 +1,8 @@
-// KEYBOARD, CLEAR TYPEAHEAD, ACCEPT and WAIT. (The console echo records the
+// KEYBOARD, CLEAR TYPEAHEAD, ACCEPT, INPUT and WAIT. (The console echo records the
 // bytes written, so a Backspace typed into ACCEPT shows there as the letters
 // before and after it; the text accepted has the letter taken back.)
 PROCEDURE Main
-   LOCAL cName, cKey
+   LOCAL cName, cKey, n
    KEYBOARD "ab"
    CLEAR TYPEAHEAD
    ? "typeahead", NEXTKEY()
@@ -15,4 +15,11 @@ PROCEDURE Main
    KEYBOARD CHR(13)
    WAIT
    ? "waited"
+   // INPUT evaluates what is typed; nothing typed leaves the variable.
+   KEYBOARD "6 * 7" + CHR(13)
+   INPUT "Number? " TO n
+   ? "input", n, VALTYPE(n)
+   KEYBOARD CHR(13)
+   INPUT "Nothing? " TO n
+   ? "empty input keeps", n
 RETURN

@@ -1,7 +1,7 @@
-// Memory files and the console input of the standard commands:
+// The functions behind the standard commands (std.ch) that need the host:
 // __MEMFILEWRITE / __MEMFILEREAD (SAVE TO and RESTORE FROM, through the
-// language's __MSAVE and __MRESTORE) and __ACCEPT / __ACCEPTSTR (ACCEPT,
-// INPUT).
+// language's __MSAVE and __MRESTORE), __ACCEPT / __ACCEPTSTR (ACCEPT,
+// INPUT), __COPYFILE (COPY FILE), __TYPEFILE (TYPE) and __EJECT (EJECT).
 //
 // A memory file on drive C: (NAME.mem when the name has no extension) holds
 // each variable as a 32-byte header, then its value, and ends with Ctrl-Z:
@@ -15,6 +15,7 @@
 // then a string's bytes and a zero, a number or a date (its Julian day) as
 // an IEEE double, little-endian, or a logical's byte (1 true).
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "host/ascii.h"
@@ -100,23 +101,38 @@ Value memfile_write(BuiltinContext& context, const Args& args)
     return Value::logical(context.host.drive.write_file(file, bytes));
 }
 
+// A whole file of drive C: (at most `limit` bytes), or nothing when it
+// cannot be opened or is larger.
+std::optional<std::string> read_whole(Drive& drive, const std::string& name, size_t limit)
+{
+    int handle = drive.open(name, 0);
+    if (handle < 0)
+        return std::nullopt;
+    std::string bytes;
+    char buffer[4096];
+    while (true) {
+        size_t n = drive.read(handle, buffer, sizeof buffer);
+        if (n == 0)
+            break;
+        bytes.append(buffer, n);
+        if (bytes.size() > limit) {
+            drive.close(handle);
+            return std::nullopt;
+        }
+    }
+    drive.close(handle);
+    return bytes;
+}
+
 // __MEMFILEREAD(file): an array of {name, value}, or NIL when the file
 // cannot be read. A damaged file gives the variables before the damage.
 Value memfile_read(BuiltinContext& context, const Args& args)
 {
     std::string file = memory_file_name(string_arg(args, 1));
-    int handle = context.host.drive.open(file, 0);
-    if (handle < 0)
+    std::optional<std::string> whole = read_whole(context.host.drive, file, max_memory_file_bytes);
+    if (!whole)
         return Value();
-    std::string bytes;
-    char buffer[4096];
-    while (bytes.size() <= max_memory_file_bytes) {
-        size_t n = context.host.drive.read(handle, buffer, sizeof buffer);
-        if (n == 0)
-            break;
-        bytes.append(buffer, n);
-    }
-    context.host.drive.close(handle);
+    const std::string& bytes = *whole;
     Array pairs;
     size_t i = 0;
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
@@ -184,7 +200,41 @@ Value accept_str(BuiltinContext& context, const Args&)
     return Value::string(context.state.accepted);
 }
 
+// __COPYFILE(from, to): .T. when the copy is written (COPY FILE).
+Value copy_file(BuiltinContext& context, const Args& args)
+{
+    std::optional<std::string> bytes = read_whole(context.host.drive, string_arg(args, 1), max_string_bytes);
+    if (!bytes)
+        return Value::logical(false);
+    std::span<const uint8_t> span(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size());
+    return Value::logical(context.host.drive.write_file(string_arg(args, 2), span));
+}
+
+// __TYPEFILE(file [, printer]): the file's text on the console, from a new
+// line (TYPE); there is no printer, so the second argument changes nothing.
+// .F. when the file cannot be read.
+Value type_file(BuiltinContext& context, const Args& args)
+{
+    std::optional<std::string> bytes = read_whole(context.host.drive, string_arg(args, 1), max_string_bytes);
+    if (!bytes)
+        return Value::logical(false);
+    if (size_t z = bytes->find('\x1A'); z != std::string::npos)
+        bytes->resize(z);  // a DOS text file ends at Ctrl-Z
+    context.host.terminal.console_newline();
+    context.host.terminal.console(*bytes);
+    return Value::logical(true);
+}
+
+// __EJECT(): a form feed to the printer; there is none, so nothing.
+Value eject(BuiltinContext&, const Args&)
+{
+    return Value();
+}
+
 constexpr Builtin table[] = {
+    {"__COPYFILE", copy_file},
+    {"__TYPEFILE", type_file},
+    {"__EJECT", eject},
     {"__MEMFILEWRITE", memfile_write},
     {"__MEMFILEREAD", memfile_read},
     {"__ACCEPT", accept},
