@@ -29,6 +29,8 @@ const char std_ch_text[] = R"ch(// The standard commands every program gets, wri
                                         => DevPos( <row>, <col> ) ; DevOutPict( <value>, <picture> [, <color>] )
 #command @ <row>, <col> SAY <value> [COLOR <color>] ;
                                         => DevPos( <row>, <col> ) ; DevOut( <value> [, <color>] )
+#command SAVE SCREEN                    => __XSaveScreen()
+#command RESTORE SCREEN                 => __XRestScreen()
 #command SAVE SCREEN TO <var>           => <var> := SaveScreen( 0, 0, MaxRow(), MaxCol() )
 #command RESTORE SCREEN FROM <screen>   => RestScreen( 0, 0, MaxRow(), MaxCol(), <screen> )
 

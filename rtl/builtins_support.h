@@ -40,7 +40,8 @@ inline constexpr int cursor = 16;  // numeric: the cursor shape, as SETCURSOR
 struct BuiltinState {
     bool exact = false;
     int epoch = 1900;
-    std::string accepted;  // what ACCEPT or INPUT last read
+    std::string accepted;      // what ACCEPT or INPUT last read
+    std::string saved_screen;  // SAVE SCREEN's without a variable
 };
 
 struct BuiltinContext {

@@ -1,7 +1,8 @@
 // The functions behind the standard commands (std.ch) that need the host:
 // __MEMFILEWRITE / __MEMFILEREAD (SAVE TO and RESTORE FROM, through the
 // language's __MSAVE and __MRESTORE), __ACCEPT / __ACCEPTSTR (ACCEPT,
-// INPUT), __COPYFILE (COPY FILE), __TYPEFILE (TYPE) and __EJECT (EJECT).
+// INPUT), __COPYFILE (COPY FILE), __TYPEFILE (TYPE), __EJECT (EJECT) and
+// __XSAVESCREEN / __XRESTSCREEN (SAVE SCREEN, RESTORE SCREEN alone).
 //
 // A memory file on drive C: (NAME.mem when the name has no extension) holds
 // each variable as a 32-byte header, then its value, and ends with Ctrl-Z:
@@ -225,6 +226,23 @@ Value type_file(BuiltinContext& context, const Args& args)
     return Value::logical(true);
 }
 
+// __XSAVESCREEN() / __XRESTSCREEN(): SAVE SCREEN and RESTORE SCREEN
+// without a variable, through one buffer of the program's.
+Value save_screen(BuiltinContext& context, const Args&)
+{
+    Terminal& t = context.host.terminal;
+    context.state.saved_screen = t.save(0, 0, t.max_row(), t.max_col());
+    return Value();
+}
+
+Value restore_screen(BuiltinContext& context, const Args&)
+{
+    Terminal& t = context.host.terminal;
+    if (!context.state.saved_screen.empty())
+        t.restore(0, 0, t.max_row(), t.max_col(), context.state.saved_screen);
+    return Value();
+}
+
 // __EJECT(): a form feed to the printer; there is none, so nothing.
 Value eject(BuiltinContext&, const Args&)
 {
@@ -235,6 +253,8 @@ constexpr Builtin table[] = {
     {"__COPYFILE", copy_file},
     {"__TYPEFILE", type_file},
     {"__EJECT", eject},
+    {"__XSAVESCREEN", save_screen},
+    {"__XRESTSCREEN", restore_screen},
     {"__MEMFILEWRITE", memfile_write},
     {"__MEMFILEREAD", memfile_read},
     {"__ACCEPT", accept},

@@ -20,8 +20,11 @@ PROCEDURE Main
    ? "row cleared from column 4", Screen(3, 2, 5) == "pl   "
    RESTORE SCREEN FROM cSaved
    ? "restored", Screen(1, 2, 8)
+   SAVE SCREEN
    CLEAR SCREEN
    ? "clear screen", ROW(), Screen(1, 2, 8) == SPACE(8)
+   RESTORE SCREEN
+   ? "restored without a variable", Screen(1, 2, 8)
 RETURN
 
 FUNCTION Screen(nRow, nCol, nLen)
