@@ -79,7 +79,8 @@ public:
     {
     }
 
-    void use_rules(const Rules& rules) { rules_ = rules; }
+    // Rules every file starts with (std.ch), shared: the file's own come first.
+    void use_base_rules(const Rules* rules) { base_ = rules; }
     const Rules& rules() const { return rules_; }
 
     void run(const std::vector<Token>& tokens, size_t depth)
@@ -190,8 +191,8 @@ private:
     }
 
     // Counts work; past the bound the preprocessing stops with an error at
-    // the place being worked on, naming what passed it.
-    void charge(uint64_t steps, SourcePos at, const std::string& what)
+    // the place being worked on, naming what passed it (`what` and the token).
+    void charge(uint64_t steps, SourcePos at, const char* what, const Token& t)
     {
         steps_ += steps;
         if (steps_ > step_limit_)
@@ -199,7 +200,29 @@ private:
                          " steps of expansion and matching (" + std::to_string(max_preprocess_steps) + " and " +
                          std::to_string(preprocess_steps_per_token) +
                          " for each token of the file; macros or rules that expand without end?); " + what +
-                         " passed it");
+                         spell({t}) + " passed it");
+    }
+
+    // The rules that may match at `t`: the file's own, the last defined
+    // first, then the shared ones.
+    void rules_at(bool commands, const Token& t, std::vector<const Rule*>& out) const
+    {
+        out.clear();
+        const RuleTable& own = commands ? rules_.commands : rules_.translates;
+        own.candidates(t, index_);
+        for (size_t r : index_)
+            out.push_back(&own[r]);
+        if (base_ != nullptr) {
+            const RuleTable& shared = commands ? base_->commands : base_->translates;
+            shared.candidates(t, index_);
+            for (size_t r : index_)
+                out.push_back(&shared[r]);
+        }
+    }
+    bool any_rules(bool commands) const
+    {
+        return !(commands ? rules_.commands : rules_.translates).empty() ||
+               (base_ != nullptr && !(commands ? base_->commands : base_->translates).empty());
     }
 
     // One statement: #defines, #translates and a #command until none
@@ -211,7 +234,7 @@ private:
         SourcePos at = statement.front().pos;
         if (depth > 256)
             fail(at, "a command's result is a command again, more than 256 times over");
-        std::vector<size_t> candidates;
+        std::vector<const Rule*> candidates;
         Match match;
         while (true) {
             if (!macros_.empty())
@@ -220,18 +243,18 @@ private:
                 return;
             if (translate(statement, candidates, match))
                 continue;
-            if (!rules_.commands.empty()) {
-                rules_.commands.candidates(statement.front(), candidates);
+            if (any_rules(true)) {
+                rules_at(true, statement.front(), candidates);
                 bool done = false;
-                for (size_t r : candidates) {
-                    const Rule& rule = rules_.commands[r];
+                for (const Rule* r : candidates) {
+                    const Rule& rule = *r;
                     uint64_t steps = 0;
                     bool ok = match_rule(rule, statement, 0, statement.size(), match, steps);
-                    charge(steps + 1, at, "the #command for " + spell(statement, 0, 1));
+                    charge(steps + 1, at, "the #command for ", statement.front());
                     if (!ok)
                         continue;
                     std::vector<Token> result = build_result(rule, match, at);
-                    charge(result.size() + 1, at, "the #command for " + spell(statement, 0, 1));
+                    charge(result.size() + 1, at, "the #command for ", statement.front());
                     if (!result.empty())
                         result.front().spaced = statement.front().spaced;
                     // Each statement of the result on its own.
@@ -262,21 +285,21 @@ private:
     }
 
     // The first #translate that matches anywhere in the statement, applied.
-    bool translate(std::vector<Token>& statement, std::vector<size_t>& candidates, Match& match)
+    bool translate(std::vector<Token>& statement, std::vector<const Rule*>& candidates, Match& match)
     {
-        if (rules_.translates.empty())
+        if (!any_rules(false))
             return false;
         for (size_t i = 0; i < statement.size(); ++i) {
-            rules_.translates.candidates(statement[i], candidates);
-            for (size_t r : candidates) {
-                const Rule& rule = rules_.translates[r];
+            rules_at(false, statement[i], candidates);
+            for (const Rule* r : candidates) {
+                const Rule& rule = *r;
                 uint64_t steps = 0;
                 bool ok = match_rule(rule, statement, i, statement.size(), match, steps);
-                charge(steps + 1, statement[i].pos, "the #translate for " + spell(statement, i, i + 1));
+                charge(steps + 1, statement[i].pos, "the #translate for ", statement[i]);
                 if (!ok || match.end == i)
                     continue;
                 std::vector<Token> result = build_result(rule, match, statement[i].pos);
-                charge(result.size() + 1, statement[i].pos, "the #translate for " + spell(statement, i, i + 1));
+                charge(result.size() + 1, statement[i].pos, "the #translate for ", statement[i]);
                 if (!result.empty())
                     result.front().spaced = statement[i].spaced;
                 std::vector<Token> out(statement.begin(), statement.begin() + static_cast<long>(i));
@@ -400,7 +423,7 @@ private:
         if (depth >= max_expansion_depth)
             fail(t, "macro " + t.text + " expands too deeply: more than " + std::to_string(max_expansion_depth) +
                         " macros within each other");
-        charge(1, at != nullptr ? *at : t.pos, "macro " + t.text);
+        charge(1, at != nullptr ? *at : t.pos, "macro ", t);
         const Macro& m = it->second;
         SourcePos pos = at != nullptr ? *at : t.pos;
         if (!m.function_like) {
@@ -473,6 +496,8 @@ private:
     const PreprocessOptions& options_;
     std::map<std::string, Macro> macros_;
     Rules rules_;
+    const Rules* base_ = nullptr;
+    mutable std::vector<size_t> index_;
     std::vector<Token> out_;
     uint64_t steps_ = 0;
     uint64_t included_lines_ = 0;
@@ -501,7 +526,7 @@ std::vector<Token> preprocess(const std::vector<Token>& tokens, std::vector<std:
 {
     Preprocessor p(files, options);
     if (options.standard_commands)
-        p.use_rules(standard_rules());
+        p.use_base_rules(&standard_rules());
     p.step_limit_ = max_preprocess_steps + preprocess_steps_per_token * tokens.size();
     p.run(tokens, 0);
     std::vector<Token> out = p.take();
