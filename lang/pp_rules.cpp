@@ -374,12 +374,17 @@ public:
                             if (word_first != (pass == 0))
                                 continue;
                             ++steps_;
-                            Match trial = m;
+                            // A failed clause takes back what it recorded.
+                            std::vector<size_t> marks(m.slots.size());
+                            for (size_t s = 0; s < marks.size(); ++s)
+                                marks[s] = m.slots[s].size();
                             size_t p = pos;
-                            if (sequence(group, p, trial, true) && p > pos) {
-                                m = std::move(trial);
+                            if (sequence(group, p, m, true) && p > pos) {
                                 pos = p;
                                 progress = true;
+                            } else {
+                                for (size_t s = 0; s < marks.size(); ++s)
+                                    m.slots[s].resize(marks[s]);
                             }
                         }
                     }

@@ -15,7 +15,9 @@ namespace {
 // Bounds that keep a macro that expands itself, or into ever more copies,
 // from growing without end.
 constexpr size_t max_expansion_depth = 64;
-constexpr size_t max_output_tokens = size_t{1} << 22;
+// How many tokens the expansions may add to a file's own (a long file is
+// no fault; one that grows by millions when expanded is).
+constexpr size_t max_added_tokens = size_t{1} << 22;
 constexpr size_t max_include_depth = 16;
 constexpr size_t max_statement_tokens = size_t{1} << 20;
 
@@ -370,8 +372,9 @@ private:
 
     void push(Token t)
     {
-        if (out_.size() >= max_output_tokens)
-            fail(t, "the program passes " + std::to_string(max_output_tokens) + " tokens when its macros and commands are expanded");
+        if (out_.size() >= input_tokens_ + max_added_tokens)
+            fail(t, "the expansions of macros and commands add more than " + std::to_string(max_added_tokens) +
+                        " tokens to the file's " + std::to_string(input_tokens_) + " (the limit of their growth)");
         if (t.kind == TokenKind::newline && (out_.empty() || out_.back().kind == TokenKind::newline))
             return;
         out_.push_back(std::move(t));
@@ -503,6 +506,7 @@ private:
     uint64_t included_lines_ = 0;
 public:
     uint64_t step_limit_ = max_preprocess_steps;
+    size_t input_tokens_ = 0;
 };
 
 // The rules of std.ch, read once.
@@ -528,6 +532,7 @@ std::vector<Token> preprocess(const std::vector<Token>& tokens, std::vector<std:
     if (options.standard_commands)
         p.use_base_rules(&standard_rules());
     p.step_limit_ = max_preprocess_steps + preprocess_steps_per_token * tokens.size();
+    p.input_tokens_ = tokens.size();
     p.run(tokens, 0);
     std::vector<Token> out = p.take();
     Token end;

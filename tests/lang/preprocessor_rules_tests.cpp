@@ -165,5 +165,28 @@ TEST(RuleBounds, HeadersIncludedAgainAndAgainStop)
     }
 }
 
+// A macro of a thousand tokens used thousands of times: the growth is
+// bounded (a long file of its own is not).
+TEST(RuleBounds, ExpansionsThatGrowTheFileByMillionsStop)
+{
+    std::string body;
+    for (int i = 0; i < 1024; ++i)
+        body += " x";
+    std::string program = "#define A" + body + "\n";
+    for (int line = 0; line < 6; ++line) {
+        program += "x :=";  // no rule looks at it: the growth alone
+        for (int i = 0; i < 900; ++i)
+            program += " A";
+        program += "\n";
+    }
+    try {
+        preprocessed(program);
+        FAIL() << "no error";
+    } catch (const lang::LangError& e) {
+        EXPECT_EQ(e.line(), 6);
+        EXPECT_NE(std::string(e.what()).find("add more than 4194304 tokens"), std::string::npos) << e.what();
+    }
+}
+
 }  // namespace
 }  // namespace dosgfx
