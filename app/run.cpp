@@ -10,6 +10,7 @@
 #include "app/input_file.h"
 #include "app/library_program.h"
 #include "app/session.h"
+#include "host/run_clock.h"
 #include "app/window.h"
 #include "host/value.h"
 #include "lang/host_functions.h"
@@ -175,6 +176,7 @@ int command_run(const Options& options)
     Host& host = session->host();
     lang::HostFunctions functions(host);
     int status = 0;
+    std::string error;
     {
         std::unique_ptr<lang::Program> program;
         try {
@@ -187,6 +189,11 @@ int command_run(const Options& options)
             program->run(options.program_args, host_run_setup());
         } catch (const lang::LangError& e) {
             report(e.format());
+            error = e.format();
+            status = 1;
+        } catch (const CancelRun& c) {
+            error = cancel_message(c);
+            report(error);
             status = 1;
         } catch (const StopRun&) {
             return 0;  // the window was closed
@@ -204,10 +211,7 @@ int command_run(const Options& options)
     lang::release_program_cycles();
     std::cout.flush();
     std::fflush(stdout);
-    if (status == 0 && session->windowed()) {
-        session->window()->set_title("dosgfx: the program has ended; press a key or close the window");
-        session->linger();
-    }
+    session->show_end(error);
     return status;
 }
 

@@ -14,12 +14,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "app/key_script.h"
+#include "app/window_fit.h"
 #include "host/host.h"
 #include "pc/display.h"
 #include "pc/key_press.h"
@@ -181,6 +183,9 @@ public:
     bool create(const std::string& title, int scale, std::string* error)
     {
         int init = 0;
+        // Ctrl+C on the terminal and SIGTERM end the run at once, wherever
+        // the program is, as they do headless.
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         {
             QuietStderr quiet;
             init = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
@@ -280,6 +285,8 @@ public:
         SDL_SetWindowTitle(window_, full_title().c_str());
     }
 
+    void set_cancel_request(std::function<bool()> request) override { cancel_request_ = std::move(request); }
+
     bool save_png(const std::string& path) override
     {
         redraw_ = true;
@@ -331,21 +338,10 @@ private:
             room.w = mode.w;
             room.h = mode.h;
         }
-        // Room for the window's frame and title bar.
-        room.w = room.w * 95 / 100;
-        room.h = room.h * 90 / 100;
-        const int fitting = std::min(room.w / base_w, room.h / base_h);
-        SDL_Rect size{0, 0, 0, 0};
-        if (fitting < 1) {
-            size.w = std::max(aspect_w, std::min(room.w, room.h * aspect_w / aspect_h));
-            size.h = size.w * aspect_h / aspect_w;
-            return size;
-        }
-        if (scale <= 0 || scale > fitting)
-            scale = fitting;
-        size.w = base_w * scale;
-        size.h = base_h * scale;
-        return size;
+        const WindowFit fit = fit_window(scale, room.w, room.h);
+        if (!fit.notice.empty())
+            std::fprintf(stderr, "dosgfx: %s\n", fit.notice.c_str());
+        return SDL_Rect{0, 0, fit.width, fit.height};
     }
 
     std::string full_title() const { return title_ + " - " + mode_text_; }
@@ -541,6 +537,11 @@ private:
         }
         if (is_modifier(sym.sym))
             return false;
+        const bool cancel_key = (alt && sym.scancode == SDL_SCANCODE_C) ||
+                                (ctrl && (sym.scancode == SDL_SCANCODE_PAUSE)) ||
+                                sym.scancode == SDL_SCANCODE_CANCEL;
+        if (cancel_key && cancel_request_ && cancel_request_())
+            return true;
         const PcKey* key = pc_key_of(sym.scancode);
         if (key == nullptr)
             return false;
@@ -644,6 +645,7 @@ private:
     SDL_Window* window_ = nullptr;
     std::shared_ptr<pc::KeyQueue> keys_;
     pc::Clock::EventId frame_event_ = 0;
+    std::function<bool()> cancel_request_;
     bool closed_ = false;
     bool full_screen_ = false;
     std::string title_;

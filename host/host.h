@@ -23,6 +23,8 @@ class Machine;
 
 namespace dosgfx {
 
+class RunClock;
+
 struct HostSymbol;
 class Drive;
 
@@ -110,6 +112,13 @@ public:
 
     // Ends the console's echo line on the echo stream, if one is open.
     void flush_console();
+
+    // The language's machine has run `instructions` more: they are charged
+    // to the PC's clock (what comes due there runs), and a pending cancel
+    // request stops the program (CancelRun, host/run_clock.h).
+    void program_ran(uint64_t instructions);
+    // The cost of the program's work and the cancel requests (SETCANCEL).
+    RunClock& run_clock();
 
     // Accounting, for tests: what is allocated and open right now. The
     // frames' own storage for lent parameters is not counted.

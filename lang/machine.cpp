@@ -18,6 +18,9 @@ namespace {
 // Calls nested deeper than this are a runaway recursion: an error, not a
 // crash.
 constexpr size_t max_frames = 10000;
+// The host hears of the instructions run at least this often (at the loop's
+// jumps back and at calls), so its clock moves while a program computes.
+constexpr uint64_t ran_interval = 256;
 constexpr int drop_callee = 1 << 17;
 
 // Every cell made, so that release_program_cycles can empty the live ones
@@ -749,6 +752,10 @@ Value Machine::execute(size_t entry)
     Value* base = &stack_[f->base];
     Value* sp = &stack_[sp_];
     Value* stack = stack_.get();
+    // Instructions run by this loop, and how many of them the host has been
+    // told of (Functions::ran).
+    uint64_t ran = 0;
+    uint64_t told = 0;
 
 #define SAVE()                                   \
     do {                                         \
@@ -765,11 +772,21 @@ Value Machine::execute(size_t entry)
         base = stack + f->base;                  \
         sp = stack + sp_;                        \
     } while (0)
+#define TELL()                                                   \
+    do {                                                         \
+        functions_.ran(ran - told);                              \
+        told = ran;                                              \
+    } while (0)
 #define STEP()                                                   \
     do {                                                         \
         if (--steps_left_ == 0) {                                \
             SAVE();                                              \
             fail("step limit: the program ran too long");        \
+        }                                                        \
+        if (ran - told >= ran_interval) {                        \
+            SAVE();                                              \
+            TELL();                                              \
+            LOAD();                                              \
         }                                                        \
     } while (0)
 
@@ -777,6 +794,7 @@ Value Machine::execute(size_t entry)
         try {
             while (true) {
                 const Instr& in = *pc++;
+                ++ran;
                 switch (in.op) {
                 case Op::push_nil:
                     ++sp;
@@ -1069,6 +1087,7 @@ Value Machine::execute(size_t entry)
                     SAVE();
                     if (in.b & by_ref_args)
                         drop_refs(sp_);  // the host's functions take values
+                    TELL();
                     Value r;
                     try {
                         r = functions_.call(host_functions_[static_cast<size_t>(in.a)], args);
@@ -1335,6 +1354,7 @@ Value Machine::execute(size_t entry)
     }
 #undef SAVE
 #undef LOAD
+#undef TELL
 #undef STEP
 }
 
