@@ -169,7 +169,8 @@ Value memfile_read(BuiltinContext& context, const Args& args)
 }
 
 // __ACCEPT([prompt]): the prompt on a new console line, then the keys typed
-// up to Enter, echoed (Backspace takes one back); the text typed.
+// up to Enter, echoed (Backspace takes one back); the text typed. A key
+// with a SET KEY block runs it instead.
 Value accept(BuiltinContext& context, const Args& args)
 {
     Terminal& terminal = context.host.terminal;
@@ -178,7 +179,7 @@ Value accept(BuiltinContext& context, const Args& args)
         terminal.console(string_arg(args, 1));
     std::string text;
     while (true) {
-        int key = context.host.keywait.inkey(0.0);
+        int key = wait_state_key(context);  // a wait state: SET KEY's blocks run
         if (key == 13)
             break;
         if (key == 8 && !text.empty()) {

@@ -1,4 +1,4 @@
-// KEYBOARD, CLEAR TYPEAHEAD, ACCEPT, INPUT and WAIT. (The console echo records the
+// KEYBOARD, CLEAR TYPEAHEAD, ACCEPT, INPUT, WAIT, SET FUNCTION and SET KEY. (The console echo records the
 // bytes written, so a Backspace typed into ACCEPT shows there as the letters
 // before and after it; the text accepted has the letter taken back.)
 PROCEDURE Main
@@ -22,4 +22,20 @@ PROCEDURE Main
    KEYBOARD CHR(13)
    INPUT "Nothing? " TO n
    ? "empty input keeps", n
+   // F1 (key 28) types its text; a ';' in it is Enter.
+   SET FUNCTION 1 TO "typed;"
+   KEYBOARD CHR(28)
+   ACCEPT "F1: " TO cName
+   ? "function key", cName
+   SET FUNCTION 1 TO
+   SET KEY 28 TO ShowKey
+   KEYBOARD CHR(28) + "ok" + CHR(13)
+   ACCEPT "again: " TO cName
+   ? "set key", cName
+   SET KEY 28 TO
+   ? "no block", SETKEY(28)
+RETURN
+
+PROCEDURE ShowKey(cProc, nLine, cVar)
+   ?? "[key in", cProc + "]"
 RETURN
