@@ -25,6 +25,9 @@ PROCEDURE Main
    ? "clear screen", ROW(), Screen(1, 2, 8) == SPACE(8)
    RESTORE SCREEN
    ? "restored without a variable", Screen(1, 2, 8)
+   // [text] after a word is a string, as in dBase-style code.
+   @ 20, 0 SAY [Name:]
+   ? "bracket text", Screen(20, 0, 5)
 RETURN
 
 FUNCTION Screen(nRow, nCol, nLen)
