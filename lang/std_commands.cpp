@@ -154,6 +154,20 @@ const char std_ch_text[] = R"ch(// The standard commands every program gets, wri
 #command SET FUNCTION <n> [TO] <text>   => SetKey( IIF( <n> == 1, 28, 1 - <n> ), ;
                                                    {|| __Keyboard( StrTran( <text>, ";", Chr( 13 ) ) )} )
 
+// Settings of the older dialects that change nothing here, and the
+// procedure files of a program (every file of a program is given to run or
+// check): accepted and dropped.
+#command SET ECHO <*x*>                 =>
+#command SET HEADING <*x*>              =>
+#command SET MENU <*x*>                 =>
+#command SET STATUS <*x*>               =>
+#command SET STEP <*x*>                 =>
+#command SET SAFETY <*x*>               =>
+#command SET TALK <*x*>                 =>
+#command SET PROCEDURE TO [<*file*>]    =>
+#command CLOSE PROCEDURE                =>
+#command CLOSE ALTERNATE                => Set( 19, "" )
+
 // The database commands.
 #include "dbcmd.ch"
 )ch";

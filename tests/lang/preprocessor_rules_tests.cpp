@@ -91,6 +91,8 @@ const RuleCase standard_cases[] = {
     {"set_key", "SET KEY 28 TO Help\n", "SetKey( 28, {|p, l, v| Help( p, l, v )} )\n"},
     {"default", "DEFAULT a TO 1, b TO 2\n", "IF a == NIL\na := 1\nEND\nIF b == NIL\nb := 2\nEND\n"},
     {"text", "TEXT\n  two words \"quoted\n ENDTEXT\n", "QOUT('  two words \"quoted')\n"},
+    {"older_settings_dropped", "SET TALK OFF\nSET SAFETY OFF\nSET PROCEDURE TO utils\n? 1\n", "QOut( 1 )\n"},
+    {"close_alternate", "CLOSE ALTERNATE\n", "Set( 19, \"\" )\n"},
     {"input", "INPUT \"n? \" TO n\n",
      "IF ( !Empty( __Accept( \"n? \" ) ) )\nn := &( __AcceptStr() )\nEND\n"},
 };
