@@ -109,7 +109,8 @@ public:
             const RuleItem* next = k + 1 < items.size() ? &items[k + 1] : nullptr;
             // A marker opening an optional clause does not start at a word of
             // the rule (WAIT [<prompt>] [TO <var>]).
-            if (clause && k == 0 && item.kind == RuleItem::Kind::marker && pos < end_ && is_keyword(t_[pos]))
+            if (clause && k == 0 && item.kind == RuleItem::Kind::marker && item.marker != MarkerKind::restricted &&
+                pos < end_ && is_keyword(t_[pos]))
                 return false;
             if (!one(item, next, pos, m, !clause && next == nullptr))
                 return false;

@@ -93,6 +93,19 @@ const RuleCase standard_cases[] = {
     {"text", "TEXT\n  two words \"quoted\n ENDTEXT\n", "QOUT('  two words \"quoted')\n"},
     {"older_settings_dropped", "SET TALK OFF\nSET SAFETY OFF\nSET PROCEDURE TO utils\n? 1\n", "QOut( 1 )\n"},
     {"close_alternate", "CLOSE ALTERNATE\n", "Set( 19, \"\" )\n"},
+    {"settings_to", "SET DECIMALS TO 4\nSET DECIMALS TO\nSET PATH TO c:\\data\nSET PRINTER TO out.txt ADDITIVE\n"
+                    "SET MESSAGE TO 24\nSET DELIMITERS TO DEFAULT\n",
+     "Set( 3, 4 )\nSet( 3, 0 )\nSet( 6, \"c:\\data\" )\nSet( 24, \"out.txt\", .T. )\nSet( 36, 24 )\nSet( 37, .F. )\n"
+     "Set( 34, \"::\" )\n"},
+    {"files", "ERASE old.txt\nDELETE FILE (cName)\nRENAME a.txt TO b.txt\nCOPY FILE a.txt TO b.txt\n"
+              "TYPE readme.txt TO PRINTER\nTYPE readme.txt\n",
+     "FErase( \"old.txt\" )\nFErase( (cName) )\nFRename( \"a.txt\", \"b.txt\" )\n__CopyFile( \"a.txt\", \"b.txt\" )\n"
+     "__TypeFile( \"readme.txt\", .T. )\n__TypeFile( \"readme.txt\", .F. )\n"},
+    {"program", "QUIT\nCANCEL\nRUN dir /w\n! cls\nEJECT\n",
+     "__Quit()\n__Quit()\n__Run( \"dir /w\" )\n__Run( \"cls\" )\n__Eject()\n"},
+    {"declare", "DECLARE a[3], b[2, 2]\nDIMENSION c[4]\n", "PRIVATE a[3], b[2, 2]\nPRIVATE c[4]\n"},
+    {"set_function", "SET FUNCTION 3 TO \"dir;\"\n",
+     "SetKey( IIF( 3 == 1, 28, 1 - 3 ), {|| __Keyboard( StrTran( \"dir;\", \";\", Chr( 13 ) ) )} )\n"},
     {"input", "INPUT \"n? \" TO n\n",
      "IF ( !Empty( __Accept( \"n? \" ) ) )\nn := &( __AcceptStr() )\nEND\n"},
 };
