@@ -42,17 +42,21 @@ TEST_F(SourceCli, PreprocessPrintsWhatTheCommandsBecame)
 TEST_F(SourceCli, CheckListsEveryErrorOfEveryFile)
 {
     dir_.write("a.prg", "PROCEDURE Main\n   x := (1 +\n   ? 'fine'\n   y := )\n   Helper()\nRETURN\n");
-    dir_.write("b.prg", "FUNCTION Helper\n   IF .T.\n      z := * 2\n   ENDIF\nRETURN 1\n\nFUNCTION Other\n   w := 1 +* 2\nRETURN\n");
+    // b.prg's line 8 is a fault of the text itself (a string without its end):
+    // the lines after it are checked all the same.
+    dir_.write("b.prg", "FUNCTION Helper\n   IF .T.\n      z := * 2\n   ENDIF\nRETURN 1\n\nFUNCTION Other\n   w := \"open\n"
+                        "   v := 1 +* 2\nRETURN\n");
     dir_.write("good.prg", "PROCEDURE Main\n   ? Helper2()\nRETURN\n\nFUNCTION Helper2\nRETURN 2\n");
     Result r = run({"check", "a.prg", "b.prg"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
     std::vector<std::string> lines = lines_of(r.err);
-    ASSERT_EQ(lines.size(), 4u) << r.err;
+    ASSERT_EQ(lines.size(), 5u) << r.err;
     EXPECT_TRUE(lines[0].starts_with("a.prg:2:")) << lines[0];
     EXPECT_TRUE(lines[1].starts_with("a.prg:4:")) << lines[1];
     EXPECT_TRUE(lines[2].starts_with("b.prg:3:")) << lines[2];
-    EXPECT_TRUE(lines[3].starts_with("b.prg:8:")) << lines[3];
+    EXPECT_TRUE(lines[3].starts_with("b.prg:8:9: syntax error: unterminated string")) << lines[3];
+    EXPECT_TRUE(lines[4].starts_with("b.prg:9:")) << lines[4];
     // A sound program: nothing said, and nothing run.
     r = run({"check", "good.prg"});
     EXPECT_EQ(r.status, 0) << r.err;
