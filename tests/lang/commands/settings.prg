@@ -1,4 +1,4 @@
-// SET EXACT, SET COLOR (as words, a string, an expression), SET CURSOR.
+// SET EXACT, SET COLOR (as words, a string, an expression, a macro), SET CURSOR.
 PROCEDURE Main
    LOCAL cColour := "W/R"
    SET EXACT ON
@@ -21,4 +21,10 @@ PROCEDURE Main
    ? "cursor", SETCURSOR()
    SET CURSOR ON
    ? "cursor", SETCURSOR()
+   // A macro gives the words: PRIVATEs, as macros see them.
+   PRIVATE cOn := "ON", cMacro := "GR+/B"
+   SET EXACT &cOn
+   ? "exact by macro", SET(1)
+   SET COLOR TO &cMacro
+   ? "colour by macro", SETCOLOR()
 RETURN
