@@ -111,7 +111,14 @@ constexpr char run_text[] =
     "  --preprocess           print each file as the preprocessor makes it (its\n"
     "                         #define, #command and #translate applied) and stop\n"
     "  --encoding cp437|utf-8 how the files are read (default: UTF-8 when a file is\n"
-    "                         valid UTF-8 with characters above 127, else code page 437)\n";
+    "                         valid UTF-8 with characters above 127, else code page 437)\n"
+    "  --shots DIR            write a PNG screenshot to DIR as each wait for a key\n"
+    "                         begins (wait-01.png, ...)\n"
+    "\n"
+    "With no window and a terminal on standard output, the text screen is drawn in\n"
+    "the terminal and keys are read from it (--plain: only the console's output).\n"
+    "Alt+C and Ctrl+Break stop the program (\"Cancelled at ROUTINE (line)\") unless\n"
+    "it turned that off with SETCANCEL(.F.); Ctrl+C ends the run at once (status 130).\n";
 
 constexpr char check_text[] =
     "usage: dosgfx check FILE.prg [MORE.prg ...] [options]\n"
@@ -427,8 +434,8 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& args)
         throw UsageError("--preprocess belongs to the run command");
     if (!o.encoding.empty() && o.command != "run" && o.command != "check")
         throw UsageError("--encoding belongs to the run and check commands");
-    if (o.shots && o.command != "play" && o.command != "demo" && o.command != "view")
-        throw UsageError("--shots belongs to the view, play and demo commands");
+    if (o.shots && o.command != "play" && o.command != "demo" && o.command != "view" && o.command != "run")
+        throw UsageError("--shots belongs to the run, view, play and demo commands");
     if (o.times && o.command != "play" && o.command != "view")
         throw UsageError("--times belongs to the view and play commands");
     if (o.frames && o.command != "play")

@@ -168,6 +168,12 @@ public:
 
     ~SdlWindow() override
     {
+        if (const char* stats = std::getenv("DOSGFX_WINDOW_STATS"); stats && *stats) {
+            const double seconds = static_cast<double>(SDL_GetTicks64() - opened_ms_) / 1000.0;
+            std::fprintf(stderr, "dosgfx: window: %llu frames looked at, %llu shown with new content in %.2f s (%.1f a second)\n",
+                         static_cast<unsigned long long>(frames_), static_cast<unsigned long long>(shown_frames_),
+                         seconds, seconds > 0 ? static_cast<double>(shown_frames_) / seconds : 0.0);
+        }
         if (frame_event_)
             machine_.clock().cancel(frame_event_);
         machine_.speaker().set_listener(nullptr);
@@ -238,6 +244,7 @@ public:
             frequency_hz_.store(e.frequency_hz);
             sounding_.store(e.end_cycles == pc::tone_still_sounding);
         });
+        opened_ms_ = SDL_GetTicks64();
         schedule_frame(machine_.clock().now() + frame_cycles);
         present();
         return true;
@@ -284,6 +291,8 @@ public:
         title_ = title;
         SDL_SetWindowTitle(window_, full_title().c_str());
     }
+
+    uint64_t frames_shown() const override { return shown_frames_; }
 
     void set_cancel_request(std::function<bool()> request) override { cancel_request_ = std::move(request); }
 
@@ -366,7 +375,15 @@ private:
     void on_frame(uint64_t due)
     {
         frame_event_ = 0;
-        present();
+        ++frames_;
+        // A monitor refreshes in real time: when virtual time runs ahead of
+        // the wall clock (at full speed the services' costs are not waited
+        // for), frames closer together than a refresh are not shown again.
+        const uint64_t now_ms = SDL_GetTicks64();
+        if (now_ms - last_present_ms_ >= min_present_ms) {
+            last_present_ms_ = now_ms;
+            present();
+        }
         if (closed_)
             throw StopRun{};
         uint64_t now = machine_.clock().now();
@@ -454,6 +471,7 @@ private:
             SDL_UpdateWindowSurfaceRects(window_, &band, 1);
         }
         shown_ = picture;
+        ++shown_frames_;
         surface_w_ = surface->w;
         surface_h_ = surface->h;
         redraw_ = false;
@@ -646,6 +664,13 @@ private:
     std::shared_ptr<pc::KeyQueue> keys_;
     pc::Clock::EventId frame_event_ = 0;
     std::function<bool()> cancel_request_;
+    // For DOSGFX_WINDOW_STATS: the program's frames and those that showed
+    // something new, since the window opened.
+    uint64_t opened_ms_ = 0;
+    uint64_t last_present_ms_ = 0;
+    static constexpr uint64_t min_present_ms = 15;
+    uint64_t frames_ = 0;
+    uint64_t shown_frames_ = 0;
     bool closed_ = false;
     bool full_screen_ = false;
     std::string title_;

@@ -19,9 +19,11 @@
 //
 // For a look at the window on a machine without a screen (under Xvfb, say):
 // with DOSGFX_WINDOW_SHOT=FILE.png in the environment, linger() first writes
-// what the window shows to that file.
+// what the window shows to that file. With DOSGFX_WINDOW_STATS=1 it says on
+// standard error, as it closes, how many frames it showed a second.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -52,6 +54,8 @@ public:
     // pressed in it.
     virtual void linger() = 0;
     virtual void set_title(const std::string& title) = 0;
+    // Frames that showed something new since the window opened.
+    virtual uint64_t frames_shown() const = 0;
     // Alt+C and Ctrl+Break pressed in the window go to `request` first; it
     // returns true when it took the press as a cancel request (the key then
     // does not reach the keyboard).

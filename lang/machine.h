@@ -41,6 +41,7 @@ public:
     void run(const std::vector<std::string>& args, const RunSetup& setup);
     void set_step_limit(uint64_t steps) { steps_left_ = steps == 0 ? UINT64_MAX : steps; }
     const Value* memvar(std::string_view name) const;
+    void set_compiled_bytes(size_t bytes) { compiled_bytes_ = bytes; }
 
     // Runs routine `routine` (or a block's proto with `cells`) with `args`.
     Value call(const Proto& proto, const std::vector<Value>& args, const std::vector<CellRef>* cells);
@@ -128,6 +129,7 @@ private:
     std::unordered_map<std::string, MacroEntry> macros_[2];  // by text: values, assignments
     std::unordered_map<std::string, int> macro_functions_;  // a routine, or -1 - a host function
     int macro_file_ = 0;  // the file name the macros' errors show
+    size_t compiled_bytes_ = 0;  // the program's and its macros' compiled form
     std::vector<const void*> host_functions_;
     std::vector<std::string> host_names_;
     std::vector<CellRef> statics_;
@@ -143,6 +145,7 @@ private:
     uint64_t steps_left_ = UINT64_MAX;
     size_t linked_calls_ = 0;
     const void* set_function_ = nullptr;
+    const void* field_get_ = nullptr;  // the host's fields, when it has work areas
     std::shared_ptr<Machine*> self_;
 
     friend class Closure;

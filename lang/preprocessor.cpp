@@ -98,6 +98,7 @@ public:
         std::vector<Cond> conds;
         auto active = [&] { return conds.empty() || conds.back().active; };
 
+        read_ += tokens.size();
         size_t i = 0;
         while (i < tokens.size()) {
             const Token& t = tokens[i];
@@ -372,9 +373,11 @@ private:
 
     void push(Token t)
     {
-        if (out_.size() >= input_tokens_ + max_added_tokens)
-            fail(t, "the expansions of macros and commands add more than " + std::to_string(max_added_tokens) +
-                        " tokens to the file's " + std::to_string(input_tokens_) + " (the limit of their growth)");
+        // The program's own tokens are not the growth: only what macros
+        // and commands add past them is bounded.
+        if (out_.size() >= read_ + max_added_tokens)
+            fail(t, "the macros and commands add more than " + std::to_string(max_added_tokens) +
+                        " tokens to the program's own " + std::to_string(read_));
         if (t.kind == TokenKind::newline && (out_.empty() || out_.back().kind == TokenKind::newline))
             return;
         out_.push_back(std::move(t));
@@ -502,11 +505,11 @@ private:
     const Rules* base_ = nullptr;
     mutable std::vector<size_t> index_;
     std::vector<Token> out_;
+    size_t read_ = 0;  // tokens of the files and headers read
     uint64_t steps_ = 0;
     uint64_t included_lines_ = 0;
 public:
     uint64_t step_limit_ = max_preprocess_steps;
-    size_t input_tokens_ = 0;
 };
 
 // The rules of std.ch, read once.
@@ -532,7 +535,6 @@ std::vector<Token> preprocess(const std::vector<Token>& tokens, std::vector<std:
     if (options.standard_commands)
         p.use_base_rules(&standard_rules());
     p.step_limit_ = max_preprocess_steps + preprocess_steps_per_token * tokens.size();
-    p.input_tokens_ = tokens.size();
     p.run(tokens, 0);
     std::vector<Token> out = p.take();
     Token end;

@@ -2,7 +2,9 @@
 //   BIN2I BIN2W BIN2L I2BIN L2BIN  numbers to and from their bytes (low first);
 //   DESCEND                        the value that sorts the other way;
 //   SOUNDEX                        a name's sound code;
-//   HARDCR MEMOTRAN MLCOUNT MEMOLINE MLPOS   lines of a memo's text;
+//   HARDCR MEMOTRAN MLCOUNT MEMOLINE MLPOS MLCTOPOS MPOSTOLC  a memo's lines;
+//   OUTSTD OUTERR ALTD             the run's standard output and error, the
+//                                  debugger (none);
 //   GETENV GETE OS VERSION NETNAME DISKSPACE MEMORY ERRORLEVEL  the DOS;
 //   ISPRINTER PROW PCOL SETPRC     the printer (none is attached: its row and
 //                                  column are only what SETPRC sets);
@@ -13,6 +15,7 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
+#include <iostream>
 #include <string>
 
 #include "host/ascii.h"
@@ -270,6 +273,41 @@ Value mlpos(BuiltinContext&, const Args& args)
     return Value::integer(static_cast<int64_t>(lines.back().start) + 1);
 }
 
+// MLCTOPOS(text, width, line, column): the position (from 1) of a line's
+// column (from 0), at most one past the text's end.
+Value mlctopos(BuiltinContext&, const Args& args)
+{
+    const std::string& s = string_arg(args, 1);
+    size_t width = width_arg(args, 2, 79);
+    int64_t n = int_arg(args, 3);
+    int64_t column = std::max<int64_t>(int_arg(args, 4), 0);
+    auto end = static_cast<int64_t>(s.size()) + 1;
+    if (n < 1)
+        return Value::integer(1);
+    std::vector<Line> lines = memo_lines(s, width, static_cast<size_t>(n));
+    if (lines.size() < static_cast<size_t>(n))
+        return Value::integer(end);
+    return Value::integer(std::min<int64_t>(static_cast<int64_t>(lines.back().start) + 1 + column, end));
+}
+
+// MPOSTOLC(text, width, position): {line, column} of a position (from 1;
+// the column from 0), {0, 0} past the text.
+Value mpostolc(BuiltinContext&, const Args& args)
+{
+    const std::string& s = string_arg(args, 1);
+    size_t width = width_arg(args, 2, 79);
+    int64_t pos = int_arg(args, 3);
+    if (pos < 1 || static_cast<size_t>(pos) > s.size())
+        return Value::array({Value::integer(0), Value::integer(0)});
+    auto at = static_cast<size_t>(pos - 1);
+    std::vector<Line> lines = memo_lines(s, width);
+    size_t line = 0;
+    while (line + 1 < lines.size() && lines[line + 1].start <= at)
+        ++line;
+    return Value::array({Value::integer(static_cast<int64_t>(line) + 1),
+                         Value::integer(static_cast<int64_t>(at - lines[line].start))});
+}
+
 // The DOS ---------------------------------------------------------------------
 
 // GETENV(name): the DOS environment's value of the name (any case), "" when
@@ -333,6 +371,40 @@ Value errorlevel(BuiltinContext& context, const Args& args)
     if (given(args, 1))
         context.state.errorlevel = std::clamp(int_arg(args, 1), 0, 255);
     return Value::integer(old);
+}
+
+// OUTSTD and OUTERR: the values as QOUT shows them, one blank between, to
+// the run's standard output and standard error, past the screen.
+std::string values_text(const BuiltinState& state, const Args& args)
+{
+    DisplaySettings display = state.display();
+    std::string text;
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (i != 0)
+            text += ' ';
+        text += console_text(args[i], display);
+    }
+    return text;
+}
+
+Value outstd(BuiltinContext& context, const Args& args)
+{
+    context.host.terminal.flush_echo();
+    std::cout << values_text(context.state, args) << std::flush;
+    return Value();
+}
+
+Value outerr(BuiltinContext& context, const Args& args)
+{
+    context.host.terminal.flush_echo();
+    std::cerr << values_text(context.state, args) << std::flush;
+    return Value();
+}
+
+// ALTD: the debugger, when one is linked in; none is.
+Value altd(BuiltinContext&, const Args&)
+{
+    return Value();
 }
 
 // The printer ----------------------------------------------------------------
@@ -458,6 +530,11 @@ constexpr Builtin table[] = {
     {"MLCOUNT", mlcount, OddAnswer::zero},
     {"MEMOLINE", memoline, OddAnswer::empty},
     {"MLPOS", mlpos, OddAnswer::zero},
+    {"MLCTOPOS", mlctopos, OddAnswer::zero},
+    {"MPOSTOLC", mpostolc, OddAnswer::nil},
+    {"OUTSTD", outstd},
+    {"OUTERR", outerr},
+    {"ALTD", altd},
     {"GETENV", getenv_, OddAnswer::empty},
     {"GETE", getenv_, OddAnswer::empty},
     {"OS", os},

@@ -1,8 +1,9 @@
 // The functions behind the standard commands (std.ch) that need the host:
 // __MEMFILEWRITE / __MEMFILEREAD (SAVE TO and RESTORE FROM, through the
-// language's __MSAVE and __MRESTORE), __ACCEPT / __ACCEPTSTR (ACCEPT,
-// INPUT), __COPYFILE (COPY FILE), __TYPEFILE (TYPE), __EJECT (EJECT) and
-// __XSAVESCREEN / __XRESTSCREEN (SAVE SCREEN, RESTORE SCREEN alone).
+// language's __MSAVE and __MRESTORE), __COPYFILE (COPY FILE), __TYPEFILE
+// (TYPE) and __XSAVESCREEN / __XRESTSCREEN (SAVE SCREEN, RESTORE SCREEN
+// alone). ACCEPT's __ACCEPT and EJECT's __EJECT are the keys' and the
+// printer's (builtins_keys.cpp, builtins.cpp).
 //
 // A memory file on drive C: (NAME.mem when the name has no extension) holds
 // each variable as a 32-byte header, then its value, and ends with Ctrl-Z:
@@ -168,40 +169,6 @@ Value memfile_read(BuiltinContext& context, const Args& args)
     return Value::array(std::move(pairs));
 }
 
-// __ACCEPT([prompt]): the prompt on a new console line, then the keys typed
-// up to Enter, echoed (Backspace takes one back); the text typed. A key
-// with a SET KEY block runs it instead.
-Value accept(BuiltinContext& context, const Args& args)
-{
-    Terminal& terminal = context.host.terminal;
-    terminal.console_newline();
-    if (given(args, 1))
-        terminal.console(string_arg(args, 1));
-    std::string text;
-    while (true) {
-        int key = wait_state_key(context);  // a wait state: SET KEY's blocks run
-        if (key == 13)
-            break;
-        if (key == 8 && !text.empty()) {
-            text.pop_back();
-            terminal.console("\b");  // the console steps back and blanks
-            continue;
-        }
-        if (key >= 32 && key <= 255) {
-            text += static_cast<char>(key);
-            terminal.console(std::string(1, static_cast<char>(key)));
-        }
-    }
-    context.state.accepted = text;
-    return Value::string(std::move(text));
-}
-
-// __ACCEPTSTR(): what the last __ACCEPT gave (INPUT's text to evaluate).
-Value accept_str(BuiltinContext& context, const Args&)
-{
-    return Value::string(context.state.accepted);
-}
-
 // __COPYFILE(from, to): .T. when the copy is written (COPY FILE).
 Value copy_file(BuiltinContext& context, const Args& args)
 {
@@ -222,8 +189,7 @@ Value type_file(BuiltinContext& context, const Args& args)
         return Value::logical(false);
     if (size_t z = bytes->find('\x1A'); z != std::string::npos)
         bytes->resize(z);  // a DOS text file ends at Ctrl-Z
-    context.host.terminal.console_newline();
-    context.host.terminal.console(*bytes);
+    console_output(context, *bytes, true);  // where ? writes: the screen, SET ALTERNATE's file
     return Value::logical(true);
 }
 
@@ -244,22 +210,13 @@ Value restore_screen(BuiltinContext& context, const Args&)
     return Value();
 }
 
-// __EJECT(): a form feed to the printer; there is none, so nothing.
-Value eject(BuiltinContext&, const Args&)
-{
-    return Value();
-}
-
 constexpr Builtin table[] = {
     {"__COPYFILE", copy_file},
     {"__TYPEFILE", type_file},
-    {"__EJECT", eject},
     {"__XSAVESCREEN", save_screen},
     {"__XRESTSCREEN", restore_screen},
     {"__MEMFILEWRITE", memfile_write},
     {"__MEMFILEREAD", memfile_read},
-    {"__ACCEPT", accept},
-    {"__ACCEPTSTR", accept_str},
 };
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "host/host.h"
 #include "host/host_impl.h"
 #include "graphics/graphics.h"
+#include "rtl/builtins.h"
 #include "lang/host_functions.h"
 #include "lang/program.h"
 #include "pc/machine.h"
