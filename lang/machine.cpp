@@ -28,6 +28,8 @@ constexpr int drop_callee = 1 << 17;
 std::vector<std::weak_ptr<Cell>> live_cells;
 size_t live_cells_compacted = 64;
 
+}  // namespace
+
 CellRef make_cell()
 {
     auto cell = std::make_shared<Cell>();
@@ -38,6 +40,8 @@ CellRef make_cell()
     live_cells.push_back(cell);
     return cell;
 }
+
+namespace {
 
 void break_cell_rings()
 {
@@ -233,6 +237,7 @@ void Machine::link()
     functions_.define("TYPE", [this](const std::vector<Value>& args) { return type_of(args); });
     // QUIT and CANCEL as the standard commands write them.
     functions_.define("__QUIT", [](const std::vector<Value>&) -> Value { throw QuitSignal{}; });
+    define_memvar_functions();
     link_calls(0);
     linked_calls_ = program_.calls.size();
     set_function_ = functions_.find("SET");

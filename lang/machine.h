@@ -20,6 +20,9 @@ struct Cell {
 };
 using CellRef = std::shared_ptr<Cell>;
 
+// A new cell, counted among the live ones (release_program_cycles).
+CellRef make_cell();
+
 // BREAK on its way to the innermost BEGIN SEQUENCE, and QUIT on its way out
 // of the program: through host code that called back into the program.
 struct BreakSignal {
@@ -113,6 +116,8 @@ private:
     Value substitute_macros(const std::string& text) const;
     int host_index(const std::string& key, const void* function);
     Value type_of(const std::vector<Value>& args);
+    // RELEASE, CLEAR MEMORY, SAVE TO and RESTORE FROM (memvar_commands.cpp).
+    void define_memvar_functions();
     // Resolves the calls from site `from` on: in `only`, or in every proto.
     void link_calls(size_t from, Proto* only = nullptr);
     int find_routine(const std::string& name, int file) const;

@@ -6,6 +6,8 @@
 #include <cctype>
 #include <filesystem>
 
+#include "lang/pp_rules.h"
+
 namespace dosgfx::lang {
 
 namespace {
@@ -1364,6 +1366,8 @@ private:
             }
             if (t.text == "&")
                 return macro();
+            if (t.text == "[")
+                return bracket_string();
             fail(t, "unexpected '" + t.text + "'");
         case TokenKind::newline:
         case TokenKind::end:
@@ -1412,6 +1416,23 @@ private:
         ExprPtr e = make(ExprKind::macro, pos);
         e->args.push_back(std::move(text));
         return e;
+    }
+
+    // [text] where a value stands after a word (@ 1, 2 SAY [Name:]): the
+    // lexer took the bracket for an index; its tokens up to the closing one
+    // are the string, spelled again.
+    ExprPtr bracket_string()
+    {
+        SourcePos pos = next().pos;
+        size_t from = i_;
+        while (!op("]")) {
+            if (peek().kind == TokenKind::newline || at_end())
+                fail(pos, "unterminated string");
+            next();
+        }
+        std::string text = spell(t_, from, i_);
+        next();
+        return literal(Value::string(text), pos);
     }
 
     // block := '{' '|' [name {',' name}] '|' [expression {',' expression}] '}' ;

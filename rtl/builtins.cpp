@@ -307,7 +307,8 @@ void register_builtins(Host& host)
 {
     auto registration = std::make_shared<Registration>(host.impl());
     const std::array tables = {console_builtins(), string_builtins(), transform_builtins(), number_builtins(),
-                               array_builtins(),   value_builtins(), set_builtins(), system_builtins(),  date_builtins(),      screen_builtins(), key_builtins()};
+                               array_builtins(),   value_builtins(), set_builtins(), system_builtins(),  date_builtins(),      screen_builtins(), key_builtins(),
+                               command_builtins()};
     for (std::span<const Builtin> table : tables)
         for (const Builtin& builtin : table) {
             if (builtin.odd == OddAnswer::error) {

@@ -91,6 +91,7 @@ struct BuiltinState {
     bool blink = true;              // SETBLINK
     int display_nesting = 0;        // DISPBEGIN ... DISPEND
     std::string accepted;           // what the last ACCEPT took (__ACCEPTSTR)
+    std::string saved_screen;       // SAVE SCREEN's without a variable (commands.cpp)
     // The files console output also goes to (SET ALTERNATE TO, SET PRINTER
     // TO, SET EXTRA TO); output_files.h.
     OutputFile alternate_file;
@@ -160,6 +161,7 @@ std::span<const Builtin> system_builtins();
 std::span<const Builtin> date_builtins();
 std::span<const Builtin> screen_builtins();
 std::span<const Builtin> key_builtins();
+std::span<const Builtin> command_builtins();
 
 // A wait state's key (WAIT, and READ and the menus to come): the first key
 // that has no SETKEY block; the blocks of those that have one run meanwhile.
