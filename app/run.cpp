@@ -119,12 +119,15 @@ int command_run(const Options& options)
         }
         try {
             program->run(options.program_args, host_run_setup());
+            status = host.exit_status();
         } catch (const lang::LangError& e) {
             report(e.format());
             status = 1;
         } catch (const StopRun&) {
+            host.end_program();
             return 0;  // the window was closed
         }
+        host.end_program();
     }
     lang::release_program_cycles();
     std::cout.flush();

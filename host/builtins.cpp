@@ -114,6 +114,15 @@ const CodeBlock& block_arg(const Args& args, int n)
     return *v->as_block();
 }
 
+void set_reference(const Args& args, int n, Value value)
+{
+    if (n < 1 || static_cast<size_t>(n) > args.size())
+        return;
+    // The caller's argument vector is its own (the language's call builds
+    // it for the call and copies the referenced ones back), never const.
+    const_cast<Value&>(args[static_cast<size_t>(n - 1)]) = std::move(value);
+}
+
 std::optional<int> optional_int(const Args& args, int n)
 {
     if (!given(args, n))
@@ -205,7 +214,24 @@ Value screenshot(BuiltinContext& context, const Args& args)
     return Value::logical(!png.empty() && context.host.drive.write_file(name, png));
 }
 
+// ERRORLEVEL([n]): the status the program will end with; n sets it.
+Value errorlevel(BuiltinContext& context, const Args& args)
+{
+    const int previous = context.host.exit_status;
+    if (given(args, 1))
+        context.host.exit_status = int_arg(args, 1) & 0xFF;
+    return Value::integer(previous);
+}
+
+// ALTD(): the debugger's entry; there is no debugger, so it does nothing.
+Value altd(BuiltinContext&, const Args&)
+{
+    return Value();
+}
+
 constexpr Builtin console_table[] = {
+    {"ERRORLEVEL", errorlevel},
+    {"ALTD", altd},
     {"QOUT", qout},
     {"QQOUT", qqout},
     {"STRTOHEX", strtohex},
@@ -231,7 +257,8 @@ void register_builtins(Host& host)
 {
     auto registration = std::make_shared<Registration>(host.impl());
     const std::array tables = {console_builtins(), string_builtins(), transform_builtins(), number_builtins(),
-                               array_builtins(),   value_builtins(),  date_builtins(),      screen_builtins(), key_builtins()};
+                               array_builtins(),   value_builtins(),  date_builtins(),      screen_builtins(), key_builtins(),
+                               file_builtins()};
     for (std::span<const Builtin> table : tables)
         for (const Builtin& builtin : table)
             host.register_value_function(builtin.name, [registration, body = builtin.body](const Args& args) {

@@ -40,6 +40,7 @@ inline constexpr int cursor = 16;  // numeric: the cursor shape, as SETCURSOR
 struct BuiltinState {
     bool exact = false;
     int epoch = 1900;
+    int file_error = 0;  // FERROR: the DOS error of the last file function
 };
 
 struct BuiltinContext {
@@ -64,6 +65,7 @@ std::span<const Builtin> value_builtins();
 std::span<const Builtin> date_builtins();
 std::span<const Builtin> screen_builtins();
 std::span<const Builtin> key_builtins();
+std::span<const Builtin> file_builtins();
 
 // TRANSFORM's text of a value in a picture (argument 1 is the value).
 std::string transform_text(const Value& value, std::string_view picture);
@@ -92,6 +94,10 @@ bool logical_arg(const Args& args, int n);
 // The argument's array, shared with the caller (changes reach it).
 Array& array_arg(const Args& args, int n);
 const CodeBlock& block_arg(const Args& args, int n);
+// Gives argument n a new value: what a variable passed by reference (@)
+// holds when the call returns. An argument passed by value takes the
+// value only for the rest of the call.
+void set_reference(const Args& args, int n, Value value);
 
 // NIL or missing: nullopt; a number: its int; anything else an argument error.
 std::optional<int> optional_int(const Args& args, int n);

@@ -103,6 +103,14 @@ public:
     // Ends the console's echo line on the echo stream, if one is open.
     void flush_console();
 
+    // The status a program ends with, as ERRORLEVEL(n) sets it (0 unless
+    // set); the front end exits with it.
+    int exit_status() const;
+    void set_exit_status(int status);
+    // What the end of a program's run does, however it ends (its last
+    // routine, QUIT, an error): the files it left open are closed.
+    void end_program();
+
     // Accounting, for tests: what is allocated and open right now. The
     // frames' own storage for lent parameters is not counted.
     struct Usage {

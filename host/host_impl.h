@@ -67,6 +67,7 @@ public:
     Events events;
     KeyWait keywait;
     std::function<void(const Host::FileCall&)> file_trace;  // tests only
+    int exit_status = 0;
 
     // Frames: frames.front() is the host's own, outside any call.
     std::vector<std::unique_ptr<Frame>> frames;

@@ -882,6 +882,12 @@ Value Machine::execute(size_t entry)
                         break;
                     }
                     LOAD();
+                    if (keep) {
+                        // What the function left in its arguments is what
+                        // the ones passed by reference get back.
+                        for (int i = 0; i < argc; ++i)
+                            sp[i - argc] = std::move(args[static_cast<size_t>(i)]);
+                    }
                     *sp++ = std::move(r);
                     break;
                 }
