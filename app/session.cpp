@@ -15,6 +15,7 @@
 #include "graphics/graphics.h"
 #include "pc/bios/time.h"
 #include "pc/keyboard.h"
+#include "rtl/builtins.h"
 
 namespace dosgfx {
 
@@ -116,6 +117,7 @@ Session::Session(const Options& options, SessionSetup setup)
             machine_->clock().set_paced(true);
     }
 
+    register_builtins(*host_);
     register_library(*host_);
     if (setup.start_up) {
         functions_ = std::make_unique<lang::HostFunctions>(*host_);

@@ -4,10 +4,12 @@
 #include <iostream>
 
 #include "host/ascii.h"
-#include "host/builtins.h"
 #include "host/host_impl.h"
+#include "pc/bios/time.h"
+#include "pc/display.h"
 #include "pc/machine.h"
 #include "pc/memory.h"
+#include "pc/png.h"
 
 namespace dosgfx {
 
@@ -116,6 +118,21 @@ Value Host::Impl::run(const HostSymbol& symbol, const std::vector<Value>& args)
     return std::move(frame().result);
 }
 
+double Host::Impl::seconds_since_midnight()
+{
+    constexpr uint8_t time_of_day_bios = 0x1A;
+    pc::Regs regs;
+    regs.set_ah(0x00);
+    machine.interrupt(time_of_day_bios, regs);
+    uint32_t ticks = ((static_cast<uint32_t>(regs.cx) << 16) | regs.dx) % pc::ticks_per_day;
+    return static_cast<double>(ticks) * 65536.0 / pc::pit_input_hz;
+}
+
+std::vector<uint8_t> Host::Impl::screenshot_png()
+{
+    return pc::encode_png(pc::render_display(machine.vga(), machine.clock().now()));
+}
+
 FarPtr Host::Impl::allocate_fixed(uint32_t size, BlockKind kind)
 {
     uint32_t linear = memory.allocate(size, kind);
@@ -168,7 +185,6 @@ Host::Host(pc::Machine& machine, HostConfig config)
     : impl_(std::make_unique<Impl>(*this, machine, std::move(config)))
 {
     current_hosts.push_back(this);
-    register_builtins(*this);
 }
 
 Host::~Host()

@@ -64,8 +64,10 @@ using ValueFunction = std::function<Value(const std::vector<Value>& args)>;
 
 class Host {
 public:
-    // Makes the new host current (innermost) until it is destroyed. Registers
-    // the host's built-in functions (QOUT, INKEY, SETCOLOR, ...).
+    // Makes the new host current (innermost) until it is destroyed. The host
+    // starts with no functions: whoever assembles a program registers the
+    // runtime library's (rtl/builtins.h: QOUT, INKEY, SETCOLOR, ...) and the
+    // library's.
     Host(pc::Machine& machine, HostConfig config = {});
     ~Host();
     Host(const Host&) = delete;

@@ -85,6 +85,14 @@ public:
     // The storage lent for character parameter n of the innermost frame.
     FarPtr lend(int n);
 
+    // Seconds since midnight on the PC's clock, to the tick (about 55 ms),
+    // asked of the time-of-day BIOS as a DOS program asks: the call takes
+    // time, so a loop that waits for the time to move on gets there.
+    double seconds_since_midnight();
+    // What the display shows now, as the bytes of a PNG file (empty when it
+    // cannot be encoded).
+    std::vector<uint8_t> screenshot_png();
+
     FarPtr allocate_fixed(uint32_t size, BlockKind kind);
     void free_fixed(FarPtr p, BlockKind kind);
 

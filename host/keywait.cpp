@@ -179,6 +179,12 @@ int KeyWait::inkey(std::optional<double> seconds)
     }
 }
 
+bool KeyWait::key_can_come() const
+{
+    const pc::Keyboard& keyboard = machine_.keyboard();
+    return keyboard.buffered() > 0 || keyboard.can_ever_deliver();
+}
+
 bool KeyWait::nothing_can_happen() const
 {
     const pc::Keyboard& keyboard = machine_.keyboard();

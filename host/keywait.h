@@ -46,6 +46,9 @@ public:
     // The next key's code without taking it (NEXTKEY), 0 when none waits.
     int next_key();
     int last_key() const { return last_key_; }
+    // Whether a key can still come: one waits in the buffer, or an input can
+    // still deliver one.
+    bool key_can_come() const;
 
     // KEYBOARD: empties the buffer and puts the text's characters in, ';' as
     // Enter; what does not fit into the BIOS buffer is dropped.

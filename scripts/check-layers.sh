@@ -5,6 +5,8 @@
 #   app/                      anything
 #   graphics/ util/ idle/ textscreen/ (the library)
 #                             the library's own folders and host/
+#   rtl/                      rtl/, host/ and db/ (the Clipper runtime library)
+#   db/                       db/ and host/ (the tables)
 #   host/                     host/ and pc/
 #   lang/                     lang/ and, of host/, only its call interface,
 #                             values, ASCII folding, dates and errors (below)
@@ -28,6 +30,8 @@ allowed() {  # layer, included path
     app) return 0 ;;
     pc) [ "$top" = pc ] ;;
     host) [ "$top" = host ] || [ "$top" = pc ] ;;
+    rtl) [ "$top" = rtl ] || [ "$top" = host ] || [ "$top" = db ] ;;
+    db) [ "$top" = db ] || [ "$top" = host ] ;;
     lang) [ "$top" = lang ] || [[ " $lang_host_headers " == *" $path "* ]] ;;
     *) [ "$top" = host ] || [[ " $library " == *" $top "* ]] ;;
     esac
@@ -35,7 +39,7 @@ allowed() {  # layer, included path
 
 failures=0
 checked=0
-for layer in pc host lang $library app; do
+for layer in pc host db rtl lang $library app; do
     [ -d "$layer" ] || continue
     while IFS= read -r file; do
         checked=$((checked + 1))

@@ -32,6 +32,7 @@
 #include "host/value.h"
 #include "pc/machine.h"
 #include "pc/regs.h"
+#include "rtl/builtins.h"
 #include "tests/gif/gif_builder.h"
 #include "tests/gif/pictures.h"
 
@@ -131,6 +132,7 @@ void bm_gifshowves(benchmark::State& state, const Picture* p)
     dosgfx::HostConfig config;
     config.drive_c = p->path.parent_path();
     dosgfx::Host host(machine, config);
+    dosgfx::register_builtins(host);
     dosgfx::register_library(host);
     host.call("VINITVIDEO", {host.call("VIDEOMODE", {})});
     pc::Regs r;

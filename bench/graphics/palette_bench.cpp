@@ -10,6 +10,7 @@
 #include "host/host.h"
 #include "host/value.h"
 #include "pc/machine.h"
+#include "rtl/builtins.h"
 
 namespace {
 
@@ -18,6 +19,7 @@ struct Booted {
     dosgfx::Host host{machine};
     Booted()
     {
+        dosgfx::register_builtins(host);
         dosgfx::register_library(host);
         host.call("VINITVIDEO", {host.call("VIDEOMODE", {})});
     }

@@ -13,6 +13,7 @@
 #include "host/host.h"
 #include "host/value.h"
 #include "pc/machine.h"
+#include "rtl/builtins.h"
 
 #ifdef DOSGFX_HAVE_LUA
 #include <lua.hpp>
@@ -56,6 +57,7 @@ void asort(benchmark::State& state, bool with_block)
 {
     pc::Machine machine;
     dosgfx::Host host(machine);
+    dosgfx::register_builtins(host);
     const dosgfx::Array numbers = number_array();
     Value block = Value::block(std::make_shared<LessBlock>());
     for (auto _ : state) {

@@ -12,6 +12,7 @@
 #include "lang/host_functions.h"
 #include "lang/program.h"
 #include "pc/machine.h"
+#include "rtl/builtins.h"
 
 #ifdef DOSGFX_HAVE_LUA
 #include <lua.hpp>
@@ -89,6 +90,7 @@ void run_lang(benchmark::State& state, const Pair& pair)
 {
     pc::Machine machine;
     dosgfx::Host host(machine);
+    dosgfx::register_builtins(host);
     dosgfx::lang::HostFunctions functions(host);
     std::unique_ptr<dosgfx::lang::Program> program;
     try {

@@ -16,6 +16,7 @@
 #include "graphics/graphics.h"
 #include "host/host.h"
 #include "pc/machine.h"
+#include "rtl/builtins.h"
 
 namespace fuzz_support {
 
@@ -34,6 +35,7 @@ struct LibraryWorld {
         dosgfx::HostConfig config;
         config.drive_c = drive;
         host = std::make_unique<dosgfx::Host>(*machine, config);
+        dosgfx::register_builtins(*host);
         dosgfx::register_library(*host);
         host->call("VINITVIDEO", {host->call("VIDEOMODE", {})});
         baseline = host->usage();

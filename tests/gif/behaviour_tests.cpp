@@ -14,6 +14,7 @@
 #include "gif_builder.h"
 #include "gif_fixture.h"
 #include "host/host_api.h"
+#include "rtl/builtins.h"
 #include "pictures.h"
 #include "reference_model.h"
 
@@ -630,6 +631,7 @@ TEST(GifFailures, NoSegmentTableYet)
     dosgfx::HostConfig config;
     config.drive_c = drive.path();
     dosgfx::Host host(machine, config);
+    dosgfx::register_builtins(host);
     dosgfx::register_library(host);
     GifBuilder g;
     g.header(8, 8, ramp_colours(8)).picture(8, 8, std::vector<uint8_t>(64, 1)).trailer();

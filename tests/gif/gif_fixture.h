@@ -24,6 +24,7 @@
 #include "pc/vga/dac.h"
 #include "pc/vga/vga.h"
 #include "pc/vga/vga_memory.h"
+#include "rtl/builtins.h"
 #include "support/temp_folder.h"
 #include "reference_model.h"
 #include "steps.h"
@@ -119,6 +120,7 @@ public:
     explicit GifMachine(pc::Adapter adapter = pc::Adapter::svga)
         : machine_(pc::MachineConfig{.adapter = adapter}), host_(machine_, make_host_config(drive_.path()))
     {
+        dosgfx::register_builtins(host_);
         dosgfx::register_library(host_);
         host_.call("VINITVIDEO", {host_.call("VIDEOMODE", {})});
         // Every interrupt 10h call from here on is logged, then served as

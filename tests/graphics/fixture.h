@@ -21,6 +21,7 @@
 #include "pc/regs.h"
 #include "pc/vga/dac.h"
 #include "pc/vga/vga.h"
+#include "rtl/builtins.h"
 
 namespace dosgfx::testing {
 
@@ -70,6 +71,7 @@ public:
     explicit LibraryFixture(pc::Adapter adapter = pc::Adapter::svga) : LibraryFixture(make_config(adapter)) {}
     explicit LibraryFixture(const pc::MachineConfig& config) : machine_(config), host_(machine_)
     {
+        register_builtins(host_);
         register_library(host_);
         call("VINITVIDEO", {call("VIDEOMODE")});
     }

@@ -15,6 +15,7 @@
 #include "host/host_impl.h"
 #include "pc/keyboard.h"
 #include "pc/machine.h"
+#include "rtl/builtins.h"
 
 namespace hosttest {
 
@@ -38,7 +39,9 @@ inline dosgfx::Value block_of(std::function<dosgfx::Value(const std::vector<dosg
 
 class HostTest : public ::testing::Test {
 protected:
-    explicit HostTest(dosgfx::HostConfig config = {}) : host(machine, std::move(config)) {}
+    // The host with the runtime library's functions, which the host's tests
+    // reach its services through (QOUT, SETCOLOR, INKEY, ...).
+    explicit HostTest(dosgfx::HostConfig config = {}) : host(machine, std::move(config)) { dosgfx::register_builtins(host); }
 
     dosgfx::Host::Impl& impl() { return host.impl(); }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "host/host_api.h"
+#include "rtl/builtins.h"
 #include "lang_fixture.h"
 
 namespace dosgfx {
@@ -12,7 +13,7 @@ namespace {
 
 class LangOnHost : public testing::Test {
 protected:
-    LangOnHost() : host_(machine_), functions_(host_) {}
+    LangOnHost() : host_(machine_), functions_(host_) { register_builtins(host_); }
     ~LangOnHost() override { lang::release_program_cycles(); }
 
     pc::Machine machine_;

@@ -14,6 +14,7 @@
 #include "lang/host_functions.h"
 #include "lang/program.h"
 #include "pc/machine.h"
+#include "rtl/builtins.h"
 
 namespace dosgfx::testing_lang {
 
@@ -33,6 +34,7 @@ inline RunResult run_on_host(const std::vector<lang::SourceFile>& files, const s
         config.echo_console = true;
         config.echo_stream = &echo;
         Host host(machine, config);
+        register_builtins(host);
         lang::HostFunctions functions(host);
         try {
             std::unique_ptr<lang::Program> program = lang::Program::load(files, functions);

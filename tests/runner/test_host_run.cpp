@@ -3,6 +3,7 @@
 // failed or not, gives back every block it took.
 #include <gtest/gtest.h>
 
+#include "rtl/builtins.h"
 #include "support/keys.h"
 
 #include <string>
@@ -21,6 +22,7 @@ class HostRun : public testing::Test {
 protected:
     HostRun() : host_(machine_)
     {
+        register_builtins(host_);
         register_library(host_);
         host_.call("VINITVIDEO", {host_.call("VIDEOMODE", {})});
     }

@@ -7,16 +7,12 @@
 #include <cstdio>
 #include <ctime>
 
-#include "host/builtins_support.h"
 #include "host/date.h"
-#include "pc/machine.h"
-#include "pc/bios/time.h"
+#include "rtl/builtins_support.h"
 
 namespace dosgfx {
 
 namespace {
-
-constexpr uint8_t time_of_day_bios = 0x1A;
 
 constexpr const char* day_names[7] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
 constexpr const char* month_names[12] = {"January", "February", "March",     "April",   "May",      "June",
@@ -144,16 +140,9 @@ Value cmonth(BuiltinContext&, const Args& args)
     return Value::string(d ? month_names[d->month - 1] : "");
 }
 
-// Seconds since midnight on the PC's clock, to the tick (about 55 ms),
-// asked of the time-of-day BIOS as a DOS program asks: the call takes time,
-// so a loop that waits for SECONDS() to move on gets there.
 double seconds_since_midnight(BuiltinContext& context)
 {
-    pc::Regs regs;
-    regs.set_ah(0x00);
-    context.host.machine.interrupt(time_of_day_bios, regs);
-    uint32_t ticks = ((static_cast<uint32_t>(regs.cx) << 16) | regs.dx) % pc::ticks_per_day;
-    return static_cast<double>(ticks) * 65536.0 / pc::pit_input_hz;
+    return context.host.seconds_since_midnight();
 }
 
 Value seconds(BuiltinContext& context, const Args&)

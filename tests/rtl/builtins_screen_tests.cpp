@@ -1,7 +1,7 @@
 // The screen built-ins the @ ... SAY, @ ... CLEAR and CLS commands call:
 // DEVPOS, DEVOUT, DISPOUT and SCROLL.
 #include "builtin_cases.h"
-#include "host_fixture.h"
+#include "host/host_fixture.h"
 
 namespace hosttest {
 namespace {

@@ -2,7 +2,7 @@
 #include <cmath>
 
 #include "builtin_cases.h"
-#include "host_fixture.h"
+#include "host/host_fixture.h"
 
 namespace hosttest {
 namespace {

@@ -7,8 +7,8 @@
 #include <random>
 
 #include "builtin_cases.h"
-#include "host/builtins_support.h"
-#include "host_fixture.h"
+#include "rtl/builtins_support.h"
+#include "host/host_fixture.h"
 
 namespace hosttest {
 namespace {

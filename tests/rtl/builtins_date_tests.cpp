@@ -3,7 +3,7 @@
 
 #include "builtin_cases.h"
 #include "host/date.h"
-#include "host_fixture.h"
+#include "host/host_fixture.h"
 
 namespace hosttest {
 namespace {

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <unordered_map>
 
-#include "host/builtins_support.h"
+#include "rtl/builtins_support.h"
 
 namespace dosgfx {
 

@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "host/console_format.h"
-#include "host_fixture.h"
+#include "rtl/console_format.h"
+#include "host/host_fixture.h"
 #include "support/temp_folder.h"
 
 namespace hosttest {

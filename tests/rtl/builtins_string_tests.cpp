@@ -1,6 +1,6 @@
 // The string built-ins, TRANSFORM with its pictures, and what they raise.
 #include "builtin_cases.h"
-#include "host_fixture.h"
+#include "host/host_fixture.h"
 
 namespace hosttest {
 namespace {

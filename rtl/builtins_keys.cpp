@@ -3,9 +3,7 @@
 // in the type-ahead), __WAIT (the WAIT command), TONE.
 #include <string>
 
-#include "host/builtins_support.h"
-#include "pc/keyboard.h"
-#include "pc/machine.h"
+#include "rtl/builtins_support.h"
 
 namespace dosgfx {
 
@@ -35,8 +33,7 @@ Value nextkey(BuiltinContext& context, const Args&)
 // library's screen saver) stops waiting then instead of waiting for ever.
 Value keysleft(BuiltinContext& context, const Args&)
 {
-    pc::Keyboard& keyboard = context.host.machine.keyboard();
-    return Value::logical(keyboard.buffered() > 0 || keyboard.can_ever_deliver());
+    return Value::logical(context.host.keywait.key_can_come());
 }
 
 // KEYBOARD [text]: no text (or NIL) empties the type-ahead.

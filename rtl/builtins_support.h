@@ -4,7 +4,7 @@
 // A built-in reports a bad argument with HostError whose text starts with the
 // kind of error ("argument error: argument 2 is not numeric"); whoever
 // reports the error adds the function's name and the place of the call.
-// Only host/builtins*.cpp include this.
+// Only rtl/ and its tests include this.
 #pragma once
 
 #include <cstddef>

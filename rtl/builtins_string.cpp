@@ -9,8 +9,8 @@
 #include <string_view>
 
 #include "host/ascii.h"
-#include "host/builtins_support.h"
-#include "host/console_format.h"
+#include "rtl/builtins_support.h"
+#include "rtl/console_format.h"
 #include "host/date.h"
 
 namespace dosgfx {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "host/builtins_support.h"
+#include "rtl/builtins_support.h"
 
 namespace dosgfx {
 

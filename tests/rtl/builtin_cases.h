@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "host/console_format.h"
+#include "rtl/console_format.h"
 #include "host/host.h"
 
 namespace dosgfx {

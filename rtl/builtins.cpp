@@ -1,4 +1,4 @@
-#include "host/builtins.h"
+#include "rtl/builtins.h"
 
 #include <array>
 #include <cmath>
@@ -7,12 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "host/builtins_support.h"
-#include "host/console_format.h"
+#include "rtl/builtins_support.h"
+#include "rtl/console_format.h"
 #include "host/host_impl.h"
-#include "pc/display.h"
-#include "pc/machine.h"
-#include "pc/png.h"
 
 namespace dosgfx {
 
@@ -208,9 +205,8 @@ Value strtohex(BuiltinContext&, const Args& args)
 Value screenshot(BuiltinContext& context, const Args& args)
 {
     // A file on drive C:, confined like every other file of the program.
-    pc::Machine& machine = context.host.machine;
     const std::string& name = string_arg(args, 1);
-    const std::vector<uint8_t> png = pc::encode_png(pc::render_display(machine.vga(), machine.clock().now()));
+    const std::vector<uint8_t> png = context.host.screenshot_png();
     return Value::logical(!png.empty() && context.host.drive.write_file(name, png));
 }
 

@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <string>
 
-#include "host/builtins_support.h"
+#include "rtl/builtins_support.h"
 #include "host/color.h"
-#include "host/console_format.h"
+#include "rtl/console_format.h"
 
 namespace dosgfx {
 

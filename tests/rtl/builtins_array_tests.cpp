@@ -3,7 +3,7 @@
 #include <random>
 
 #include "builtin_cases.h"
-#include "host_fixture.h"
+#include "host/host_fixture.h"
 
 namespace hosttest {
 namespace {

@@ -1,4 +1,4 @@
-#include "host/console_format.h"
+#include "rtl/console_format.h"
 
 #include "host/date.h"
 

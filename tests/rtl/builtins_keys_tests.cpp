@@ -1,7 +1,7 @@
 // The key built-ins the programs and the KEYBOARD, CLEAR TYPEAHEAD and WAIT
 // commands call.
 #include "builtin_cases.h"
-#include "host_fixture.h"
+#include "host/host_fixture.h"
 
 namespace hosttest {
 namespace {

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <limits>
 
-#include "host/builtins_support.h"
+#include "rtl/builtins_support.h"
 
 namespace dosgfx {
 
