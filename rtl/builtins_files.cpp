@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "host/builtins_support.h"
+#include "rtl/builtins_support.h"
 #include "host/ascii.h"
 #include "host/date.h"
-#include "host/memo_lines.h"
+#include "rtl/memo_lines.h"
 
 namespace dosgfx {
 

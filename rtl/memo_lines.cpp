@@ -1,4 +1,4 @@
-#include "host/memo_lines.h"
+#include "rtl/memo_lines.h"
 
 #include <algorithm>
 

@@ -9,7 +9,8 @@
 #include <sstream>
 
 #include "builtin_cases.h"
-#include "host_fixture.h"
+#include "host/host_fixture.h"
+#include "rtl/builtins.h"
 #include "support/temp_folder.h"
 
 namespace hosttest {
@@ -255,6 +256,7 @@ TEST(MemoLines, LinesOfAMemo)
 {
     pc::Machine machine;
     Host host(machine);
+    register_builtins(host);
     const std::string fox = "The quick brown fox jumps over the lazy dog";
     const std::string hard = "one\r\n\r\nthree\r\n";
     const std::string soft = std::string("soft") + '\x8D' + "\nreturn";
