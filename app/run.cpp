@@ -10,6 +10,7 @@
 #include "app/library_program.h"
 #include "app/session.h"
 #include "app/window.h"
+#include "host/host_impl.h"
 #include "host/value.h"
 #include "lang/host_functions.h"
 #include "lang/program.h"
@@ -109,6 +110,22 @@ int command_run(const Options& options)
     Host& host = session->host();
     lang::HostFunctions functions(host);
     int status = 0;
+    // A .prg of drive C: run by name from the command interpreter: loaded
+    // and run on the same host; its error ends it alone, shown on the
+    // screen as the interpreter goes on.
+    host.set_program_runner([&host, &functions](const std::string& dos_name, const std::vector<std::string>& args) {
+        std::string text;
+        std::string error;
+        const auto path = host.impl().drive.resolve(dos_name);
+        if (!path || !read_text(*path, &text, &error))
+            return;
+        try {
+            std::unique_ptr<lang::Program> inner = lang::Program::load({{dos_name, text}}, functions, {});
+            inner->run(args);
+        } catch (const lang::LangError& e) {
+            host.call("QOUT", {Value::string(e.format())});
+        }
+    });
     {
         std::unique_ptr<lang::Program> program;
         try {

@@ -283,6 +283,16 @@ void Host::set_exit_status(int status)
     impl_->exit_status = status;
 }
 
+void Host::set_program_runner(ProgramRunner runner)
+{
+    impl_->program_runner = std::move(runner);
+}
+
+const Host::ProgramRunner& Host::program_runner() const
+{
+    return impl_->program_runner;
+}
+
 void Host::end_program()
 {
     impl_->drive.close_all();

@@ -68,6 +68,7 @@ public:
     KeyWait keywait;
     std::function<void(const Host::FileCall&)> file_trace;  // tests only
     int exit_status = 0;
+    Host::ProgramRunner program_runner;
 
     // Frames: frames.front() is the host's own, outside any call.
     std::vector<std::unique_ptr<Frame>> frames;

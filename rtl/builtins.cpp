@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "rtl/builtins_support.h"
+#include "rtl/dos_shell.h"
 #include "rtl/console_format.h"
 #include "host/host_impl.h"
 
@@ -237,7 +238,7 @@ constexpr Builtin console_table[] = {
 // One registration context for all of a host's built-ins: it lives as long
 // as the last of them.
 struct Registration {
-    explicit Registration(Host::Impl& impl) : context{impl, state} {}
+    explicit Registration(Host::Impl& impl) : context{impl, state} { state.environment = default_dos_environment(); }
     BuiltinState state;
     BuiltinContext context;
 };
@@ -254,7 +255,7 @@ void register_builtins(Host& host)
     auto registration = std::make_shared<Registration>(host.impl());
     const std::array tables = {console_builtins(), string_builtins(), transform_builtins(), number_builtins(),
                                array_builtins(),   value_builtins(),  date_builtins(),      screen_builtins(), key_builtins(),
-                               file_builtins()};
+                               file_builtins(), shell_builtins()};
     for (std::span<const Builtin> table : tables)
         for (const Builtin& builtin : table)
             host.register_value_function(builtin.name, [registration, body = builtin.body](const Args& args) {

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
@@ -41,6 +42,9 @@ struct BuiltinState {
     bool exact = false;
     int epoch = 1900;
     int file_error = 0;  // FERROR: the DOS error of the last file function
+    // The virtual DOS's environment (SET of the command interpreter), names
+    // upper case.
+    std::map<std::string, std::string> environment;
 };
 
 struct BuiltinContext {
@@ -66,6 +70,7 @@ std::span<const Builtin> date_builtins();
 std::span<const Builtin> screen_builtins();
 std::span<const Builtin> key_builtins();
 std::span<const Builtin> file_builtins();
+std::span<const Builtin> shell_builtins();
 
 // TRANSFORM's text of a value in a picture (argument 1 is the value).
 std::string transform_text(const Value& value, std::string_view picture);
