@@ -11,19 +11,24 @@ FUZZ_SECONDS ?= 5
 CORPUS_DIR ?= $(abspath ../shared/corpus)
 
 # What `make` needs installed is checked once (a stamp in the build folder),
-# not on every target; `make deps` checks again.
-DEPS_STAMP := $(BUILD)/.deps-installed
-
-.PHONY: all deps build check-layers corpus-note test test-plain test-asan test-fuzz demo bench fuzz clean
-
-all: build
+# not on every target; `make deps` checks again. `make demo` needs only what
+# the program needs; every other target needs the test and benchmark tools
+# too (and once they are in, the demo's needs are met as well).
+DEMO_GOALS := demo install
+ifeq ($(filter-out $(DEMO_GOALS),$(or $(MAKECMDGOALS),all)),)
+DEPS_KIND := program
+DEPS_STAMP := $(if $(wildcard $(BUILD)/.deps-all),$(BUILD)/.deps-all,$(BUILD)/.deps-program)
+else
+DEPS_KIND := all
+DEPS_STAMP := $(BUILD)/.deps-all
+endif
 
 deps:
-	@scripts/install-deps.sh
+	@scripts/install-deps.sh $(DEPS_KIND)
 	@mkdir -p $(BUILD) && touch $(DEPS_STAMP)
 
 $(DEPS_STAMP): scripts/install-deps.sh
-	@scripts/install-deps.sh
+	@scripts/install-deps.sh $(DEPS_KIND)
 	@mkdir -p $(BUILD) && touch $@
 
 $(BUILD)/CMakeCache.txt: | $(DEPS_STAMP)
@@ -45,10 +50,28 @@ build: $(BUILD)/CMakeCache.txt
 # each on their seeds; then both test runs in one recipe, one after the
 # other, so `make -j test` cannot run them side by side; it ends with one
 # summary of both.
-test: check-layers corpus-note $(BUILD)/CMakeCache.txt $(ASAN_BUILD)/CMakeCache.txt $(FUZZ_BUILD)/CMakeCache.txt
+# Warnings are errors here (and so in CI), not in a user's build.
+test: check-layers corpus-note $(BUILD)/CMakeCache.txt $(ASAN_BUILD)/CMakeCache.txt $(FUZZ_BUILD)/CMakeCache.txt release-check
+	@for b in $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD); do cmake -S . -B $$b -DDOSGFX_WERROR=ON >/dev/null; done
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
 	@scripts/fuzz-seeds.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
 	@scripts/test-both.sh $(JOBS) plain=$(BUILD) sanitizers=$(ASAN_BUILD) -- $(CTEST_ARGS)
+
+# The build a packager makes (Release, default options) with warnings as
+# errors, installed into a staging folder, and the installed demonstration
+# run from another folder. Built, not run: the tests run in the other builds.
+RELEASE_BUILD ?= build-release
+release-check: | $(DEPS_STAMP)
+	cmake -S . -B $(RELEASE_BUILD) $(GENERATOR) -DCMAKE_BUILD_TYPE=Release -DDOSGFX_WERROR=ON
+	cmake --build $(RELEASE_BUILD) -j $(JOBS)
+	@scripts/check-install.sh $(RELEASE_BUILD)
+
+# Installs the program, its picture and its manual page under PREFIX (and
+# DESTDIR, for a staging folder).
+PREFIX ?= /usr/local
+install: $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS) --target dosgfx
+	DESTDIR=$(DESTDIR) cmake --install $(BUILD) --prefix $(PREFIX)
 
 # No include points up a layer (see the script for the rules).
 check-layers:

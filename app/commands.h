@@ -23,7 +23,7 @@ enum class DisplayChoice : uint8_t {
 };
 
 struct Options {
-    std::string command;                       // "run", "view", "play", "demo"
+    std::string command;                       // "run", "check", "view", "play", "demo"
     std::vector<std::string> positional;       // arguments after the command
     std::filesystem::path drive = ".";         // --drive DIR: the folder that is drive C:
     bool drive_given = false;                  // whether --drive was given
@@ -41,6 +41,8 @@ struct Options {
     std::optional<std::string> statements;     // -e STATEMENTS
     std::vector<std::string> program_args;     // after --: the start routine's parameters
     size_t memory_mb = 64;                     // --memory MB: the budget of the program's values
+    bool preprocess = false;                   // --preprocess: print the preprocessed program instead
+    std::string encoding;                      // --encoding cp437|utf-8 (run, check); empty: a guess
 
     // demo
     std::optional<std::filesystem::path> wav;    // --wav FILE: the speaker's tones
@@ -48,9 +50,10 @@ struct Options {
     // view
     std::optional<int> mode;                   // --mode M (decimal, 0x101 or 101h)
     std::optional<std::string> shot;           // --shot FILE.png
+    bool library = false;                      // --library: GIFSHOW / GIFSHOWVES instead of GIFVIEW
 
     // play
-    std::optional<int> times;                  // --times N: the animation N times
+    std::optional<int> times;                  // --times N: the animation N times (play, view)
     std::optional<int> frames;                 // --frames N: stop after N frames
     std::optional<std::string> shots;          // --shots DIR: a PNG of every frame (play), of every key wait (demo)
 };
@@ -63,6 +66,7 @@ public:
 };
 
 int command_run(const Options& options);
+int command_check(const Options& options);
 int command_view(const Options& options);
 int command_play(const Options& options);
 int command_demo(const Options& options);

@@ -13,7 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "app/assets.h"
 #include "app/commands.h"
+#include "app/input_file.h"
 #include "app/library_program.h"
 #include "app/session.h"
 #include "app/timed_keys.h"
@@ -24,10 +26,6 @@
 #include "pc/display.h"
 #include "pc/png.h"
 #include "procs/sources.h"
-
-#ifndef DOSGFX_ASSETS_DIR
-#define DOSGFX_ASSETS_DIR "assets"
-#endif
 
 namespace dosgfx {
 
@@ -56,7 +54,21 @@ int command_demo(const Options& given)
 {
     Options options = given;
     if (!options.drive_given)
-        options.drive = DOSGFX_ASSETS_DIR;
+        options.drive = assets_dir();
+    // Without its picture the demonstration shows a black screen: the
+    // program's own files missing is a broken install, said and refused; a
+    // drive the user named without it runs as asked, with a warning.
+    if (const std::string problem = input_file_problem(options.drive / demo_picture); !problem.empty()) {
+        if (options.drive_given) {
+            report("dosgfx demo: warning: the demonstration's picture is missing: " + problem +
+                   " (the screen stays black)");
+        } else {
+            report("dosgfx demo: the demonstration's picture is missing: " + problem);
+            report("dosgfx demo: looked in " + assets_places() + "; --drive DIR names a folder that holds " +
+                   demo_picture);
+            return 1;
+        }
+    }
     if (options.shots) {
         std::error_code ec;
         std::filesystem::create_directories(*options.shots, ec);

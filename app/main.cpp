@@ -39,6 +39,8 @@ int main(int argc, char** argv)
     try {
         if (options.command == "run")
             return command_run(options);
+        if (options.command == "check")
+            return command_check(options);
         if (options.command == "view")
             return command_view(options);
         if (options.command == "play")

@@ -9,6 +9,7 @@
 
 #include "app/key_script.h"
 #include "host/ascii.h"
+#include "lang/source_text.h"
 
 namespace dosgfx {
 
@@ -52,7 +53,7 @@ std::optional<double> parse_time_of_day(std::string_view text)
 
 bool is_command(std::string_view word)
 {
-    return word == "run" || word == "view" || word == "play" || word == "demo";
+    return word == "run" || word == "check" || word == "view" || word == "play" || word == "demo";
 }
 
 }  // namespace
@@ -98,24 +99,49 @@ constexpr char run_text[] =
     "\n"
     "Options of run:\n"
     "  --memory MB            the most memory the program's strings and arrays take\n"
-    "                         (default 64)\n";
+    "                         (default 64)\n"
+    "  --preprocess           print each file as the preprocessor makes it (its\n"
+    "                         #define, #command and #translate applied) and stop\n"
+    "  --encoding cp437|utf-8 how the files are read (default: UTF-8 when a file is\n"
+    "                         valid UTF-8 with characters above 127, else code page 437)\n";
+
+constexpr char check_text[] =
+    "usage: dosgfx check FILE.prg [MORE.prg ...] [options]\n"
+    "\n"
+    "Compiles a host program without running it and lists every error found in\n"
+    "every file, each as FILE:LINE:COLUMN: message. Exit status 0 when there is\n"
+    "none, 1 when there is one or more.\n"
+    "\n"
+    "Options of check:\n"
+    "  --encoding cp437|utf-8 how the files are read (as for run)\n";
 
 constexpr char view_text[] =
     "usage: dosgfx view FILE.gif [options]\n"
     "\n"
-    "Shows a GIF picture as a host program would: in mode 13h when it is at most 320\n"
-    "pixels wide, else in the VESA mode as wide as the picture (100h 640x400, 101h\n"
-    "640x480, 103h 800x600, 105h 1024x768); waits for a key, then sets the mode it\n"
-    "found again. A picture whose width is not the mode's is shown with a warning.\n"
+    "Shows a GIF picture as a host program would, with GIFVIEW: in the smallest\n"
+    "256-colour mode its logical screen fits (13h 320x200, 100h 640x400, 101h\n"
+    "640x480, 103h 800x600, 105h 1024x768, 107h 1280x1024; centred, and clipped when\n"
+    "larger still), each image where the file puts it, interlaced or not, with its\n"
+    "colours, transparency and disposal; an animation plays (a key ends it) as many\n"
+    "times as the file says (once headless without keys). Then it waits for a key\n"
+    "and sets the mode it found again.\n"
     "\n"
     "Options of view:\n"
-    "  --mode M               the mode: 13h, 100h, 101h, 103h or 105h (also as 0x101\n"
-    "                         or 257)\n"
+    "  --mode M               the mode: 13h, 100h, 101h, 103h, 105h or 107h (also as\n"
+    "                         0x101 or 257)\n"
     "  --shot FILE.png        write a screenshot of the picture to FILE.png\n"
+    "  --times N              play an animation N times\n"
+    "  --shots DIR            write a PNG of every image shown to DIR\n"
+    "  --library              show it with GIFSHOW or GIFSHOWVES instead: the pixels\n"
+    "                         as one stream from the top left, in the mode as wide as\n"
+    "                         the picture (a warning when none is)\n"
     "\n"
     "Headless, the screen is always written as a PNG: to the --shot file, or else to\n"
-    "FILE.png in the working folder (the picture's name with .png for .gif), and the\n"
-    "key wait is skipped when no key can come. In a window only --shot writes one.\n";
+    "the first free name of FILE.png, FILE-1.png, FILE-2.png... in the working folder\n"
+    "(the picture's name with .png for .gif), and the key wait is skipped when no\n"
+    "key can come. In a window only --shot writes one. The exit status is 1 when the\n"
+    "picture is damaged (an image that ends before its last row is shown as far as\n"
+    "it goes) or a screenshot cannot be written.\n";
 
 constexpr char play_text[] =
     "usage: dosgfx play FILE.fli [options]\n"
@@ -154,6 +180,7 @@ std::string usage_text()
                        "Commands:\n"
                        "  run FILE.prg           run a host program\n"
                        "  run -e 'STATEMENTS'    run statements given here (lines or ';' between them)\n"
+                       "  check FILE.prg ...     compile a host program and list every error\n"
                        "  view FILE.gif          show a GIF picture\n"
                        "  play FILE.fli          play an FLI or FLC animation (a key ends it)\n"
                        "  demo                   the demonstration\n"
@@ -167,6 +194,7 @@ std::string usage_text()
 std::string command_help_text(const std::string& command)
 {
     const char* text = command == "run"    ? run_text
+                       : command == "check" ? check_text
                        : command == "view" ? view_text
                        : command == "play" ? play_text
                        : command == "demo" ? demo_text
@@ -210,7 +238,7 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& args)
         if (only_positional || arg.empty() || arg[0] != '-' || arg == "-") {
             if (o.command.empty()) {
                 if (!is_command(arg))
-                    throw UsageError("unknown command '" + std::string(arg) + "' (run, view, play or demo)");
+                    throw UsageError("unknown command '" + std::string(arg) + "' (run, check, view, play or demo)");
                 o.command = std::string(arg);
             } else if (only_positional && o.command == "run") {
                 o.program_args.emplace_back(arg);
@@ -247,6 +275,9 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& args)
         } else if (name == "--dpmi") {
             no_value();
             o.dpmi = true;
+        } else if (name == "--library") {
+            no_value();
+            o.library = true;
         } else if (name == "--headless") {
             no_value();
             headless = true;
@@ -303,6 +334,14 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& args)
             if (m.empty() || *end != '\0' || mb < 1 || mb > 65536)
                 throw UsageError("--memory: '" + m + "' is not a number of megabytes from 1 to 65536");
             o.memory_mb = static_cast<size_t>(mb);
+        } else if (name == "--preprocess") {
+            no_value();
+            o.preprocess = true;
+        } else if (name == "--encoding") {
+            std::string e = value();
+            if (!lang::source_encoding_named(e))
+                throw UsageError("--encoding: '" + e + "' is not cp437 or utf-8");
+            o.encoding = e;
         } else if (name == "--mode") {
             std::string m = value();
             auto n = parse_mode_number(m);
@@ -339,13 +378,23 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& args)
         throw UsageError("no command given");
     if (o.statements && o.command != "run")
         throw UsageError("-e belongs to the run command");
+    if (o.preprocess && o.command != "run")
+        throw UsageError("--preprocess belongs to the run command");
+    if (!o.encoding.empty() && o.command != "run" && o.command != "check")
+        throw UsageError("--encoding belongs to the run and check commands");
     if (o.wav && o.command != "demo")
         throw UsageError("--wav belongs to the demo command");
-    if (o.shots && o.command != "play" && o.command != "demo")
-        throw UsageError("--shots belongs to the play and demo commands");
-    if ((o.times || o.frames) && o.command != "play")
-        throw UsageError(std::string(o.times ? "--times" : "--frames") +
-                         " belongs to the play command");
+    if (o.shots && o.command != "play" && o.command != "demo" && o.command != "view")
+        throw UsageError("--shots belongs to the view, play and demo commands");
+    if (o.times && o.command != "play" && o.command != "view")
+        throw UsageError("--times belongs to the view and play commands");
+    if (o.frames && o.command != "play")
+        throw UsageError("--frames belongs to the play command");
+    if (o.library && o.command != "view")
+        throw UsageError("--library belongs to the view command");
+    if (o.library && (o.times || o.shots))
+        throw UsageError(std::string(o.times ? "--times" : "--shots") +
+                         " plays an animation, which --library does not");
     if ((o.mode || o.shot) && o.command != "view")
         throw UsageError(std::string(o.mode ? "--mode" : "--shot") + " belongs to the view command");
 
@@ -354,6 +403,9 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& args)
             throw UsageError("run takes either a FILE.prg or -e STATEMENTS, not both");
         if (!o.statements && o.positional.empty())
             throw UsageError("run needs a FILE.prg or -e STATEMENTS");
+    } else if (o.command == "check") {
+        if (o.positional.empty())
+            throw UsageError("check needs the program's files (FILE.prg ...)");
     } else if (o.command == "view") {
         if (o.positional.size() != 1)
             throw UsageError("view takes one picture file");

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "app/commands.h"
+#include "app/input_file.h"
 #include "app/screen_modes.h"
 #include "app/session.h"
 #include "graphics/fli.h"
@@ -135,6 +136,10 @@ int command_play(const Options& options)
         throw UsageError("play takes one animation file");
     const fs::path file = options.positional[0];
     const DriveFile placed = place_on_drive(options, file);
+    if (const std::string problem = input_file_problem(placed.host_path); !problem.empty()) {
+        std::fprintf(stderr, "dosgfx play: %s\n", problem.c_str());
+        return 1;
+    }
 
     const std::optional<FrameSize> size = read_frame_size(placed.host_path);
     if (!size) {

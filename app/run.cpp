@@ -7,6 +7,7 @@
 #include <iostream>
 
 #include "app/commands.h"
+#include "app/input_file.h"
 #include "app/library_program.h"
 #include "app/session.h"
 #include "app/window.h"
@@ -74,24 +75,89 @@ std::optional<std::string> read_header(const std::string& name, const std::strin
     return text;
 }
 
+// The program's files as the options name them; false (with the message
+// given) when one cannot be read.
+bool read_program(const Options& options, std::vector<lang::SourceFile>& files)
+{
+    lang::SourceEncoding encoding = lang::SourceEncoding::guess;
+    if (!options.encoding.empty())
+        encoding = *lang::source_encoding_named(options.encoding);
+    if (options.statements) {
+        files.push_back({"-e", *options.statements});
+        files.back().encoding = encoding;
+        return true;
+    }
+    for (const std::string& path : options.positional) {
+        lang::SourceFile file{path, {}};
+        file.encoding = encoding;
+        std::string error;
+        if (const std::string problem = input_file_problem(path, true); !problem.empty()) {
+            report("dosgfx " + options.command + ": " + problem);
+            return false;
+        }
+        if (!read_text(path, &file.text, &error)) {
+            report("dosgfx " + options.command + ": cannot read " + path + ": " + error);
+            return false;
+        }
+        files.push_back(std::move(file));
+    }
+    return true;
+}
+
+// run --preprocess: each file as the preprocessor makes it.
+int print_preprocessed(const std::vector<lang::SourceFile>& files)
+{
+    for (const lang::SourceFile& file : files) {
+        try {
+            std::string text = lang::preprocessed_source(file, read_header, [](const std::string& line) {
+                std::cout << line << '\n';
+            });
+            if (files.size() > 1)
+                std::cout << "// " << file.name << '\n';
+            std::cout << text;
+        } catch (const lang::LangError& e) {
+            report(e.format());
+            return 1;
+        }
+    }
+    std::cout.flush();
+    return 0;
+}
+
 }  // namespace
+
+int command_check(const Options& options)
+{
+    std::vector<lang::SourceFile> files;
+    if (!read_program(options, files))
+        return 1;
+    Options headless = options;
+    headless.display = DisplayChoice::headless;
+    std::unique_ptr<Session> session;
+    try {
+        SessionSetup setup;
+        setup.start_up = false;
+        session = std::make_unique<Session>(headless, setup);
+    } catch (const SessionError& e) {
+        report(std::string("dosgfx check: ") + e.what());
+        return 1;
+    }
+    lang::HostFunctions functions(session->host());
+    std::vector<lang::LangError> errors =
+        lang::check_program(with_library_procedures(std::move(files)), functions, read_header);
+    for (const lang::LangError& e : errors)
+        report(e.format());
+    lang::release_program_cycles();
+    return errors.empty() ? 0 : 1;
+}
 
 int command_run(const Options& options)
 {
     std::vector<lang::SourceFile> files;
-    if (options.statements) {
-        files.push_back({"-e", *options.statements});
-    } else {
-        for (const std::string& path : options.positional) {
-            lang::SourceFile file{path, {}};
-            std::string error;
-            if (!read_text(path, &file.text, &error)) {
-                report("dosgfx run: cannot read " + path + ": " + error);
-                return 1;
-            }
-            files.push_back(std::move(file));
-        }
-    }
+    if (!read_program(options, files))
+        return 1;
+    if (options.preprocess)
+        return print_preprocessed(files);
     set_value_memory_limit(options.memory_mb << 20);
 
     std::unique_ptr<Session> session;

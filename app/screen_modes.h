@@ -19,11 +19,12 @@ struct VbeMode {
     int width;
     int height;
 };
-inline constexpr std::array<VbeMode, 4> vbe_modes = {{
+inline constexpr std::array<VbeMode, 5> vbe_modes = {{
     {0x100, 640, 400},
     {0x101, 640, 480},
     {0x103, 800, 600},
     {0x105, 1024, 768},
+    {0x107, 1280, 1024},
 }};
 
 class Host;

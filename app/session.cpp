@@ -21,7 +21,7 @@ namespace dosgfx {
 
 namespace {
 
-bool env_set(const char* name)
+[[maybe_unused]] bool env_set(const char* name)
 {
     const char* v = std::getenv(name);
     return v && *v;

@@ -110,12 +110,14 @@ void FliScreen::set_window(uint32_t position)
     placed_ = true;
 }
 
-void FliScreen::copy(uint32_t at, const uint8_t* from, uint32_t count)
+template <typename Piece>
+void FliScreen::each_piece(uint32_t at, uint32_t count, Piece piece)
 {
     if (!banked_) {
-        far_copy_in(window_, at, from, count);
+        piece(at, 0u, count);
         return;
     }
+    uint32_t done = 0;
     while (count > 0) {
         // The window's current position when it covers `at`, else the
         // position `at` falls in.
@@ -128,12 +130,27 @@ void FliScreen::copy(uint32_t at, const uint8_t* from, uint32_t count)
         if (!placed_ || position != position_)
             set_window(position);
         const uint32_t within = at - position * granularity_;
-        const uint32_t piece = std::min(count, window_size_ - within);
-        far_copy_in(window_, within, from, piece);
-        at += piece;
-        from += piece;
-        count -= piece;
+        const uint32_t n = std::min(count, window_size_ - within);
+        piece(within, done, n);
+        at += n;
+        done += n;
+        count -= n;
     }
+}
+
+void FliScreen::copy(uint32_t at, const uint8_t* from, uint32_t count)
+{
+    each_piece(at, count, [&](uint32_t within, uint32_t done, uint32_t n) { far_copy_in(window_, within, from + done, n); });
+}
+
+void FliScreen::fill(uint32_t at, uint8_t value, uint32_t count)
+{
+    each_piece(at, count, [&](uint32_t within, uint32_t, uint32_t n) { far_fill(window_, within, value, n); });
+}
+
+void FliScreen::read(uint32_t at, uint8_t* to, uint32_t count)
+{
+    each_piece(at, count, [&](uint32_t within, uint32_t done, uint32_t n) { far_copy_out(to + done, window_, within, n); });
 }
 
 void FliScreen::show(const uint8_t* frame, uint32_t width, uint32_t height)

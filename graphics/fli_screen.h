@@ -1,7 +1,8 @@
-// Where the animation player's frames go: the screen of the current
-// 256-colour mode, mode 13h through its single 64 KB window or a VBE mode
-// through window A, moved as a frame's rows cross from one window position
-// to the next.
+// Where the animation player's frames and the GIF player's rows go: the
+// screen of the current 256-colour mode, mode 13h through its single 64 KB
+// window or a VBE mode through window A, moved as a frame's rows cross from
+// one window position to the next. Rows lie `pitch` bytes apart, the line
+// length 4F06h reports (which may be longer than the mode's width).
 #pragma once
 
 #include <cstdint>
@@ -19,15 +20,24 @@ public:
 
     uint32_t width() const { return width_; }
     uint32_t height() const { return height_; }
+    uint32_t pitch() const { return pitch_; }
 
     // Copies a frame of width x height pixels, rows `width` bytes apart, to
     // the top left of the screen; the caller has checked that it fits.
     void show(const uint8_t* frame, uint32_t width, uint32_t height);
 
-private:
     // Copies `count` bytes to video memory from linear offset `at` on, in
-    // pieces that each lie within one window position.
+    // pieces that each lie within one window position; fills them with one
+    // value; reads them back.
     void copy(uint32_t at, const uint8_t* from, uint32_t count);
+    void fill(uint32_t at, uint8_t value, uint32_t count);
+    void read(uint32_t at, uint8_t* to, uint32_t count);
+
+private:
+    // Calls piece(offset in the window, bytes done so far, count) for each
+    // piece of [at, at + count) that lies within one window position.
+    template <typename Piece>
+    void each_piece(uint32_t at, uint32_t count, Piece piece);
     void set_window(uint32_t position);
 
     FarPtr window_;

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <span>
 
+#include "graphics/gif_decoder.h"
 #include "graphics/gif_rules.h"
 #include "graphics/host_blocks.h"
 #include "graphics/palette.h"
@@ -20,23 +21,33 @@
 
 namespace dosgfx {
 
+namespace gif {
+
+int read_byte(GifFile& file)
+{
+    if (file.read_structure(1) < 1)
+        return -1;
+    return file.structure(0);
+}
+
+bool skip_sub_blocks(GifFile& file)
+{
+    for (;;) {
+        const int size = read_byte(file);
+        if (size == 0)
+            return true;
+        if (size < 0)
+            return false;
+        if (host_file_seek(file.handle(), size, seek_from_current) == -1)
+            return false;
+    }
+}
+
+}  // namespace gif
+
 namespace {
 
-// The block structure of a GIF file (87a and 89a alike).
-constexpr int image_separator = 0x2C;       // ','
-constexpr int extension_introducer = 0x21;  // '!'
-constexpr uint32_t header_size = 13;        // signature, version, screen descriptor
-constexpr uint32_t header_flags = 10;
-constexpr uint32_t descriptor_size = 9;  // left, top, width, height, flags
-constexpr uint32_t descriptor_flags = 8;
-constexpr uint8_t colour_table_flag = 0x80;  // bit 7: a colour table follows
-constexpr uint8_t colour_table_size = 0x07;  // bits 0-2: 2^(n+1) entries
-constexpr int seek_from_current = 1;
-
-constexpr uint32_t colour_table_bytes(uint8_t flags)
-{
-    return 3u << ((flags & colour_table_size) + 1);
-}
+using namespace gif;
 
 // LZW as GIF uses it: variable-width codes of up to 12 bits, packed least
 // significant bit first, a table of 4096 strings.
@@ -52,7 +63,7 @@ constexpr int table_entries = 1 << max_code_size;
 
 // The working blocks of one image, in the order they are taken and given
 // back.
-constexpr uint32_t chunk_size = 0x4000;  // decoded pixels on their way to the window
+constexpr uint32_t chunk_size = chunk_pixels;  // decoded pixels on their way to the window
 constexpr uint32_t block_buffer_size = 255;
 constexpr uint32_t decode_stack_size = table_entries;
 constexpr uint32_t suffix_table_size = table_entries;
@@ -65,46 +76,6 @@ enum WorkingBlock : size_t { output_chunk, block_buffer, decode_stack, suffix_ta
 // The window moves in steps of 64 KB (the granularity of window A), four
 // chunks each.
 constexpr uint16_t chunks_per_step = 0x10000 / chunk_size;
-
-// The file being shown: its handle, closed on every way out, and a small
-// local buffer for the bytes of the block structure (introducers, labels,
-// size bytes, image descriptors).
-class GifFile {
-public:
-    static constexpr uint32_t buffer_size = 16;
-
-    GifFile() = default;
-    GifFile(const GifFile&) = delete;
-    GifFile& operator=(const GifFile&) = delete;
-    ~GifFile()
-    {
-        if (handle_ != -1)
-            host_file_close(handle_);
-    }
-
-    bool open(FarPtr name)
-    {
-        handle_ = name ? host_file_open(name, file_read_deny_none) : -1;
-        return handle_ != -1;
-    }
-    int handle() const { return handle_; }
-
-    // Reads up to buffer_size bytes of structure; returns the count read.
-    int32_t read_structure(uint32_t count) { return host_file_read(handle_, buffer_.data(), count); }
-    uint8_t structure(uint32_t i) const { return buffer_[i]; }
-
-private:
-    int handle_ = -1;
-    std::array<uint8_t, buffer_size> buffer_{};
-};
-
-// The next byte of the file, or -1 when the read delivers none.
-int gif_read_byte(GifFile& file)
-{
-    if (file.read_structure(1) < 1)
-        return -1;
-    return file.structure(0);
-}
 
 // What lasts from one image of a file to the next.
 struct Display {
@@ -123,9 +94,20 @@ bool set_window_position(Display& display, uint16_t bank)
 
 // Where an image's chunks go: the window position after each copy, moving the
 // bank every 64 KB. Once the BIOS refuses a move, nothing more is copied.
-class Window {
+class Window final : public PixelSink {
 public:
     explicit Window(Display& display) : display_(display) {}
+
+    // A full chunk goes to the window and the position moves on; a last,
+    // shorter one only goes to the window.
+    bool take(const uint8_t* pixels, uint32_t count) override
+    {
+        if (!copy(pixels, count))
+            return false;
+        return count < chunk_size || advance();
+    }
+
+private:
 
     // Copies the first `count` bytes of the chunk to the window position;
     // false when the window could not be put there.
@@ -159,7 +141,6 @@ public:
         return !refused_;
     }
 
-private:
     Display& display_;
     uint16_t position_ = 0;  // offset in the window
     uint16_t chunks_since_start_ = 0;
@@ -169,10 +150,6 @@ private:
     bool refused_ = false;
 };
 
-// How an image's decoding ended: its data ended (in any of the ways that show
-// the pixels decoded so far), the BIOS refused a window move, or the working
-// blocks could not be had.
-enum class ImageEnd : uint8_t { decoded, window_refused, no_blocks };
 
 // ---------------------------------------------------------------------------
 // The bit reader: codes packed least significant bit first into sub-blocks of
@@ -190,13 +167,17 @@ enum class ImageEnd : uint8_t { decoded, window_refused, no_blocks };
 // the data end there (a terminator, the end of the file, a short sub-block).
 uint32_t fetch_sub_block(GifFile& file, FarPtr buffer)
 {
-    const int size = gif_read_byte(file);
-    if (size < 1)
-        return 0;
-    if (host_file_read(file.handle(), buffer, static_cast<uint32_t>(size)) < size) {
-        static_assert(!gif_rules::short_sub_block_decoded);
+    const int size = read_byte(file);
+    if (size < 1) {
+        file.set_data_end(size == 0 ? GifFile::DataEnd::terminated : GifFile::DataEnd::end_of_file);
         return 0;
     }
+    if (host_file_read(file.handle(), buffer, static_cast<uint32_t>(size)) < size) {
+        static_assert(!gif_rules::short_sub_block_decoded);
+        file.set_data_end(GifFile::DataEnd::end_of_file);
+        return 0;
+    }
+    file.set_data_end(GifFile::DataEnd::among_sub_blocks);
     return static_cast<uint32_t>(size);
 }
 
@@ -387,13 +368,24 @@ constexpr auto byte_values = [] {
     return values;
 }();
 
+// After the end code comes the terminator, normally; a size byte of more
+// data otherwise, which the walk of GIFSHOW and GIFSHOWVES does not skip.
+void end_code_read(GifFile& file)
+{
+    const int next = read_byte(file);
+    if (next <= 0)
+        file.set_data_end(next == 0 ? GifFile::DataEnd::terminated : GifFile::DataEnd::end_of_file);
+    else
+        file.set_data_end(GifFile::DataEnd::among_sub_blocks, static_cast<uint32_t>(next));
+}
+
 // Everything the decoder works with: the blocks, the tables and the output
 // side, with the string writer's paths that are taken rarely. The hot loop
 // keeps what it changes in locals.
 struct Decoder {
-    Decoder(SubBlocks source, Display& display, uint8_t* chunk_bytes, uint8_t* stack_bytes, uint8_t* suffix_bytes,
+    Decoder(SubBlocks source, PixelSink& sink, uint8_t* chunk_bytes, uint8_t* stack_bytes, uint8_t* suffix_bytes,
             uint8_t* prefix_bytes)
-        : sub_blocks(source), window(display), chunk(chunk_bytes), stack(stack_bytes), suffix(suffix_bytes),
+        : sub_blocks(source), window(sink), chunk(chunk_bytes), stack(stack_bytes), suffix(suffix_bytes),
           prefix(prefix_bytes)
     {
     }
@@ -403,12 +395,12 @@ struct Decoder {
     // when decoding starts), before any read.
     StringPlaces places;
     SubBlocks sub_blocks;
-    Window window;
+    PixelSink& window;
     uint8_t* chunk;
     uint8_t* stack;
     uint8_t* suffix;
     uint8_t* prefix;
-    bool refused = false;  // the BIOS refused a window move: nothing more is drawn
+    bool refused = false;  // the sink refused more (the BIOS a window move): nothing more is drawn
 
     // Writes the string of `code` (the old code's string and `last` when
     // `repeat`) at stream position `out`, where the chunk has no room for
@@ -487,7 +479,7 @@ struct Decoder {
     // at its end; false when the window was refused.
     bool flush(uint32_t out, int clear_code, int next_free)
     {
-        if (!window.copy(chunk, chunk_size) || !window.advance()) {
+        if (!window.take(chunk, chunk_size)) {
             refused = true;
             return false;
         }
@@ -558,7 +550,7 @@ struct CommonCodes {
 // the old string lies in one piece before the next, so that every table
 // entry made here can be copied from too. Nothing here calls out, so that
 // the loop's state can stay in registers.
-template <int MinCodeSize>
+template <int MinCodeSize, bool Instructions>
 [[gnu::always_inline]] inline void take_common_codes(CommonCodes& c)
 {
     constexpr uint32_t clear_code = 1u << MinCodeSize;
@@ -577,6 +569,7 @@ template <int MinCodeSize>
     uint32_t old_length = c.old_length;
 
 #if DOSGFX_GIF_LOOP_ASM
+    if constexpr (Instructions) {
     // The C++ loop below in x86-64 instructions, which keep every value
     // that lasts from one code to the next in a register (the compiler's
     // form of the same loop keeps six on the stack) and make the choices
@@ -879,7 +872,9 @@ template <int MinCodeSize>
     old_length = place_length(static_cast<uint32_t>(op));
     code_size = size32;
     old_code = oc32;
-#else
+    } else
+#endif
+    {
     while (position + code_size <= bit_end) {
         uint64_t word;
         std::memcpy(&word, bytes + (position >> 3), sizeof word);
@@ -926,7 +921,7 @@ template <int MinCodeSize>
         old_code = code;
         old_length = length;
     }
-#endif
+    }
     c.position = position;
     c.out = out;
     c.next_free = next_free;
@@ -940,7 +935,7 @@ template <int MinCodeSize>
 // shows the pixels decoded up to there and leaves the file where the decoder
 // stopped reading. Instantiated for each minimum code size, so that the
 // clear and end codes are constants.
-template <int MinCodeSize>
+template <int MinCodeSize, bool Instructions>
 [[gnu::noinline]] ImageEnd decode_codes(Decoder& d)
 {
     constexpr int clear_code = 1 << MinCodeSize;
@@ -969,7 +964,7 @@ template <int MinCodeSize>
             if (code == clear_code)
                 continue;
             if (code == end_code)
-                gif_read_byte(d.sub_blocks.file);  // the terminator, normally
+                end_code_read(d.sub_blocks.file);
             if (code >= clear_code)
                 return Start::end;  // the end code, or a code not yet in the table
             if ((out & chunk_mask) + 1 > chunk_room)
@@ -1000,7 +995,7 @@ template <int MinCodeSize>
                 CommonCodes common{reader.position(), reader.bit_end(), reader.bytes(), chunk, places, d.prefix,
                                    d.suffix, out, static_cast<uint32_t>(next_free), code_size,
                                    static_cast<uint32_t>(old_code), old_length};
-                take_common_codes<MinCodeSize>(common);
+                take_common_codes<MinCodeSize, Instructions>(common);
                 reader.set_position(common.position);
                 out = common.out;
                 next_free = static_cast<int>(common.next_free);
@@ -1035,7 +1030,7 @@ template <int MinCodeSize>
                 if (fill + length > chunk_room) [[unlikely]] {
                     out = d.write_at_chunk_end(code, place, false, 0, out, clear_code, next_free);
                     if (d.refused)
-                        return ImageEnd::window_refused;
+                        return ImageEnd::sink_refused;
                     first = d.stack[0];
                 } else {
                     uint8_t* const to = chunk + fill;
@@ -1058,7 +1053,7 @@ template <int MinCodeSize>
                     out = d.write_at_chunk_end(old_code, make_place(at - old_length, old_length), true, first, out,
                                                clear_code, next_free);
                     if (d.refused)
-                        return ImageEnd::window_refused;
+                        return ImageEnd::sink_refused;
                 } else {
                     uint8_t* const to = chunk + fill;
                     if (fill >= old_length) [[likely]]
@@ -1072,7 +1067,7 @@ template <int MinCodeSize>
                 break;
             } else {
                 if (code == end_code)
-                    gif_read_byte(d.sub_blocks.file);  // the terminator, normally
+                    end_code_read(d.sub_blocks.file);
                 goto data_ended;  // a code past the next free one
             }
 
@@ -1092,37 +1087,30 @@ template <int MinCodeSize>
     }
 data_ended:
     if (d.refused)
-        return ImageEnd::window_refused;
+        return ImageEnd::sink_refused;
     if ((out & chunk_mask) > 0) {
         static_assert(gif_rules::partial_chunk_shown);
-        if (!d.window.copy(chunk, out & chunk_mask))
-            return ImageEnd::window_refused;
+        if (!d.window.take(chunk, out & chunk_mask))
+            return ImageEnd::sink_refused;
     }
     return ImageEnd::decoded;
 }
 
-// Decodes one image's data sub-blocks from the current file position into the
-// window, with fresh working blocks and decoder state.
-ImageEnd gif_decode_image(GifFile& file, int min_code_size, Display& display)
-{
-    HostBlocks<5> blocks;
-    if (!blocks.take(working_block_sizes))
-        return ImageEnd::no_blocks;
-    if (min_code_size < gif_rules::lowest_min_code_size || min_code_size > gif_rules::highest_min_code_size)
-        return ImageEnd::decoded;
+// The form of the loop of common codes the next images are decoded with.
+LoopForm selected_form = DOSGFX_GIF_LOOP_ASM ? LoopForm::instructions : LoopForm::cxx;
 
-    Decoder d({file, blocks.pointer(block_buffer), blocks.bytes(block_buffer).data()}, display,
-              blocks.bytes(output_chunk).data(), blocks.bytes(decode_stack).data(), blocks.bytes(suffix_table).data(),
-              blocks.bytes(prefix_table).data());
+template <bool Instructions>
+ImageEnd decode_with(Decoder& d, int min_code_size)
+{
     static_assert(gif_rules::lowest_min_code_size == 2 && gif_rules::highest_min_code_size == 8);
     switch (min_code_size) {
-    case 2: return decode_codes<2>(d);
-    case 3: return decode_codes<3>(d);
-    case 4: return decode_codes<4>(d);
-    case 5: return decode_codes<5>(d);
-    case 6: return decode_codes<6>(d);
-    case 7: return decode_codes<7>(d);
-    default: return decode_codes<8>(d);
+    case 2: return decode_codes<2, Instructions>(d);
+    case 3: return decode_codes<3, Instructions>(d);
+    case 4: return decode_codes<4, Instructions>(d);
+    case 5: return decode_codes<5, Instructions>(d);
+    case 6: return decode_codes<6, Instructions>(d);
+    case 7: return decode_codes<7, Instructions>(d);
+    default: return decode_codes<8, Instructions>(d);
     }
 }
 
@@ -1138,20 +1126,58 @@ void reselect_vbe_mode()
     real_interrupt(bios::video, &regs, &regs);
 }
 
-// Skips the sub-blocks of an extension; false at the end of the file or when a
-// seek fails.
-bool skip_sub_blocks(GifFile& file)
+}  // namespace
+
+namespace gif {
+
+ImageEnd decode_image(GifFile& file, int min_code_size, PixelSink& sink)
 {
-    for (;;) {
-        const int size = gif_read_byte(file);
-        if (size == 0)
-            return true;
-        if (size < 0)
-            return false;
-        if (host_file_seek(file.handle(), size, seek_from_current) == -1)
-            return false;
-    }
+    file.set_data_end(GifFile::DataEnd::among_sub_blocks);
+    HostBlocks<5> blocks;
+    if (!blocks.take(working_block_sizes))
+        return ImageEnd::no_blocks;
+    if (min_code_size < gif_rules::lowest_min_code_size || min_code_size > gif_rules::highest_min_code_size)
+        return ImageEnd::decoded;
+
+    Decoder d({file, blocks.pointer(block_buffer), blocks.bytes(block_buffer).data()}, sink,
+              blocks.bytes(output_chunk).data(), blocks.bytes(decode_stack).data(), blocks.bytes(suffix_table).data(),
+              blocks.bytes(prefix_table).data());
+#if DOSGFX_GIF_LOOP_ASM
+    if (selected_form == LoopForm::instructions)
+        return decode_with<true>(d, min_code_size);
+#endif
+    return decode_with<false>(d, min_code_size);
 }
+
+uint32_t decoder_working_bytes()
+{
+    uint32_t total = 0;
+    for (const uint32_t size : working_block_sizes)
+        total += size;
+    return total;
+}
+
+bool loop_form_available(LoopForm form)
+{
+    return form == LoopForm::cxx || DOSGFX_GIF_LOOP_ASM;
+}
+
+bool set_loop_form(LoopForm form)
+{
+    if (!loop_form_available(form))
+        return false;
+    selected_form = form;
+    return true;
+}
+
+LoopForm loop_form()
+{
+    return selected_form;
+}
+
+}  // namespace gif
+
+namespace {
 
 bool gif_show_file(FarPtr name, bool banked)
 {
@@ -1190,7 +1216,7 @@ bool gif_show_file(FarPtr name, bool banked)
     palette_block.release();
 
     for (;;) {
-        const int introducer = gif_read_byte(file);
+        const int introducer = read_byte(file);
         if (introducer == image_separator) {
             if (file.read_structure(descriptor_size) < static_cast<int32_t>(descriptor_size))
                 return false;
@@ -1199,13 +1225,14 @@ bool gif_show_file(FarPtr name, bool banked)
                 host_file_seek(handle, static_cast<int32_t>(colour_table_bytes(image_flags)), seek_from_current) ==
                     -1)
                 return false;  // the local colour table is skipped
-            const int min_code_size = gif_read_byte(file);
+            const int min_code_size = read_byte(file);
             if (min_code_size < 0)
                 return false;
-            if (gif_decode_image(file, min_code_size, display) != ImageEnd::decoded)
+            Window window(display);
+            if (decode_image(file, min_code_size, window) != ImageEnd::decoded)
                 return false;  // no room for the working blocks, or the window refused
         } else if (introducer == extension_introducer) {
-            if (gif_read_byte(file) < 0)  // the label
+            if (read_byte(file) < 0)  // the label
                 return false;
             if (!skip_sub_blocks(file))
                 return false;

@@ -51,6 +51,7 @@ constexpr LibraryFunction library_functions[] = {
     // GIF pictures.
     {"GIFSHOWVES", GIFSHOWVES},
     {"GIFSHOW", GIFSHOW},
+    {"GIFVIEW", GIFVIEW},
     // The idle procedure trigger.
     {"DOIDLE", DOIDLE},
     {"DOEVERY", DOEVERY},

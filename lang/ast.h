@@ -26,13 +26,16 @@ enum class ExprKind : uint8_t {
     block,       // {|params| args}
     index,       // args[0][args[1]]
     unary,       // op args[0]: "-" "+" ".NOT."
-    binary,      // args[0] op args[1]
-    logic,       // args[0] .AND./.OR. args[1]
+    binary,      // args[0] op args[1]; a chain of one level's operators (+ -, or * / %) keeps
+                 // them all in op, one character each, with one more operand in args
+    logic,       // args[0] .AND./.OR. args[1] ...: one operator, any number of operands
     assign,      // args[0] op args[1]: ":=" "+=" ... (args[0] a name, alias or index)
     increment,   // ++/-- (op) args[0], prefix when `prefix`
     iif,         // IIF(args[0], args[1], args[2])
     reference,   // @name (an argument passed by reference)
     list,        // (args[0], args[1], ...): the last one's value
+    macro,       // &name, &name.suffix, &(expr): args[0] gives the text, compiled at run time
+    macro_call,  // &name.(args): args[0] the text naming the function, then the arguments
 };
 
 struct Expr {
@@ -45,6 +48,7 @@ struct Expr {
     Value value;
     std::vector<ExprPtr> args;
     std::vector<std::string> params;  // a block's parameters
+    std::vector<SourcePos> op_places;  // a chain's operators after the first
 };
 
 enum class StmtKind : uint8_t {
@@ -98,7 +102,8 @@ struct Routine {
 
 struct FileTree {
     int file = 0;
-    std::vector<VarDecl> statics;  // file-wide STATICs
+    std::vector<VarDecl> statics;       // file-wide STATICs
+    std::vector<std::string> memvars;   // file-wide MEMVAR and FIELD names
     std::vector<Routine> routines;
 };
 

@@ -19,27 +19,27 @@ namespace dosgfx::lang {
 enum class Op : uint8_t {
     push_nil, push_true, push_false, push_const,  // a: constant
     pop, dup, dup2,
-    pick,                      // a: depth from the top (0 = top)
-    squash,                    // keep the top, drop a values under it
     load_local, store_local,   // a: slot (store pops)
     load_cell, store_cell,     // a: cell of the frame
     load_upval, store_upval,   // a: a block's captured cell
     load_static, store_static, // a: global static
     load_memvar, store_memvar, // a: memory variable number
     private_, public_,         // a: memory variable number
-    param_private,             // a: slot, b: memory variable (PARAMETERS)
+    param_private,             // a: slot, b: memory variable (PARAMETERS); with c, a is the
+                               // parameter's cell and the variable becomes that cell
+    push_ref,                  // an argument by reference: push the variable's value and keep
+                               // its cell for the call (a: index, b: a RefKind)
     add, subtract, multiply, divide, modulo, power, negate, plus, not_,
     equal, exact_equal, not_equal, less, less_equal, greater, greater_equal, contains,
     jump,                      // a: target
     jump_false, jump_true,     // pop a logical; a: target
     and_jump, or_jump,         // a: target; keep the value when jumping
-    check_logical,             // the top must be logical (the right of .AND./.OR.)
     make_array,                // a: count
     make_block,                // a: block number in the routine
     index,                     // array index -> element
     store_index,               // array index value -> (value when b)
-    // Calls: b is the argument count, plus keep_args when the arguments
-    // stay under the result (some went by reference and are copied back).
+    // Calls: b is the argument count, plus by_ref_args when push_ref made
+    // some of them references.
     call_routine,              // a: routine
     call_host,                 // a: host function
     call_block,                // EVAL: the block is under its arguments
@@ -50,6 +50,11 @@ enum class Op : uint8_t {
     return_,                   // pop the result
     quit,
     call_pending,              // before linking: a: call site number
+    // Macros: the text is a string on the stack, compiled once and kept.
+    macro_eval,                // text -> its value
+    macro_store,               // value text -> (value when b): assigns to the variable it names
+    macro_call,                // text args... -> result: calls the function it names (b as a call)
+    macro_text,                // string -> the string with &name. replaced by memory variables
     // Fused forms of common sequences, for locals no block captures.
     // An operand o is a constant when o >= 0, else local slot -o - 1.
     local_add,                 // local a := local a + operand b (op c: add or subtract)
@@ -62,7 +67,11 @@ enum class Op : uint8_t {
                                // (the body) when not done
 };
 
-inline constexpr int32_t keep_args = 1 << 16;
+inline constexpr int32_t by_ref_args = 1 << 16;
+inline constexpr int32_t argc_mask = 0xFFFF;
+
+// Where the variable of a push_ref lives.
+enum class RefKind : int32_t { cell, upval, memvar, static_ };
 
 struct Instr {
     Op op;
@@ -82,13 +91,13 @@ struct Capture {
 struct Proto {
     std::string name;   // the routine's name; a block is named after its routine
     bool is_block = false;
+    bool is_macro = false;  // a macro's compiled text: its errors show the place that ran it
     int file = 0;
     int params = 0;     // declared parameters
     int slots = 0;      // parameters and locals
     int cells = 0;      // captured locals
     int max_stack = 0;  // operand stack above the slots
     std::vector<std::pair<int, int>> param_cells;    // parameter slot -> cell
-    std::vector<std::pair<int, int>> param_memvars;  // parameter slot -> PARAMETERS variable
     std::vector<Instr> code;
     std::vector<SourcePos> places;
     std::vector<Value> constants;

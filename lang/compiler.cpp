@@ -1,6 +1,7 @@
 #include "lang/compiler.h"
 
 #include "lang/lexer.h"
+#include "lang/operators.h"
 
 #include <algorithm>
 #include <cmath>
@@ -38,8 +39,11 @@ struct FuncState {
 void names_in_blocks(const Expr& e, bool inside, std::set<std::string>& names)
 {
     bool in = inside || e.kind == ExprKind::block;
-    if (in && (e.kind == ExprKind::name || e.kind == ExprKind::reference))
+    if (in && e.kind == ExprKind::name)
         names.insert(e.name);
+    // A variable passed by reference lives in a cell, as a captured one.
+    if (e.kind == ExprKind::reference && !e.args.empty() && e.args[0])
+        names.insert(e.args[0]->name);
     for (const ExprPtr& a : e.args)
         if (a)
             names_in_blocks(*a, in, names);
@@ -57,6 +61,17 @@ void names_in_blocks(const Block& body, std::set<std::string>& names)
         for (const Block& b : s->bodies)
             names_in_blocks(b, names);
     }
+}
+
+// Whether a string has a macro in it: '&' and a name's first character.
+bool has_macro_text(const std::string& s)
+{
+    for (size_t i = s.find('&'); i != std::string::npos && i + 1 < s.size(); i = s.find('&', i + 1)) {
+        char c = s[i + 1];
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_')
+            return true;
+    }
+    return false;
 }
 
 bool is_integer_literal(const Expr& e)
@@ -79,6 +94,8 @@ public:
         init->file = file_;
         init_.proto = init.get();
         init_.statics = &no_statics_;
+        file_memvars_.insert(tree.memvars.begin(), tree.memvars.end());
+        init_.memvar_decls = file_memvars_;
         for (const VarDecl& v : tree.statics) {
             int slot = program_.statics++;
             file_statics_[v.name] = slot;
@@ -94,15 +111,28 @@ public:
         program_.static_inits.push_back(std::move(init));
     }
 
-    std::unique_ptr<Proto> lone(const Expr& e)
+    // A macro's text: with `store`, a routine of one parameter that
+    // assigns it to the variable the text names and returns it; else one
+    // without parameters that returns the text's value.
+    std::unique_ptr<Proto> lone(const Expr& e, const std::string& name, bool store)
     {
         auto proto = std::make_unique<Proto>();
-        proto->name = "TYPE";
-        proto->is_block = true;
+        proto->name = name;
+        proto->file = file_;
+        proto->is_macro = true;
         FuncState fs;
         fs.proto = proto.get();
         fs.statics = &no_statics_;
-        expr(fs, e);
+        if (store) {
+            if (e.kind != ExprKind::name && e.kind != ExprKind::alias && e.kind != ExprKind::index &&
+                e.kind != ExprKind::macro)
+                fail(e.pos, "a macro that is assigned must name a variable");
+            fs.locals[" value"] = proto->slots++;  // no name of the program's can be this
+            proto->params = 1;
+            assign_to(fs, e, [&] { emit(fs, Op::load_local, 0, 0, e.pos); }, true);
+        } else {
+            expr(fs, e);
+        }
         emit(fs, Op::return_, 0, 0, e.pos);
         return proto;
     }
@@ -122,7 +152,7 @@ private:
         case Op::push_false:
         case Op::push_const:
         case Op::dup:
-        case Op::pick:
+        case Op::push_ref:
         case Op::load_local:
         case Op::load_cell:
         case Op::load_upval:
@@ -133,8 +163,6 @@ private:
             return 1;
         case Op::dup2:
             return 2;
-        case Op::squash:
-            return -a;
         case Op::pop:
         case Op::store_local:
         case Op::store_cell:
@@ -165,14 +193,18 @@ private:
             return -1;
         case Op::make_array:
             return 1 - a;
+        case Op::macro_store:
+            return -1;
         case Op::store_index:
             return -3 + b;
         case Op::call_routine:
         case Op::call_host:
         case Op::call_pending:
-            return (b & keep_args) ? 1 : 1 - (b & 0xFFFF);
+            return 1 - (b & argc_mask);
         case Op::call_block:
-            return (b & keep_args) ? 1 : -(b & 0xFFFF);
+        case Op::macro_call:
+            return -(b & argc_mask);
+
         case Op::for_test:
             return -3;
         default:
@@ -182,9 +214,6 @@ private:
 
     size_t emit(FuncState& fs, Op op, int a, int b, SourcePos pos)
     {
-        if (op == Op::call_pending) {
-            // The effect comes from the count kept in b.
-        }
         fs.proto->code.push_back(Instr{op, Op::push_nil, a, b, 0, 0});
         fs.proto->places.push_back(pos);
         fs.depth += effect(op, a, b);
@@ -287,6 +316,33 @@ private:
         emit(fs, store ? Op::store_memvar : Op::load_memvar, program_.memvar(name), 0, pos);
     }
 
+    // Emits push_ref for a variable passed by reference: the callee gets
+    // the variable itself (a local moves into a cell to be shared).
+    void reference(FuncState& fs, const std::string& name, SourcePos pos)
+    {
+        if (!declared_memvar(fs, name)) {
+            if (auto it = fs.locals.find(name); it != fs.locals.end()) {
+                emit(fs, Op::push_ref, ensure_cell(fs, it->second), static_cast<int>(RefKind::cell), pos);
+                return;
+            }
+            if (fs.proto->is_block) {
+                if (int c = capture(fs, name); c >= 0) {
+                    emit(fs, Op::push_ref, c, static_cast<int>(RefKind::upval), pos);
+                    return;
+                }
+            }
+            if (auto it = fs.statics->find(name); it != fs.statics->end()) {
+                emit(fs, Op::push_ref, it->second, static_cast<int>(RefKind::static_), pos);
+                return;
+            }
+            if (auto it = file_statics_.find(name); it != file_statics_.end()) {
+                emit(fs, Op::push_ref, it->second, static_cast<int>(RefKind::static_), pos);
+                return;
+            }
+        }
+        emit(fs, Op::push_ref, program_.memvar(name), static_cast<int>(RefKind::memvar), pos);
+    }
+
     // Routines ------------------------------------------------------------------------
     void routine(const Routine& r)
     {
@@ -306,6 +362,7 @@ private:
         FuncState fs;
         fs.proto = &proto;
         fs.statics = &statics;
+        fs.memvar_decls = file_memvars_;
         for (const VarDecl& p : r.params) {
             if (fs.locals.contains(p.name))
                 fail(p.pos, "parameter " + p.name + " is declared twice");
@@ -327,6 +384,14 @@ private:
         slots_ = proto.slots;
         captured_names_.clear();
         names_in_blocks(r.body, captured_names_);
+        if (program_.by_ref_targets.contains(routine_key(r.name))) {
+            // Some call passes arguments by reference: every parameter is a
+            // cell, which such a call replaces with the caller's variable.
+            for (const VarDecl& p : r.params)
+                captured_names_.insert(p.name);
+            for (int slot = 0; slot < proto.params; ++slot)
+                ensure_cell(fs, slot);
+        }
         block(fs, r.body);
         if (proto.code.empty() || proto.code.back().op != Op::return_) {
             SourcePos end = proto.places.empty() ? r.pos : proto.places.back();
@@ -390,8 +455,13 @@ private:
             for (const VarDecl& v : s.vars) {
                 int m = program_.memvar(v.name);
                 fs.memvar_decls.insert(v.name);
-                fs.proto->param_memvars.emplace_back(slot, m);
-                emit(fs, Op::param_private, slot++, m, v.pos);
+                if (auto c = fs.slot_cells.find(slot); c != fs.slot_cells.end()) {
+                    size_t at = emit(fs, Op::param_private, c->second, m, v.pos);
+                    fs.proto->code[at].c = 1;
+                } else {
+                    emit(fs, Op::param_private, slot, m, v.pos);
+                }
+                ++slot;
             }
             return;
         }
@@ -619,6 +689,13 @@ private:
             return;
         }
         value();
+        if (target.kind == ExprKind::macro) {
+            expr(fs, *target.args[0]);
+            emit(fs, Op::macro_store, 0, 0, target.pos);
+            if (!keep)
+                emit(fs, Op::pop, 0, 0, target.pos);
+            return;
+        }
         if (keep)
             emit(fs, Op::dup, 0, 0, target.pos);
         variable(fs, target.name, true, target.pos);
@@ -744,32 +821,64 @@ private:
         emit(fs, op, 0, 0, e.pos);
         if (keep && e.prefix)
             emit(fs, Op::dup, 0, 0, e.pos);
+        if (target.kind == ExprKind::macro) {
+            expr(fs, *target.args[0]);
+            emit(fs, Op::macro_store, 0, 0, target.pos);
+            emit(fs, Op::pop, 0, 0, target.pos);
+            return;
+        }
         variable(fs, target.name, true, target.pos);
     }
 
     // Folds operations of integer constants as the compiler of the
     // language does: + - * exactly, and a division that comes out whole.
-    bool fold(FuncState& fs, const Expr& e)
+    // The value of an expression of integer constants that folds whole;
+    // nothing when it does not.
+    static std::optional<Value> folded(const Expr& e)
     {
-        if (!is_integer_literal(*e.args[0]) || !is_integer_literal(*e.args[1]))
+        if (is_integer_literal(e))
+            return e.value;
+        if (e.kind != ExprKind::binary || e.args.size() != e.op.size() + 1 || e.op.size() > 64)
+            return std::nullopt;
+        std::optional<Value> acc = folded(*e.args[0]);
+        for (size_t i = 1; acc && i < e.args.size(); ++i) {
+            std::optional<Value> next = folded(*e.args[i]);
+            if (!next)
+                return std::nullopt;
+            acc = fold_integers(binary_op(e.op.substr(i - 1, 1)), acc->as_double(), next->as_double());
+        }
+        return acc;
+    }
+
+    bool fold(FuncState& fs, const Expr& left, Op op, const Expr& right, SourcePos pos)
+    {
+        std::optional<Value> a = folded(left);
+        std::optional<Value> b = a ? folded(right) : std::nullopt;
+        std::optional<Value> r = b ? fold_integers(op, a->as_double(), b->as_double()) : std::nullopt;
+        if (!r)
             return false;
-        double a = e.args[0]->value.as_double();
-        double b = e.args[1]->value.as_double();
-        double r = 0;
-        if (e.op == "+")
-            r = a + b;
-        else if (e.op == "-")
-            r = a - b;
-        else if (e.op == "*")
-            r = a * b;
-        else if (e.op == "/" && b != 0 && std::fmod(a, b) == 0)
-            r = a / b;
-        else
-            return false;
-        if (std::fabs(r) >= 9007199254740992.0)
-            return false;
-        emit(fs, Op::push_const, constant(fs, Value::integer(static_cast<int64_t>(r))), 0, e.pos);
+        emit(fs, Op::push_const, constant(fs, *r), 0, pos);
         return true;
+    }
+
+    // The first two operands of a binary expression and their operator:
+    // folded, fused with a plain local on the left, or plain.
+    void operation(FuncState& fs, const Expr& left, Op op, const Expr& right, SourcePos pos)
+    {
+        if (fold(fs, left, op, right, pos))
+            return;
+        if (op == Op::add || op == Op::subtract || op == Op::multiply) {
+            int slot = plain_local(fs, left);
+            std::optional<int> operand_right = slot >= 0 ? operand(fs, right) : std::nullopt;
+            if (operand_right) {
+                size_t at = emit(fs, Op::push_arith, slot, *operand_right, pos);
+                fs.proto->code[at].sub = op;
+                return;
+            }
+        }
+        expr(fs, left);
+        expr(fs, right);
+        emit(fs, op, 0, 0, pos);
     }
 
     void expr(FuncState& fs, const Expr& e)
@@ -782,7 +891,35 @@ private:
                 emit(fs, e.value.as_logical() ? Op::push_true : Op::push_false, 0, 0, e.pos);
             else
                 emit(fs, Op::push_const, constant(fs, e.value), 0, e.pos);
+            // A string with &name in it has the memory variables' values
+            // put in when it is used.
+            if (e.value.is_string() && has_macro_text(e.value.as_string()))
+                emit(fs, Op::macro_text, 0, 0, e.pos);
             return;
+        case ExprKind::macro:
+            expr(fs, *e.args[0]);
+            emit(fs, Op::macro_eval, 0, 0, e.pos);
+            return;
+        case ExprKind::macro_call: {
+            expr(fs, *e.args[0]);
+            bool any_ref = false;
+            for (size_t i = 1; i < e.args.size(); ++i) {
+                const ExprPtr& a = e.args[i];
+                if (!a) {
+                    emit(fs, Op::push_nil, 0, 0, e.pos);
+                } else if (a->kind == ExprKind::reference) {
+                    any_ref = true;
+                    reference(fs, a->args[0]->name, a->pos);
+                } else {
+                    expr(fs, *a);
+                }
+            }
+            int argc = static_cast<int>(e.args.size() - 1);
+            if (argc > argc_mask)
+                fail(e.pos, "too many arguments");
+            emit(fs, Op::macro_call, 0, argc | (any_ref ? by_ref_args : 0), e.pos);
+            return;
+        }
         case ExprKind::name:
             variable(fs, e.name, false, e.pos);
             return;
@@ -816,27 +953,47 @@ private:
             emit(fs, e.op == "-" ? Op::negate : e.op == "+" ? Op::plus : Op::not_, 0, 0, e.pos);
             return;
         case ExprKind::binary:
-            if (fold(fs, e))
+            if (e.args.size() == 2) {
+                operation(fs, *e.args[0], binary_op(e.op), *e.args[1], e.pos);
                 return;
-            if (e.op == "+" || e.op == "-" || e.op == "*") {
-                int slot = plain_local(fs, *e.args[0]);
-                std::optional<int> right = slot >= 0 ? operand(fs, *e.args[1]) : std::nullopt;
-                if (right) {
-                    size_t at = emit(fs, Op::push_arith, slot, *right, e.pos);
-                    fs.proto->code[at].sub = binary_op(e.op);
-                    return;
-                }
             }
-            expr(fs, *e.args[0]);
-            expr(fs, *e.args[1]);
-            emit(fs, binary_op(e.op), 0, 0, e.pos);
+        {
+            // A chain: its constants in front folded, its first operation,
+            // then each further operand in turn, left to right.
+            std::optional<Value> acc = folded(*e.args[0]);
+            size_t i = 1;
+            for (; acc && i < e.args.size(); ++i) {
+                std::optional<Value> next = folded(*e.args[i]);
+                std::optional<Value> r =
+                    next ? fold_integers(binary_op(e.op.substr(i - 1, 1)), acc->as_double(), next->as_double()) : std::nullopt;
+                if (!r)
+                    break;
+                acc = r;
+            }
+            if (i >= 2) {
+                emit(fs, Op::push_const, constant(fs, *acc), 0, e.pos);
+            } else {
+                operation(fs, *e.args[0], binary_op(e.op.substr(0, 1)), *e.args[1], e.pos);
+                i = 2;
+            }
+            for (; i < e.args.size(); ++i) {
+                expr(fs, *e.args[i]);
+                emit(fs, binary_op(e.op.substr(i - 1, 1)), 0, 0, e.op_places[i - 2]);
+            }
             return;
+        }
         case ExprKind::logic: {
-            expr(fs, *e.args[0]);
-            size_t jump = emit(fs, e.op == ".AND." ? Op::and_jump : Op::or_jump, 0, 0, e.pos);
-            expr(fs, *e.args[1]);
-            emit(fs, Op::check_logical, e.op == ".AND." ? 0 : 1, 0, e.pos);
-            patch(fs, jump);
+            // As the language's compiler does, the last operand is the
+            // result unchecked (.T. .AND. 1 is 1).
+            std::vector<size_t> jumps;
+            for (size_t i = 0; i + 1 < e.args.size(); ++i) {
+                expr(fs, *e.args[i]);
+                jumps.push_back(emit(fs, e.op == ".AND." ? Op::and_jump : Op::or_jump, 0, 0,
+                                     i == 0 ? e.pos : e.op_places[i - 1]));
+            }
+            expr(fs, *e.args.back());
+            for (size_t at : jumps)
+                patch(fs, at);
             return;
         }
         case ExprKind::assign:
@@ -907,21 +1064,8 @@ private:
             emit(fs, Op::push_nil, 0, 0, e.pos);
             return;
         }
-        std::vector<const Expr*> refs(e.args.size(), nullptr);
-        bool any_ref = false;
-        for (size_t i = 0; i < e.args.size(); ++i) {
-            const ExprPtr& a = e.args[i];
-            if (!a) {
-                emit(fs, Op::push_nil, 0, 0, e.pos);
-            } else if (a->kind == ExprKind::reference) {
-                refs[i] = a->args[0].get();
-                any_ref = true;
-                expr(fs, *refs[i]);
-            } else {
-                expr(fs, *a);
-            }
-        }
-        int b = argc | (any_ref ? keep_args : 0);
+        bool any_ref = arguments(fs, e);
+        int b = argc | (any_ref ? by_ref_args : 0);
         if (key == "EVAL" && argc >= 1 && !any_ref) {
             // EVAL(block, args): the block is run at once, not through a call.
             emit(fs, Op::call_block, 0, argc - 1, e.pos);
@@ -930,17 +1074,23 @@ private:
         int site = static_cast<int>(program_.calls.size());
         program_.calls.push_back(CallSite{e.name, file_, e.pos});
         emit(fs, Op::call_pending, site, b, e.pos);
-        if (any_ref) {
-            // The arguments are under the result: copy the referenced ones
-            // back, then drop them all.
-            for (size_t i = 0; i < refs.size(); ++i) {
-                if (!refs[i])
-                    continue;
-                emit(fs, Op::pick, argc - static_cast<int>(i), 0, e.pos);
-                variable(fs, refs[i]->name, true, refs[i]->pos);
+    }
+
+    // Pushes a call's arguments; true when some go by reference.
+    bool arguments(FuncState& fs, const Expr& e)
+    {
+        bool any_ref = false;
+        for (const ExprPtr& a : e.args) {
+            if (!a) {
+                emit(fs, Op::push_nil, 0, 0, e.pos);
+            } else if (a->kind == ExprKind::reference) {
+                any_ref = true;
+                reference(fs, a->args[0]->name, a->pos);
+            } else {
+                expr(fs, *a);
             }
-            emit(fs, Op::squash, argc, 0, e.pos);
         }
+        return any_ref;
     }
 
     CompiledProgram& program_;
@@ -949,6 +1099,7 @@ private:
     FuncState init_;
     std::map<std::string, int> no_statics_;
     std::map<std::string, int> file_statics_;
+    std::set<std::string> file_memvars_;  // the file's MEMVAR and FIELD names
     int slots_ = 0;
     std::set<std::string> captured_names_;  // names used in blocks: their locals are not fused
     std::optional<Op> pending_compare_;
@@ -974,17 +1125,57 @@ std::string routine_key(const std::string& name)
     return upper(name).substr(0, std::min(name.size(), significant));
 }
 
+namespace {
+
+void note_by_ref_calls(const Expr& e, std::set<std::string>& targets)
+{
+    if (e.kind == ExprKind::call)
+        for (const ExprPtr& a : e.args)
+            if (a && a->kind == ExprKind::reference) {
+                targets.insert(routine_key(e.name));
+                break;
+            }
+    for (const ExprPtr& a : e.args)
+        if (a)
+            note_by_ref_calls(*a, targets);
+}
+
+void note_by_ref_calls(const Block& body, std::set<std::string>& targets)
+{
+    for (const StmtPtr& s : body) {
+        for (const ExprPtr& e : s->exprs)
+            if (e)
+                note_by_ref_calls(*e, targets);
+        for (const VarDecl& v : s->vars)
+            if (v.init)
+                note_by_ref_calls(*v.init, targets);
+        for (const Block& b : s->bodies)
+            note_by_ref_calls(b, targets);
+    }
+}
+
+}  // namespace
+
+void note_by_ref_calls(const FileTree& tree, CompiledProgram& program)
+{
+    for (const VarDecl& v : tree.statics)
+        if (v.init)
+            note_by_ref_calls(*v.init, program.by_ref_targets);
+    for (const Routine& r : tree.routines)
+        note_by_ref_calls(r.body, program.by_ref_targets);
+}
+
 void compile_file(const FileTree& tree, CompiledProgram& program, const std::vector<std::string>& files)
 {
     Compiler c(program, files, tree.file);
     c.file(tree);
 }
 
-std::unique_ptr<Proto> compile_expression(const Expr& expr, CompiledProgram& program,
-                                          const std::vector<std::string>& files)
+std::unique_ptr<Proto> compile_macro(const Expr& expr, bool store, CompiledProgram& program,
+                                     const std::vector<std::string>& files, int file, const std::string& name)
 {
-    Compiler c(program, files, 0);
-    return c.lone(expr);
+    Compiler c(program, files, file);
+    return c.lone(expr, name, store);
 }
 
 }  // namespace dosgfx::lang

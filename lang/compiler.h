@@ -3,6 +3,7 @@
 #pragma once
 
 #include <map>
+#include <set>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,17 +38,26 @@ struct CompiledProgram {
     std::vector<std::string> memvars;                  // memory variable names by number
     std::map<std::string, int> memvar_numbers;
     std::vector<CallSite> calls;
+    // Routines (by routine_key) that some call passes arguments by
+    // reference: their parameters are compiled as cells.
+    std::set<std::string> by_ref_targets;
 
     int memvar(const std::string& name);
 };
 
+// Notes the routines that the file's calls pass arguments by reference
+// (program.by_ref_targets); done for every file before any is compiled.
+void note_by_ref_calls(const FileTree& tree, CompiledProgram& program);
+
 // Adds one file's routines to `program`. Raises LangError.
 void compile_file(const FileTree& tree, CompiledProgram& program, const std::vector<std::string>& files);
 
-// An expression on its own as a block without parameters whose names are
-// all memory variables (TYPE's text).
-std::unique_ptr<Proto> compile_expression(const Expr& expr, CompiledProgram& program,
-                                          const std::vector<std::string>& files);
+// A macro's text, whose names are all memory variables: a routine without
+// parameters that returns its value, or with `store` one that assigns its
+// one parameter to the variable the text names. `file` is the number of
+// the file name its errors show.
+std::unique_ptr<Proto> compile_macro(const Expr& expr, bool store, CompiledProgram& program,
+                                     const std::vector<std::string>& files, int file, const std::string& name);
 
 // The key a routine is found by: upper case, first 10 characters.
 std::string routine_key(const std::string& name);

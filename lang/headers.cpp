@@ -4,6 +4,8 @@
 
 namespace dosgfx::lang {
 
+extern const char std_ch_text[];
+
 namespace {
 
 struct Header {
@@ -180,7 +182,182 @@ constexpr Header headers[] = {
         "#define ISDATE(x)       (VALTYPE(x) == \"D\")\n"
         "#define ISLOGICAL(x)    (VALTYPE(x) == \"L\")\n"
         "#define ISNUMBER(x)     (VALTYPE(x) == \"N\")\n"
-        "// DEFAULT x TO value is one of the language's own commands.\n"},
+        "#xcommand DEFAULT <v1> TO <x1> [, <vn> TO <xn>] => "
+        "IF <v1> == NIL ; <v1> := <x1> ; END [; IF <vn> == NIL ; <vn> := <xn> ; END]\n"
+        "#command UPDATE <v1> IF <condition> TO <v2> => IF <condition> ; <v1> := <v2> ; END\n"},
+    {"set.ch", R"ch(// The settings' numbers for SET().
+#define _SET_EXACT        1
+#define _SET_FIXED        2
+#define _SET_DECIMALS     3
+#define _SET_DATEFORMAT   4
+#define _SET_EPOCH        5
+#define _SET_PATH         6
+#define _SET_DEFAULT      7
+#define _SET_EXCLUSIVE    8
+#define _SET_SOFTSEEK     9
+#define _SET_UNIQUE       10
+#define _SET_DELETED      11
+#define _SET_CANCEL       12
+#define _SET_DEBUG        13
+#define _SET_TYPEAHEAD    14
+#define _SET_COLOR        15
+#define _SET_CURSOR       16
+#define _SET_CONSOLE      17
+#define _SET_ALTERNATE    18
+#define _SET_ALTFILE      19
+#define _SET_DEVICE       20
+#define _SET_EXTRA        21
+#define _SET_EXTRAFILE    22
+#define _SET_PRINTER      23
+#define _SET_PRINTFILE    24
+#define _SET_MARGIN       25
+#define _SET_BELL         26
+#define _SET_CONFIRM      27
+#define _SET_ESCAPE       28
+#define _SET_INSERT       29
+#define _SET_EXIT         30
+#define _SET_INTENSITY    31
+#define _SET_SCOREBOARD   32
+#define _SET_DELIMITERS   33
+#define _SET_DELIMCHARS   34
+#define _SET_WRAP         35
+#define _SET_MESSAGE      36
+#define _SET_MCENTER      37
+#define _SET_SCROLLBREAK  38
+#define _SET_COUNT        38
+#define _SET_DEFINED
+)ch"},
+    {"error.ch", R"ch(// Severities and generic codes of error objects.
+#define ES_WHOCARES       0
+#define ES_WARNING        1
+#define ES_ERROR          2
+#define ES_CATASTROPHIC   3
+#define EG_ARG            1
+#define EG_BOUND          2
+#define EG_STROVERFLOW    3
+#define EG_NUMOVERFLOW    4
+#define EG_ZERODIV        5
+#define EG_NUMERR         6
+#define EG_SYNTAX         7
+#define EG_COMPLEXITY     8
+#define EG_MEM            11
+#define EG_NOFUNC         12
+#define EG_NOMETHOD       13
+#define EG_NOVAR          14
+#define EG_NOALIAS        15
+#define EG_NOVARMETHOD    16
+#define EG_BADALIAS       17
+#define EG_DUPALIAS       18
+#define EG_CREATE         20
+#define EG_OPEN           21
+#define EG_CLOSE          22
+#define EG_READ           23
+#define EG_WRITE          24
+#define EG_PRINT          25
+#define EG_UNSUPPORTED    30
+#define EG_LIMIT          31
+#define EG_CORRUPTION     32
+#define EG_DATATYPE       33
+#define EG_DATAWIDTH      34
+#define EG_NOTABLE        35
+#define EG_NOORDER        36
+#define EG_SHARED         37
+#define EG_UNLOCKED       38
+#define EG_READONLY       39
+#define EG_APPENDLOCK     40
+#define EG_LOCK           41
+)ch"},
+    {"getexit.ch", R"ch(// How a GET was left (exitState).
+#define GE_NOEXIT   0
+#define GE_UP       1
+#define GE_DOWN     2
+#define GE_TOP      3
+#define GE_BOTTOM   4
+#define GE_ENTER    5
+#define GE_WRITE    6
+#define GE_ESCAPE   7
+#define GE_WHEN     8
+)ch"},
+    {"fileio.ch", R"ch(// The low-level file functions' modes.
+#define FS_SET          0
+#define FS_RELATIVE     1
+#define FS_END          2
+#define FO_READ         0
+#define FO_WRITE        1
+#define FO_READWRITE    2
+#define FO_COMPAT       0
+#define FO_EXCLUSIVE    16
+#define FO_DENYWRITE    32
+#define FO_DENYREAD     48
+#define FO_DENYNONE     64
+#define FO_SHARED       64
+#define FC_NORMAL       0
+#define FC_READONLY     1
+#define FC_HIDDEN       2
+#define FC_SYSTEM       4
+#define F_ERROR         (-1)
+)ch"},
+    {"directry.ch", R"ch(// The columns of DIRECTORY()'s rows.
+#define F_NAME   1
+#define F_SIZE   2
+#define F_DATE   3
+#define F_TIME   4
+#define F_ATTR   5
+#define F_LEN    5
+)ch"},
+    {"achoice.ch", R"ch(// ACHOICE's user function: its modes and answers.
+#define AC_IDLE        0
+#define AC_HITTOP      1
+#define AC_HITBOTTOM   2
+#define AC_EXCEPT      3
+#define AC_NOITEM      4
+#define AC_ABORT       0
+#define AC_SELECT      1
+#define AC_CONT        2
+#define AC_GOTO        3
+)ch"},
+    {"memoedit.ch", R"ch(// MEMOEDIT's user function: its modes and answers.
+#define ME_IDLE          0
+#define ME_UNKEY         1
+#define ME_UNKEYX        2
+#define ME_INIT          3
+#define ME_DEFAULT       0
+#define ME_IGNORE        32
+#define ME_DATA          33
+#define ME_TOGGLEWRAP    34
+#define ME_TOGGLESCROLL  35
+#define ME_WORDRIGHT     100
+#define ME_BOTTOMRIGHT   101
+)ch"},
+    {"dbedit.ch", R"ch(// DBEDIT's user function: its modes and answers.
+#define DE_IDLE        0
+#define DE_HITTOP      1
+#define DE_HITBOTTOM   2
+#define DE_EMPTY       3
+#define DE_EXCEPT      4
+#define DE_ABORT       0
+#define DE_CONT        1
+#define DE_REFRESH     2
+)ch"},
+    {"dbstruct.ch", R"ch(// The columns of DBSTRUCT()'s rows.
+#define DBS_NAME   1
+#define DBS_TYPE   2
+#define DBS_LEN    3
+#define DBS_DEC    4
+#define DBS_ALEN   4
+)ch"},
+    {"color.ch", R"ch(// The colours of a colour setting, for COLORSELECT().
+#define CLR_STANDARD     0
+#define CLR_ENHANCED     1
+#define CLR_BORDER       2
+#define CLR_BACKGROUND   3
+#define CLR_UNSELECTED   4
+)ch"},
+    {"simpleio.ch", R"ch(// The console commands on the standard output instead of the screen.
+#command ? [<list,...>]   => OutStd( Chr( 13 ) + Chr( 10 ) [, <list>] )
+#command ?? [<list,...>]  => OutStd( <list> )
+)ch"},
+    {"std.ch", std_ch_text},
 };
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "host/ascii.h"
+#include "lang/operators.h"
 
 namespace dosgfx::lang {
 
@@ -35,8 +36,8 @@ constexpr std::string_view operators[] = {
 
 class Lexer {
 public:
-    Lexer(std::string_view source, int file, const std::string& file_name)
-        : src_(source), file_(file), file_name_(file_name)
+    Lexer(std::string_view source, int file, const std::string& file_name, LexMode mode)
+        : src_(source), file_(file), file_name_(file_name), fragment_(mode == LexMode::fragment)
     {
         // A byte-order mark in front; a Ctrl-Z ends a DOS text file.
         if (src_.starts_with("\xEF\xBB\xBF"))
@@ -73,6 +74,14 @@ public:
                 block_comment(pos);
                 continue;
             }
+            if (c == ';' && fragment_) {
+                ++i_;
+                ++col_;
+                tokens_.push_back(Token{TokenKind::newline, "", {}, pos, false});
+                continue;
+            }
+            if (fragment_)
+                line_start = physical_start = false;
             if (c == ';') {
                 ++i_;
                 ++col_;
@@ -104,11 +113,16 @@ public:
                     skip_to_line_end();
                     continue;
                 }
+                if (physical_start && j - i_ == 4 && ascii_iequals(src_.substr(i_, 4), "TEXT") && rest_is_blank_from(j)) {
+                    text_block(pos, j);
+                    continue;
+                }
             }
             line_start = physical_start = false;
             token(pos, spaced);
         }
-        end_statement(here());
+        if (!fragment_)
+            end_statement(here());
         tokens_.push_back(Token{TokenKind::end, "", {}, here(), true});
         return std::move(tokens_);
     }
@@ -117,6 +131,89 @@ private:
     [[noreturn]] void fail(SourcePos pos, const std::string& message)
     {
         throw LangError(file_name_, pos.line, pos.column, "syntax error: " + message);
+    }
+
+    bool rest_is_blank_from(size_t j) const
+    {
+        while (j < src_.size() && (src_[j] == ' ' || src_[j] == '\t'))
+            ++j;
+        return j >= src_.size() || src_[j] == '\n' || src_[j] == '\r' ||
+               (j + 1 < src_.size() && ((src_[j] == '/' && src_[j + 1] == '/') || (src_[j] == '&' && src_[j + 1] == '&')));
+    }
+
+    // TEXT, its lines as they are, ENDTEXT (its first four letters at
+    // least, alone on its line): each line is a statement QOUT("line").
+    void text_block(SourcePos pos, size_t after_word)
+    {
+        col_ += static_cast<int>(after_word - i_);
+        i_ = after_word;
+        skip_to_line_end();
+        end_statement(pos);
+        if (i_ < src_.size())
+            newline();
+        while (true) {
+            if (i_ >= src_.size())
+                fail(pos, "this TEXT has no ENDTEXT");
+            size_t start = i_;
+            size_t end = start;
+            while (end < src_.size() && src_[end] != '\n' && src_[end] != '\r')
+                ++end;
+            std::string_view line = src_.substr(start, end - start);
+            size_t a = line.find_first_not_of(" \t");
+            size_t b = line.find_last_not_of(" \t");
+            std::string_view word = a == std::string_view::npos ? std::string_view() : line.substr(a, b - a + 1);
+            SourcePos at = here();
+            col_ += static_cast<int>(end - start);
+            i_ = end;
+            if (word.size() >= 4 && word.size() <= 7 && ascii_iequals(word, std::string_view("ENDTEXT").substr(0, word.size()))) {
+                end_statement(at);
+                return;
+            }
+            tokens_.push_back(Token{TokenKind::name, "QOUT", {}, at, true});
+            tokens_.push_back(Token{TokenKind::op, "(", {}, at, false});
+            tokens_.push_back(Token{TokenKind::string, std::string(line), {}, at, false});
+            tokens_.push_back(Token{TokenKind::op, ")", {}, at, false});
+            end_statement(at);
+            if (i_ < src_.size())
+                newline();
+        }
+    }
+
+    // The rest of a directive's line as it is written, with a ';' that ends
+    // a line joining the next one and comments dropped (outside strings).
+    std::string raw_line()
+    {
+        std::string text;
+        char quote = 0;
+        while (i_ < src_.size()) {
+            char c = src_[i_];
+            if (c == '\n' || c == '\r')
+                break;
+            if (quote != 0) {
+                if (c == quote)
+                    quote = 0;
+            } else if (c == '"' || c == '\'') {
+                quote = c;
+            } else if ((c == '/' && peek(1) == '/') || (c == '&' && peek(1) == '&')) {
+                skip_to_line_end();
+                break;
+            } else if (c == '/' && peek(1) == '*') {
+                block_comment(here());
+                text += ' ';
+                continue;
+            } else if (c == ';' && continues_line()) {
+                ++i_;
+                skip_to_line_end();
+                if (i_ < src_.size())
+                    newline();
+                text += ' ';
+                continue;
+            }
+            text += c;
+            ++i_;
+            ++col_;
+        }
+        return text;
     }
 
     SourcePos here() const { return SourcePos{file_, line_, col_}; }
@@ -148,6 +245,15 @@ private:
             ++i_;
             ++col_;
         }
+    }
+
+    // Whether the ';' at i_ ends its line (the statement goes on below).
+    bool continues_line()
+    {
+        ++i_;
+        bool blank = rest_of_line_is_blank();
+        --i_;
+        return blank;
     }
 
     bool rest_of_line_is_blank() const
@@ -205,6 +311,18 @@ private:
         std::string name = ascii_lower(src_.substr(start, i_ - start));
         end_statement(pos);
         tokens_.push_back(Token{TokenKind::directive, name, {}, pos, true});
+        static constexpr std::string_view raw_directives[] = {
+            "command", "xcommand", "translate", "xtranslate", "ycommand", "ytranslate", "error", "stdout"};
+        bool raw = false;
+        for (std::string_view r : raw_directives)
+            raw = raw || name == r;
+        if (raw) {
+            skip_blanks();
+            SourcePos at = here();
+            tokens_.push_back(Token{TokenKind::string, raw_line(), {}, at, true});
+            end_statement(here());
+            return;
+        }
         if (name == "include") {
             skip_blanks();
             SourcePos at = here();
@@ -249,6 +367,8 @@ private:
     // Whether a '[' here opens a string: not after a value it could index.
     bool bracket_is_string() const
     {
+        if (fragment_)
+            return false;
         if (tokens_.empty())
             return true;
         const Token& t = tokens_.back();
@@ -263,6 +383,24 @@ private:
     void token(SourcePos pos, bool spaced)
     {
         char c = src_[i_];
+        if (c == '&' && is_name_start(peek(1))) {
+            // A macro: &name, with a '.' that ends the name when one follows
+            // at once (&name.suffix); the parser joins the pieces.
+            ++i_;
+            ++col_;
+            push(TokenKind::op, "&", pos, spaced);
+            size_t start = i_;
+            while (i_ < src_.size() && is_name_char(src_[i_]))
+                ++i_;
+            push(TokenKind::name, std::string(src_.substr(start, i_ - start)), here(), false);
+            col_ += static_cast<int>(i_ - start);
+            if (i_ < src_.size() && src_[i_] == '.') {
+                push(TokenKind::op, ".", here(), false);
+                ++i_;
+                ++col_;
+            }
+            return;
+        }
         if (is_name_start(c)) {
             size_t start = i_;
             while (i_ < src_.size() && is_name_char(src_[i_]))
@@ -299,17 +437,30 @@ private:
                 ++j;
             if (j < src_.size() && src_[j] == '.' && j > i_ + 1) {
                 std::string word = upper(src_.substr(i_ + 1, j - i_ - 1));
-                col_ += static_cast<int>(j + 1 - i_);
-                i_ = j + 1;
-                if (word == "T" || word == "Y")
-                    return push(TokenKind::logical, "T", pos, spaced);
-                if (word == "F" || word == "N")
-                    return push(TokenKind::logical, "F", pos, spaced);
-                if (word == "AND" || word == "OR" || word == "NOT")
+                bool known = word == "T" || word == "Y" || word == "F" || word == "N" || word == "AND" ||
+                             word == "OR" || word == "NOT";
+                if (known) {
+                    col_ += static_cast<int>(j + 1 - i_);
+                    i_ = j + 1;
+                    if (word == "T" || word == "Y")
+                        return push(TokenKind::logical, "T", pos, spaced);
+                    if (word == "F" || word == "N")
+                        return push(TokenKind::logical, "F", pos, spaced);
                     return push(TokenKind::op, "." + word + ".", pos, spaced);
-                fail(pos, "unknown operator ." + word + ".");
+                }
+                if (!fragment_)
+                    fail(pos, "unknown operator ." + word + ".");
             }
-            fail(pos, "unexpected '.'");
+            // A lone point (a file name's in a command: USE data.dbf); the
+            // parser refuses it in an expression.
+            ++i_;
+            ++col_;
+            return push(TokenKind::op, ".", pos, spaced);
+        }
+        if (c == '\\') {
+            ++i_;
+            ++col_;
+            return push(TokenKind::op, "\\", pos, spaced);
         }
         for (std::string_view op : operators) {
             if (src_.substr(i_, op.size()) == op) {
@@ -345,7 +496,7 @@ private:
                 fail(pos, "0x needs hexadecimal digits");
             if (j < src_.size() && is_name_char(src_[j]))
                 fail(pos, "malformed number");
-            if (value >= 9007199254740992.0)
+            if (value >= exact_integer_limit)
                 fail(pos, "number too large");
             n = Number{value, true, 0};
             i_ = j;
@@ -365,7 +516,7 @@ private:
             if (j < src_.size() && (is_name_start(src_[j]) || (src_[j] == '.' && j + 1 < src_.size() && is_digit(src_[j + 1]))))
                 fail(pos, "malformed number");
             double value = std::strtod(std::string(src_.substr(i_, j - i_)).c_str(), nullptr);
-            if (decimals < 0 && value < 9007199254740992.0)
+            if (decimals < 0 && value < exact_integer_limit)
                 n = Number{value, true, 0};
             else
                 n = Number{value, false, decimals < 0 ? 0 : decimals};
@@ -385,6 +536,7 @@ private:
     size_t i_ = 0;
     int file_;
     const std::string& file_name_;
+    bool fragment_ = false;
     int line_ = 1;
     int col_ = 1;
     std::vector<Token> tokens_;
@@ -397,9 +549,9 @@ std::string upper(std::string_view text)
     return ascii_upper(text);
 }
 
-std::vector<Token> lex(std::string_view source, int file, const std::string& file_name)
+std::vector<Token> lex(std::string_view source, int file, const std::string& file_name, LexMode mode)
 {
-    return Lexer(source, file, file_name).run();
+    return Lexer(source, file, file_name, mode).run();
 }
 
 }  // namespace dosgfx::lang

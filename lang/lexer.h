@@ -3,7 +3,10 @@
 // the next one. Comments (// && /* */, and * or NOTE opening a statement)
 // are dropped. A '#' opening a line starts a preprocessor directive: a
 // `directive` token with its name, then the line's tokens (an #include's
-// file name as one string token).
+// file name as one string token; a rule's (#command, #translate and the
+// like), #error's and #stdout's text as one string token of the raw line,
+// its continuation lines joined). TEXT alone on a line makes each line up to
+// ENDTEXT a QOUT of that line's text.
 #pragma once
 
 #include <string>
@@ -34,10 +37,21 @@ struct Token {
     // The token follows blanks (or opens its line): a function-like macro's
     // name is followed by '(' with no blank between.
     bool spaced = false;
+    // A name that came out of its own #define's expansion: never expanded
+    // again (a macro that names itself ends there).
+    bool painted = false;
+};
+
+enum class LexMode : uint8_t {
+    program,  // a program's or header's text
+    // A piece of a #command or #translate rule: no comments or directives at
+    // a line's start, '[' is never a string, and every ';' ends a statement.
+    fragment,
 };
 
 // Raises LangError (with `file_name` as its file) at the first fault.
-std::vector<Token> lex(std::string_view source, int file, const std::string& file_name);
+std::vector<Token> lex(std::string_view source, int file, const std::string& file_name,
+                       LexMode mode = LexMode::program);
 
 // Upper case of an ASCII name.
 std::string upper(std::string_view text);

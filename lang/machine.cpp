@@ -104,8 +104,11 @@ Machine::Machine(Functions& functions, std::vector<std::string> files, CompiledP
     : functions_(functions), files_(std::move(files)), program_(std::move(program)),
       self_(std::make_shared<Machine*>(this))
 {
+    macro_file_ = static_cast<int>(files_.size());
+    files_.push_back("(macro)");
     set_block_cycle_breaker(break_cell_rings);
-    statics_.resize(static_cast<size_t>(program_.statics));
+    for (int i = 0; i < program_.statics; ++i)
+        statics_.push_back(make_cell());
     memvars_.resize(program_.memvars.size());
     frames_.reserve(256);
     ensure_stack(1024);
@@ -134,7 +137,7 @@ int Machine::find_routine(const std::string& name, int file) const
     return global;
 }
 
-void Machine::link_calls(size_t from)
+void Machine::link_calls(size_t from, Proto* only)
 {
     std::vector<const CallSite*> unknown;
     std::vector<int> resolved(program_.calls.size(), 0);
@@ -152,14 +155,7 @@ void Machine::link_calls(size_t from)
             unknown.push_back(&c);
             continue;
         }
-        size_t h = 0;
-        while (h < host_names_.size() && host_names_[h] != key)
-            ++h;
-        if (h == host_names_.size()) {
-            host_names_.push_back(key);
-            host_functions_.push_back(f);
-        }
-        resolved[i] = static_cast<int>(h);
+        resolved[i] = host_index(key, f);
         to_host[i] = true;
     }
     if (!unknown.empty()) {
@@ -186,12 +182,26 @@ void Machine::link_calls(size_t from)
         for (auto& b : proto.blocks)
             self(*b, self);
     };
+    if (only != nullptr) {
+        patch(*only, patch);
+        return;
+    }
     for (CompiledRoutine& r : program_.routines)
         patch(*r.proto, patch);
     for (auto& p : program_.static_inits)
         patch(*p, patch);
-    for (auto& p : extra_protos_)
-        patch(*p, patch);
+}
+
+int Machine::host_index(const std::string& key, const void* function)
+{
+    size_t h = 0;
+    while (h < host_names_.size() && host_names_[h] != key)
+        ++h;
+    if (h == host_names_.size()) {
+        host_names_.push_back(key);
+        host_functions_.push_back(function);
+    }
+    return static_cast<int>(h);
 }
 
 void Machine::link()
@@ -218,6 +228,8 @@ void Machine::link()
         return Value::integer(frames_.empty() ? 0 : frames_.back().argc);
     });
     functions_.define("TYPE", [this](const std::vector<Value>& args) { return type_of(args); });
+    // QUIT and CANCEL as the standard commands write them.
+    functions_.define("__QUIT", [](const std::vector<Value>&) -> Value { throw QuitSignal{}; });
     link_calls(0);
     linked_calls_ = program_.calls.size();
     set_function_ = functions_.find("SET");
@@ -246,7 +258,7 @@ const Value* Machine::memvar(std::string_view name) const
     if (it == program_.memvar_numbers.end() || static_cast<size_t>(it->second) >= memvars_.size())
         return nullptr;
     const Memvar& m = memvars_[static_cast<size_t>(it->second)];
-    return m.defined ? &m.value : nullptr;
+    return m.cell ? &m.cell->value : nullptr;
 }
 
 void Machine::run(const std::vector<std::string>& args, const RunSetup& setup)
@@ -324,23 +336,19 @@ void Machine::ensure_stack(size_t slots)
 
 void Machine::push_frame(const Proto& proto, int argc, int flags, const std::vector<CellRef>* captures)
 {
+    size_t base = sp_ - static_cast<size_t>(argc);
     if (frames_.size() >= max_frames) {
         // Take the arguments off again so the stack is as the caller left it.
-        for (int i = 0; i < argc; ++i)
+        while (sp_ > base)
             stack_[--sp_] = Value();
+        drop_refs(base);
         fail("stack overflow: calls nested more than " + std::to_string(max_frames) + " deep (" + proto.name + ")");
     }
-    size_t base = sp_ - static_cast<size_t>(argc);
     size_t params = static_cast<size_t>(proto.params);
-    std::vector<Value> extra;
-    if (static_cast<size_t>(argc) > params) {
-        for (size_t i = base + params; i < sp_; ++i) {
-            if (flags & keep_args)
-                extra.push_back(std::move(stack_[i]));
-            stack_[i] = Value();
-        }
-        sp_ = base + params;
-    }
+    // Arguments past the parameters are dropped; the slots past the
+    // arguments are NIL already (the stack above its top always is).
+    while (sp_ > base + params)
+        stack_[--sp_] = Value();
     size_t need = base + static_cast<size_t>(proto.slots) + static_cast<size_t>(proto.max_stack) + 2;
     if (need > stack_size_)
         ensure_stack(need);
@@ -349,43 +357,70 @@ void Machine::push_frame(const Proto& proto, int argc, int flags, const std::vec
     f.proto = &proto;
     f.pc = proto.code.data();
     f.base = base;
+    f.cells = cells_.size();
     f.captures = captures;
     f.privates_mark = privates_.size();
     f.argc = argc;
     f.flags = flags;
-    f.extra_args = std::move(extra);
     if (proto.cells > 0) {
-        f.cells.reserve(static_cast<size_t>(proto.cells));
         for (int i = 0; i < proto.cells; ++i)
-            f.cells.push_back(make_cell());
+            cells_.push_back(make_cell());
         for (auto [slot, cell] : proto.param_cells)
-            f.cells[static_cast<size_t>(cell)]->value = stack_[base + static_cast<size_t>(slot)];
+            cells_[f.cells + static_cast<size_t>(cell)]->value = std::move(stack_[base + static_cast<size_t>(slot)]);
+        if (flags & by_ref_args) {
+            // An argument by reference makes the parameter the caller's
+            // variable itself.
+            for (const RefArg& r : refs_) {
+                if (r.at < base || r.at >= base + params)
+                    continue;
+                int slot = static_cast<int>(r.at - base);
+                for (auto [s, cell] : proto.param_cells)
+                    if (s == slot)
+                        cells_[f.cells + static_cast<size_t>(cell)] = r.cell;
+            }
+        }
     }
+    if (flags & by_ref_args)
+        drop_refs(base);
+}
+
+void Machine::drop_refs(size_t from)
+{
+    while (!refs_.empty() && refs_.back().at >= from)
+        refs_.pop_back();
 }
 
 void Machine::restore_privates(size_t mark)
 {
     while (privates_.size() > mark) {
         SavedPrivate& s = privates_.back();
-        Memvar& m = memvars_[static_cast<size_t>(s.memvar)];
-        m.value = std::move(s.value);
-        m.defined = s.defined;
+        memvars_[static_cast<size_t>(s.memvar)].cell = std::move(s.cell);
         privates_.pop_back();
     }
+}
+
+// Ends the innermost frame: its privates, cells and sequences, and the
+// stack down to `bottom`.
+void Machine::pop_frame(size_t bottom)
+{
+    Frame& f = frames_.back();
+    restore_privates(f.privates_mark);
+    if (cells_.size() > f.cells)
+        cells_.resize(f.cells);
+    while (sp_ > bottom)
+        stack_[--sp_] = Value();
+    while (!handlers_.empty() && handlers_.back().frame >= frames_.size() - 1)
+        handlers_.pop_back();
+    frames_.pop_back();
 }
 
 void Machine::unwind_to(size_t frame)
 {
     while (frames_.size() > frame) {
         Frame& f = frames_.back();
-        restore_privates(f.privates_mark);
-        size_t bottom = (f.flags & drop_callee) ? f.base - 1 : f.base;
-        while (sp_ > bottom)
-            stack_[--sp_] = Value();
-        while (!handlers_.empty() && handlers_.back().frame >= frames_.size() - 1)
-            handlers_.pop_back();
-        frames_.pop_back();
+        pop_frame((f.flags & drop_callee) ? f.base - 1 : f.base);
     }
+    drop_refs(sp_);
 }
 
 // Moves to the innermost sequence when it lies within this run of the loop
@@ -400,11 +435,11 @@ bool Machine::break_to_handler(size_t entry, Value value)
     handlers_.pop_back();
     while (frames_.size() > h.frame + 1) {
         Frame& f = frames_.back();
-        restore_privates(f.privates_mark);
-        frames_.pop_back();
+        pop_frame((f.flags & drop_callee) ? f.base - 1 : f.base);
     }
     while (sp_ > h.sp)
         stack_[--sp_] = Value();
+    drop_refs(sp_);
     stack_[sp_++] = std::move(value);
     Frame& f = frames_.back();
     f.pc = f.proto->code.data() + h.target;
@@ -428,7 +463,7 @@ std::vector<std::string> Machine::trace() const
     for (size_t i = frames_.size(); i-- > 0;) {
         const Frame& f = frames_[i];
         std::string name = f.proto->is_block ? "a block in " + f.proto->name : f.proto->name;
-        std::string call = name + " line " + std::to_string(place(f).line);
+        std::string call = f.proto->is_macro ? name : name + " line " + std::to_string(place(f).line);
         // A runaway recursion shows its repeated call once, with a count.
         if (!calls.empty() && calls.back().starts_with(call)) {
             ++repeats;
@@ -441,11 +476,22 @@ std::vector<std::string> Machine::trace() const
     return calls;
 }
 
+Value Machine::recover(const RecoverableError& e)
+{
+    // The default error handling's answer; the error system's block will
+    // be asked here.
+    return e.substitute();
+}
+
 void Machine::fail(const std::string& message)
 {
     if (frames_.empty())
         throw LangError(files_.empty() ? "-" : files_[0], 1, 1, message);
-    SourcePos pos = place(frames_.back());
+    // A fault in a macro's text is shown at the place that ran the macro.
+    size_t at = frames_.size() - 1;
+    while (at > 0 && frames_[at].proto->is_macro)
+        --at;
+    SourcePos pos = place(frames_[at]);
     throw LangError(files_[static_cast<size_t>(pos.file)], pos.line, pos.column, message, trace());
 }
 
@@ -457,44 +503,183 @@ bool Machine::exact()
     return v.is_logical() && v.as_logical();
 }
 
+namespace {
+
+// The functions the language's compiler knows as its own: a macro that
+// calls any other one makes TYPE answer "UI" without running it.
+constexpr std::string_view reserved_functions[] = {
+    "AADD", "ABS", "ASC", "AT", "BOF", "BREAK", "CDOW", "CHR", "CMONTH", "COL", "CTOD", "DATE", "DAY",
+    "DELETED", "DEVPOS", "DOW", "DTOC", "DTOS", "EMPTY", "EOF", "EXP", "FCOUNT", "FIELDNAME", "FLOCK",
+    "FOUND", "INKEY", "INT", "LASTREC", "LEFT", "LEN", "LOCK", "LOG", "LOWER", "LTRIM", "MAX", "MIN",
+    "MONTH", "PCOL", "PCOUNT", "PROW", "RECCOUNT", "RECNO", "REPLICATE", "RLOCK", "ROUND", "ROW", "RTRIM",
+    "SECONDS", "SELECT", "SETPOS", "SPACE", "SQRT", "STR", "SUBSTR", "TIME", "TRANSFORM", "TRIM", "TYPE",
+    "UPPER", "VAL", "VALTYPE", "WORD", "YEAR",
+};
+
+bool is_reserved_function(const std::string& name)
+{
+    std::string key = routine_key(name);
+    for (std::string_view r : reserved_functions)
+        if (routine_key(std::string(r)) == key)
+            return true;
+    return false;
+}
+
+// A macro's text as messages show it: quoted, long ones cut.
+std::string shown_text(const std::string& text)
+{
+    constexpr size_t shown = 40;
+    if (text.size() <= shown)
+        return "\"" + text + "\"";
+    return "\"" + text.substr(0, shown) + "...\"";
+}
+
+bool is_name_start(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+}
+
+bool is_name_char(char c)
+{
+    return is_name_start(c) || (c >= '0' && c <= '9');
+}
+
+}  // namespace
+
+const Machine::MacroEntry& Machine::macro(const Value& text, bool store)
+{
+    if (!text.is_string())
+        throw OperatorError("type mismatch: a macro's text is " + std::string(type_name(text.type())) +
+                            ", not character");
+    auto& cache = macros_[store ? 1 : 0];
+    const std::string& t = text.as_string();
+    if (auto it = cache.find(t); it != cache.end())
+        return it->second;
+    MacroEntry entry;
+    size_t from = program_.calls.size();
+    std::unique_ptr<Proto> proto;
+    try {
+        // A macro's text is not preprocessed: the preprocessor has done
+        // its work when the program was compiled.
+        std::vector<Token> tokens = lex(t, macro_file_, files_[static_cast<size_t>(macro_file_)]);
+        ExprPtr e = parse_expression(tokens, files_);
+        entry.block = e->kind == ExprKind::block;
+        proto = compile_macro(*e, store, program_, files_, macro_file_, "the macro " + shown_text(t));
+    } catch (const LangError& e) {
+        entry.error = e.what();
+    }
+    memvars_.resize(program_.memvars.size());
+    if (proto) {
+        for (size_t i = from; i < program_.calls.size() && !entry.unknown; ++i) {
+            const CallSite& c = program_.calls[i];
+            if (find_routine(c.name, c.file) < 0 && functions_.find(routine_key(c.name)) == nullptr) {
+                entry.unknown = true;
+                entry.error = "unknown function " + c.name;
+            } else if (!is_reserved_function(c.name)) {
+                entry.udf = true;
+            }
+        }
+        if (!entry.unknown) {
+            link_calls(from, proto.get());
+            entry.proto = proto.get();
+            extra_protos_.push_back(std::move(proto));
+        }
+    }
+    if (!entry.proto)
+        program_.calls.resize(from);
+    return cache.emplace(t, std::move(entry)).first->second;
+}
+
+void Machine::macro_failed(const Value& text, const MacroEntry& m)
+{
+    if (m.unknown)
+        fail(m.error + " in the macro " + shown_text(text.as_string()));
+    std::string error = m.error;
+    if (error.starts_with("syntax error: "))
+        error = error.substr(14);
+    fail("syntax error in the macro " + shown_text(text.as_string()) + ": " + error);
+}
+
+// The routine (>= 0) or host function (-1 - its number) a macro call's
+// text names.
+int Machine::macro_function(const Value& text)
+{
+    if (!text.is_string())
+        throw OperatorError("type mismatch: a macro call's text is " + std::string(type_name(text.type())) +
+                            ", not character");
+    const std::string& t = text.as_string();
+    if (auto it = macro_functions_.find(t); it != macro_functions_.end())
+        return it->second;
+    size_t first = t.find_first_not_of(' ');
+    size_t last = t.find_last_not_of(' ');
+    std::string name = first == std::string::npos ? "" : upper(t.substr(first, last - first + 1));
+    bool valid = !name.empty() && is_name_start(name[0]);
+    for (char c : name)
+        valid = valid && is_name_char(c);
+    if (!valid)
+        throw OperatorError("syntax error: the macro call's text " + shown_text(t) + " is not a function's name");
+    int file = frames_.empty() ? 0 : frames_.back().proto->file;
+    int callee = find_routine(name, file);
+    if (callee < 0) {
+        std::string key = routine_key(name);
+        const void* f = functions_.find(key);
+        if (f == nullptr)
+            throw OperatorError("unknown function " + name + " (called by a macro)");
+        callee = -1 - host_index(key, f);
+    }
+    macro_functions_.emplace(t, callee);
+    return callee;
+}
+
+// "Hello &cName." with each &name (and the '.' that may end it) replaced
+// by the memory variable's value when it is one of characters; anything
+// else stays as written.
+Value Machine::substitute_macros(const std::string& text) const
+{
+    std::string out;
+    size_t i = 0;
+    while (i < text.size()) {
+        char c = text[i];
+        if (c != '&' || i + 1 >= text.size() || !is_name_start(text[i + 1])) {
+            out += c;
+            ++i;
+            continue;
+        }
+        size_t j = i + 1;
+        while (j < text.size() && is_name_char(text[j]))
+            ++j;
+        const Value* v = memvar(text.substr(i + 1, j - i - 1));
+        if (v == nullptr || !v->is_string()) {
+            out.append(text, i, j - i);
+            i = j;
+            continue;
+        }
+        out += v->as_string();
+        i = j < text.size() && text[j] == '.' ? j + 1 : j;
+    }
+    return Value::string(std::move(out));
+}
+
 Value Machine::type_of(const std::vector<Value>& args)
 {
     if (args.empty() || !args[0].is_string())
         throw HostError("argument error: argument 1 is not character");
-    std::vector<std::string> files = {"TYPE"};
-    ExprPtr expr;
-    try {
-        std::vector<Token> tokens = preprocess(lex(args[0].as_string(), 0, files[0]), files, {});
-        expr = parse_expression(tokens, files);
-    } catch (const LangError&) {
-        return Value::string("UE");
-    }
-    size_t from = program_.calls.size();
-    std::unique_ptr<Proto> proto;
-    try {
-        proto = compile_expression(*expr, program_, files_);
-    } catch (const LangError&) {
-        return Value::string("UE");
-    }
-    memvars_.resize(program_.memvars.size());
-    for (size_t i = from; i < program_.calls.size(); ++i) {
-        const CallSite& c = program_.calls[i];
-        if (find_routine(c.name, c.file) < 0 && functions_.find(routine_key(c.name)) == nullptr) {
-            program_.calls.resize(from);
-            return Value::string("UI");
-        }
-    }
-    extra_protos_.push_back(std::move(proto));
-    link_calls(from);
-    Value v;
-    size_t frames = frames_.size();
-    size_t privates = privates_.size();
-    try {
-        v = call(*extra_protos_.back(), {}, nullptr);
-    } catch (const LangError&) {
-        (void)frames;
-        (void)privates;
+    const MacroEntry& m = macro(args[0], false);
+    if (m.block)
+        return Value::string("B");
+    if (m.unknown)
         return Value::string("U");
+    if (m.proto == nullptr)
+        return Value::string("UE");
+    if (m.udf)
+        return Value::string("UI");
+    Value v;
+    try {
+        v = call(*m.proto, {}, nullptr);
+    } catch (const LangError& e) {
+        // A variable that does not exist is of no type; any other fault
+        // is an error of the expression.
+        return Value::string(std::string_view(e.what()).starts_with("undefined variable") ? "U" : "UE");
     }
     switch (v.type()) {
     case Value::Type::character: return Value::string("C");
@@ -612,17 +797,6 @@ Value Machine::execute(size_t entry)
                     sp[1] = sp[-1];
                     sp += 2;
                     break;
-                case Op::pick:
-                    *sp = sp[-1 - in.a];
-                    ++sp;
-                    break;
-                case Op::squash: {
-                    Value top = std::move(sp[-1]);
-                    for (int i = 0; i <= in.a; ++i)
-                        *--sp = Value();
-                    *sp++ = std::move(top);
-                    break;
-                }
                 case Op::load_local:
                     *sp++ = base[in.a];
                     break;
@@ -630,10 +804,10 @@ Value Machine::execute(size_t entry)
                     base[in.a] = std::move(*--sp);
                     break;
                 case Op::load_cell:
-                    *sp++ = f->cells[static_cast<size_t>(in.a)]->value;
+                    *sp++ = cells_[f->cells + static_cast<size_t>(in.a)]->value;
                     break;
                 case Op::store_cell:
-                    f->cells[static_cast<size_t>(in.a)]->value = std::move(*--sp);
+                    cells_[f->cells + static_cast<size_t>(in.a)]->value = std::move(*--sp);
                     break;
                 case Op::load_upval:
                     *sp++ = (*f->captures)[static_cast<size_t>(in.a)]->value;
@@ -642,50 +816,73 @@ Value Machine::execute(size_t entry)
                     (*f->captures)[static_cast<size_t>(in.a)]->value = std::move(*--sp);
                     break;
                 case Op::load_static:
-                    *sp++ = statics_[static_cast<size_t>(in.a)];
+                    *sp++ = statics_[static_cast<size_t>(in.a)]->value;
                     break;
                 case Op::store_static:
-                    statics_[static_cast<size_t>(in.a)] = std::move(*--sp);
+                    statics_[static_cast<size_t>(in.a)]->value = std::move(*--sp);
                     break;
                 case Op::load_memvar: {
                     Memvar& m = memvars_[static_cast<size_t>(in.a)];
-                    if (!m.defined) {
+                    if (!m.cell) {
                         SAVE();
                         fail("undefined variable " + program_.memvars[static_cast<size_t>(in.a)]);
                     }
-                    *sp++ = m.value;
+                    *sp++ = m.cell->value;
                     break;
                 }
                 case Op::store_memvar: {
                     Memvar& m = memvars_[static_cast<size_t>(in.a)];
-                    if (!m.defined) {
+                    if (!m.cell) {
                         // A new variable is a PRIVATE of the routine that made it.
-                        privates_.push_back(SavedPrivate{in.a, Value(), false});
-                        m.defined = true;
+                        privates_.push_back(SavedPrivate{in.a, nullptr});
+                        m.cell = make_cell();
                     }
-                    m.value = std::move(*--sp);
+                    m.cell->value = std::move(*--sp);
                     break;
                 }
                 case Op::private_: {
                     Memvar& m = memvars_[static_cast<size_t>(in.a)];
-                    privates_.push_back(SavedPrivate{in.a, std::move(m.value), m.defined});
-                    m.value = Value();
-                    m.defined = true;
+                    privates_.push_back(SavedPrivate{in.a, std::move(m.cell)});
+                    m.cell = make_cell();
                     break;
                 }
                 case Op::public_: {
                     Memvar& m = memvars_[static_cast<size_t>(in.a)];
-                    if (!m.defined) {
-                        m.defined = true;
-                        m.value = Value::logical(false);
+                    if (!m.cell) {
+                        m.cell = make_cell();
+                        m.cell->value = Value::logical(false);
                     }
                     break;
                 }
                 case Op::param_private: {
                     Memvar& m = memvars_[static_cast<size_t>(in.b)];
-                    privates_.push_back(SavedPrivate{in.b, std::move(m.value), m.defined});
-                    m.value = base[in.a];
-                    m.defined = true;
+                    privates_.push_back(SavedPrivate{in.b, std::move(m.cell)});
+                    if (in.c) {
+                        // The parameter's cell, which may be the caller's variable.
+                        m.cell = cells_[f->cells + static_cast<size_t>(in.a)];
+                    } else {
+                        m.cell = make_cell();
+                        m.cell->value = base[in.a];
+                    }
+                    break;
+                }
+                case Op::push_ref: {
+                    CellRef cell;
+                    switch (static_cast<RefKind>(in.b)) {
+                    case RefKind::cell: cell = cells_[f->cells + static_cast<size_t>(in.a)]; break;
+                    case RefKind::upval: cell = (*f->captures)[static_cast<size_t>(in.a)]; break;
+                    case RefKind::static_: cell = statics_[static_cast<size_t>(in.a)]; break;
+                    case RefKind::memvar:
+                        cell = memvars_[static_cast<size_t>(in.a)].cell;
+                        if (!cell) {
+                            SAVE();
+                            fail("undefined variable " + program_.memvars[static_cast<size_t>(in.a)]);
+                        }
+                        break;
+                    }
+                    *sp = cell->value;
+                    refs_.push_back(RefArg{static_cast<size_t>(sp - stack), std::move(cell)});
+                    ++sp;
                     break;
                 }
                 case Op::add:
@@ -693,11 +890,7 @@ Value Machine::execute(size_t entry)
                     Value& x = sp[-2];
                     Value& y = sp[-1];
                     if (x.is_number() && y.is_number()) {
-                        double r = in.op == Op::add ? x.as_double() + y.as_double() : x.as_double() - y.as_double();
-                        bool integer = x.number_is_integer() && y.number_is_integer() &&
-                                       r > -9007199254740992.0 && r < 9007199254740992.0;
-                        x.set_number(r, integer, integer ? 0 : std::max(x.number_is_integer() ? 0 : x.number_decimals(),
-                                                                        y.number_is_integer() ? 0 : y.number_decimals()));
+                        add_numbers(x, x, y, in.op == Op::subtract);
                     } else if (in.op == Op::add && x.is_string() && y.is_string() && x.share_count() == 1) {
                         // A string no one else holds grows in place.
                         x.as_string() += y.as_string();
@@ -711,7 +904,12 @@ Value Machine::execute(size_t entry)
                 case Op::divide:
                 case Op::modulo:
                 case Op::power:
-                    sp[-2] = arithmetic(in.op, sp[-2], sp[-1]);
+                    try {
+                        sp[-2] = arithmetic(in.op, sp[-2], sp[-1]);
+                    } catch (const RecoverableError& e) {
+                        SAVE();
+                        sp[-2] = recover(e);
+                    }
                     *--sp = Value();
                     break;
                 case Op::negate:
@@ -780,10 +978,6 @@ Value Machine::execute(size_t entry)
                         *--sp = Value();
                     break;
                 }
-                case Op::check_logical:
-                    if (!sp[-1].is_logical())
-                        not_logical(in.a == 0 ? ".AND." : ".OR.", sp[-1]);
-                    break;
                 case Op::make_array: {
                     Array items;
                     items.reserve(static_cast<size_t>(in.a));
@@ -798,7 +992,7 @@ Value Machine::execute(size_t entry)
                     std::vector<CellRef> captures;
                     captures.reserve(proto.captures.size());
                     for (const Capture& c : proto.captures)
-                        captures.push_back(c.from_cell ? f->cells[static_cast<size_t>(c.index)]
+                        captures.push_back(c.from_cell ? cells_[f->cells + static_cast<size_t>(c.index)]
                                                        : (*f->captures)[static_cast<size_t>(c.index)]);
                     *sp++ = Value::block(std::make_shared<Closure>(self_, proto, std::move(captures)));
                     break;
@@ -825,14 +1019,14 @@ Value Machine::execute(size_t entry)
                 case Op::call_routine: {
                     STEP();
                     SAVE();
-                    push_frame(*program_.routines[static_cast<size_t>(in.a)].proto, in.b & 0xFFFF,
-                               in.b & keep_args, nullptr);
+                    push_frame(*program_.routines[static_cast<size_t>(in.a)].proto, in.b & argc_mask,
+                               in.b & by_ref_args, nullptr);
                     LOAD();
                     break;
                 }
                 case Op::call_block: {
                     STEP();
-                    int argc = in.b & 0xFFFF;
+                    int argc = in.b & argc_mask;
                     Value& callee = sp[-argc - 1];
                     if (!callee.is_block())
                         throw OperatorError("argument error: EVAL: argument 1 is not a block");
@@ -855,15 +1049,15 @@ Value Machine::execute(size_t entry)
                     break;
                 }
                 case Op::call_host: {
-                    int argc = in.b & 0xFFFF;
-                    bool keep = (in.b & keep_args) != 0;
+                    int argc = in.b & argc_mask;
                     std::vector<Value> args;
                     args.reserve(static_cast<size_t>(argc));
                     for (Value* v = sp - argc; v < sp; ++v)
-                        args.push_back(keep ? *v : std::move(*v));
-                    if (!keep)
-                        sp -= argc;
+                        args.push_back(std::move(*v));
+                    sp -= argc;
                     SAVE();
+                    if (in.b & by_ref_args)
+                        drop_refs(sp_);  // the host's functions take values
                     Value r;
                     try {
                         r = functions_.call(host_functions_[static_cast<size_t>(in.a)], args);
@@ -925,37 +1119,9 @@ Value Machine::execute(size_t entry)
                 case Op::return_: {
                     Value result = std::move(*--sp);
                     SAVE();
-                    Frame& done = frames_.back();
-                    if (done.flags & keep_args) {
-                        // Arguments by reference get back what the routine left in them.
-                        for (auto [slot, memvar] : done.proto->param_memvars)
-                            if (slot < done.argc)
-                                stack_[done.base + static_cast<size_t>(slot)] = memvars_[static_cast<size_t>(memvar)].value;
-                    }
-                    restore_privates(done.privates_mark);
-                    while (!handlers_.empty() && handlers_.back().frame >= frames_.size() - 1)
-                        handlers_.pop_back();
-                    size_t bottom = done.base;
-                    if (done.flags & keep_args) {
-                        for (auto [slot, cell] : done.proto->param_cells)
-                            stack_[done.base + static_cast<size_t>(slot)] = done.cells[static_cast<size_t>(cell)]->value;
-                        bottom = done.base + static_cast<size_t>(done.argc);
-                        if (!done.extra_args.empty()) {
-                            // Arguments the routine has no parameter for come back
-                            // unchanged, in place of its locals.
-                            size_t first = done.base + static_cast<size_t>(done.proto->params);
-                            while (sp_ > first)
-                                stack_[--sp_] = Value();
-                            for (Value& v : done.extra_args)
-                                stack_[sp_++] = std::move(v);
-                        }
-                    } else if (done.flags & drop_callee) {
-                        bottom = done.base - 1;
-                    }
-                    while (sp_ > bottom)
-                        stack_[--sp_] = Value();
+                    const Frame& done = frames_.back();
+                    pop_frame((done.flags & drop_callee) ? done.base - 1 : done.base);
                     stack_[sp_++] = std::move(result);
-                    frames_.pop_back();
                     if (frames_.size() == entry) {
                         guard.done = true;
                         Value out = std::move(stack_[--sp_]);
@@ -973,18 +1139,13 @@ Value Machine::execute(size_t entry)
                     if (x.is_integer_number() && y.is_integer_number()) {
                         double r = in.c == static_cast<int32_t>(Op::add) ? x.as_double() + y.as_double()
                                                                          : x.as_double() - y.as_double();
-                        if (r > -9007199254740992.0 && r < 9007199254740992.0) {
+                        if (exact_integer(r)) {
                             x.set_integer_value(r);
                             break;
                         }
                     }
                     if (x.is_number() && y.is_number()) {
-                        double r = in.c == static_cast<int32_t>(Op::add) ? x.as_double() + y.as_double()
-                                                                         : x.as_double() - y.as_double();
-                        bool integer = x.number_is_integer() && y.number_is_integer() &&
-                                       r > -9007199254740992.0 && r < 9007199254740992.0;
-                        x.set_number(r, integer, integer ? 0 : std::max(x.number_is_integer() ? 0 : x.number_decimals(),
-                                                                        y.number_is_integer() ? 0 : y.number_decimals()));
+                        add_numbers(x, x, y, in.c == static_cast<int32_t>(Op::subtract));
                     } else if (in.c == static_cast<int32_t>(Op::add) && x.is_string() && y.is_string() &&
                                x.share_count() == 1 && &x != &y) {
                         x.as_string() += y.as_string();
@@ -1010,11 +1171,7 @@ Value Machine::execute(size_t entry)
                     const Value& x = base[in.a];
                     const Value& y = in.b >= 0 ? k[in.b] : base[-in.b - 1];
                     if (x.is_number() && y.is_number() && in.sub != Op::multiply) {
-                        double r = in.sub == Op::add ? x.as_double() + y.as_double() : x.as_double() - y.as_double();
-                        bool integer = x.number_is_integer() && y.number_is_integer() &&
-                                       r > -9007199254740992.0 && r < 9007199254740992.0;
-                        sp->set_number(r, integer, integer ? 0 : std::max(x.number_is_integer() ? 0 : x.number_decimals(),
-                                                                          y.number_is_integer() ? 0 : y.number_decimals()));
+                        add_numbers(*sp, x, y, in.sub == Op::subtract);
                     } else {
                         *sp = arithmetic(in.sub, x, y);
                     }
@@ -1046,7 +1203,7 @@ Value Machine::execute(size_t entry)
                     const Value& step = in.c >= 0 ? k[in.c] : base[-in.c - 1];
                     if (v.is_integer_number() && step.is_integer_number() && limit.is_number()) {
                         double r = v.as_double() + step.as_double();
-                        if (r > -9007199254740992.0 && r < 9007199254740992.0) {
+                        if (exact_integer(r)) {
                             v.set_integer_value(r);
                             if (step.as_double() >= 0 ? r <= limit.as_double() : r >= limit.as_double()) {
                                 STEP();
@@ -1056,11 +1213,7 @@ Value Machine::execute(size_t entry)
                         }
                     }
                     if (v.is_number() && step.is_number()) {
-                        double r = v.as_double() + step.as_double();
-                        bool integer = v.number_is_integer() && step.number_is_integer() &&
-                                       r > -9007199254740992.0 && r < 9007199254740992.0;
-                        v.set_number(r, integer, integer ? 0 : std::max(v.number_is_integer() ? 0 : v.number_decimals(),
-                                                                        step.number_is_integer() ? 0 : step.number_decimals()));
+                        add_numbers(v, v, step, false);
                     } else {
                         v = arithmetic(Op::add, v, step);
                     }
@@ -1107,6 +1260,58 @@ Value Machine::execute(size_t entry)
                         pc = code + in.a;
                     break;
                 }
+                case Op::macro_eval:
+                case Op::macro_store: {
+                    STEP();
+                    SAVE();
+                    const MacroEntry& m = macro(sp[-1], in.op == Op::macro_store);
+                    if (m.proto == nullptr)
+                        macro_failed(sp[-1], m);
+                    sp_ = static_cast<size_t>(--sp - stack);
+                    *sp = Value();  // the text
+                    push_frame(*m.proto, in.op == Op::macro_store ? 1 : 0, 0, nullptr);
+                    LOAD();
+                    break;
+                }
+                case Op::macro_call: {
+                    STEP();
+                    int argc = in.b & argc_mask;
+                    SAVE();
+                    int callee = macro_function(sp[-argc - 1]);
+                    if (callee >= 0) {
+                        push_frame(*program_.routines[static_cast<size_t>(callee)].proto, argc,
+                                   drop_callee | (in.b & by_ref_args), nullptr);
+                        LOAD();
+                        break;
+                    }
+                    size_t h = static_cast<size_t>(-1 - callee);
+                    std::vector<Value> args(std::make_move_iterator(sp - argc), std::make_move_iterator(sp));
+                    for (int i = 0; i <= argc; ++i)
+                        *--sp = Value();
+                    SAVE();
+                    drop_refs(sp_);
+                    Value r;
+                    try {
+                        r = functions_.call(host_functions_[h], args);
+                    } catch (const HostError& e) {
+                        fail(host_names_[h] + ": " + strip_name(host_names_[h], e.what()));
+                    } catch (BreakSignal& b) {
+                        args.clear();
+                        if (!break_to_handler(entry, std::move(b.value)))
+                            throw;
+                        LOAD();
+                        break;
+                    }
+                    LOAD();
+                    *sp++ = std::move(r);
+                    break;
+                }
+                case Op::macro_text:
+                    if (sp[-1].is_string()) {
+                        SAVE();
+                        sp[-1] = substitute_macros(sp[-1].as_string());
+                    }
+                    break;
                 case Op::call_pending:
                     SAVE();
                     fail("internal error: a call was not linked");
@@ -1126,75 +1331,6 @@ Value Machine::execute(size_t entry)
 #undef SAVE
 #undef LOAD
 #undef STEP
-}
-
-// Program ------------------------------------------------------------------------
-
-Program::Program() = default;
-Program::~Program() = default;
-
-std::unique_ptr<Program> Program::load(const std::vector<SourceFile>& files, Functions& functions,
-                                       const HeaderReader& read_header)
-{
-    std::vector<std::string> names;
-    for (const SourceFile& f : files)
-        names.push_back(f.name);
-    CompiledProgram compiled;
-    std::vector<FileTree> trees;
-    for (size_t i = 0; i < files.size(); ++i) {
-        std::vector<Token> tokens = lex(files[i].text, static_cast<int>(i), names[i]);
-        tokens = preprocess(tokens, names, read_header);
-        trees.push_back(parse_file(tokens, static_cast<int>(i), names));
-    }
-    // A library routine that a program file defines too gives way to it.
-    std::set<std::string> program_defines;
-    for (size_t i = 0; i < trees.size(); ++i)
-        if (!files[i].library)
-            for (const Routine& r : trees[i].routines)
-                if (!r.is_static)
-                    program_defines.insert(routine_key(r.name));
-    for (size_t i = 0; i < trees.size(); ++i)
-        if (files[i].library)
-            std::erase_if(trees[i].routines,
-                          [&](const Routine& r) { return !r.is_static && program_defines.count(routine_key(r.name)) != 0; });
-    // Two routines of one name are one too many (STATIC ones per file).
-    std::map<std::string, SourcePos> seen;
-    for (const FileTree& t : trees)
-        for (const Routine& r : t.routines) {
-            std::string key = (r.is_static ? std::to_string(t.file) + ":" : std::string()) + routine_key(r.name);
-            if (auto it = seen.find(key); it != seen.end())
-                throw LangError(names[static_cast<size_t>(r.pos.file)], r.pos.line, r.pos.column,
-                                "syntax error: routine " + r.name + " is defined twice (first at line " +
-                                    std::to_string(it->second.line) + ")");
-            seen[key] = r.pos;
-        }
-    for (const FileTree& t : trees)
-        compile_file(t, compiled, names);
-    std::unique_ptr<Program> program(new Program());
-    program->machine_ = std::make_unique<Machine>(functions, names, std::move(compiled));
-    program->machine_->link();
-    program->machine_->define_routines();
-    return program;
-}
-
-void Program::run(const std::vector<std::string>& args, const RunSetup& setup)
-{
-    machine_->run(args, setup);
-}
-
-void Program::set_step_limit(uint64_t steps)
-{
-    machine_->set_step_limit(steps);
-}
-
-const Value* Program::memvar(std::string_view name) const
-{
-    return machine_->memvar(name);
-}
-
-void release_program_cycles()
-{
-    release_value_cycles();
 }
 
 }  // namespace dosgfx::lang

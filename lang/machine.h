@@ -6,9 +6,11 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "lang/compiler.h"
+#include "lang/operators.h"
 #include "lang/program.h"
 
 namespace dosgfx::lang {
@@ -49,51 +51,81 @@ private:
         const Proto* proto = nullptr;
         const Instr* pc = nullptr;
         size_t base = 0;           // stack index of slot 0 (the first argument)
-        std::vector<CellRef> cells;
+        size_t cells = 0;          // index of the frame's first cell in cells_
         const std::vector<CellRef>* captures = nullptr;  // a block's
         size_t privates_mark = 0;
         int argc = 0;
-        int flags = 0;             // keep_args; drop_callee (EVAL's block under the arguments)
-        std::vector<Value> extra_args;  // arguments past the parameters, kept for their references
+        int flags = 0;             // drop_callee (EVAL's block or a macro's text under the arguments)
+    };
+    // An argument by reference on its way to a call: the stack index of
+    // its value and the variable's cell.
+    struct RefArg {
+        size_t at;
+        CellRef cell;
     };
     struct Handler {
         size_t frame;
         int target;
         size_t sp;
     };
+    // A memory variable's present binding: a cell, so that it can be
+    // passed by reference; null while the name is not defined.
     struct Memvar {
-        Value value;
-        bool defined = false;
+        CellRef cell;
     };
     struct SavedPrivate {
         int memvar;
-        Value value;
-        bool defined;
+        CellRef cell;
     };
 
     Value execute(size_t entry);
     void push_frame(const Proto& proto, int argc, int flags, const std::vector<CellRef>* cells);
-    void pop_frame_state(Frame& f);
+    void pop_frame(size_t bottom);
+    void drop_refs(size_t from);
     void unwind_to(size_t frame);
     bool break_to_handler(size_t entry, Value value);
     void ensure_stack(size_t slots);
     void restore_privates(size_t mark);
+    // The one place a runtime fault is decided: fail() ends the run with
+    // the error, its place and calls; recover() gives the value the
+    // default error handling substitutes for a fault it answers.
     [[noreturn]] void fail(const std::string& message);
+    Value recover(const RecoverableError& e);
     std::vector<std::string> trace() const;
     SourcePos place(const Frame& f) const;
     bool exact() ;
+    // A macro's text compiled, once per text and mode (its value, or an
+    // assignment to the variable it names).
+    struct MacroEntry {
+        const Proto* proto = nullptr;  // null when the text does not compile
+        std::string error;             // why not
+        bool block = false;            // the text is a code block
+        bool unknown = false;          // it calls a function that no one has
+        bool udf = false;              // it calls a function besides the compiler's own
+    };
+    const MacroEntry& macro(const Value& text, bool store);
+    [[noreturn]] void macro_failed(const Value& text, const MacroEntry& m);
+    int macro_function(const Value& text);
+    Value substitute_macros(const std::string& text) const;
+    int host_index(const std::string& key, const void* function);
     Value type_of(const std::vector<Value>& args);
-    void link_calls(size_t from);
+    // Resolves the calls from site `from` on: in `only`, or in every proto.
+    void link_calls(size_t from, Proto* only = nullptr);
     int find_routine(const std::string& name, int file) const;
 
     Functions& functions_;
     std::vector<std::string> files_;
     CompiledProgram program_;
-    std::vector<std::unique_ptr<Proto>> extra_protos_;  // TYPE's compiled texts
+    std::vector<std::unique_ptr<Proto>> extra_protos_;  // the macros' compiled texts
+    std::unordered_map<std::string, MacroEntry> macros_[2];  // by text: values, assignments
+    std::unordered_map<std::string, int> macro_functions_;  // a routine, or -1 - a host function
+    int macro_file_ = 0;  // the file name the macros' errors show
     std::vector<const void*> host_functions_;
     std::vector<std::string> host_names_;
-    std::vector<Value> statics_;
+    std::vector<CellRef> statics_;
     std::vector<Memvar> memvars_;
+    std::vector<CellRef> cells_;  // the frames' cells, each frame's from its Frame::cells
+    std::vector<RefArg> refs_;
     std::vector<SavedPrivate> privates_;
     std::unique_ptr<Value[]> stack_;
     size_t stack_size_ = 0;

@@ -11,7 +11,7 @@ namespace {
 // Digits after the point of / % ** ^ (the SET DECIMALS default).
 constexpr int divide_decimals = 2;
 
-int decimals_of(const Number& n)
+int number_decimals(const Number& n)
 {
     return n.integer ? 0 : n.decimals;
 }
@@ -90,19 +90,19 @@ Value arithmetic(Op op, const Value& a, const Value& b)
         bool both = x.integer && y.integer;
         switch (op) {
         case Op::add:
-            return number_result(x.value + y.value, both, std::max(decimals_of(x), decimals_of(y)));
+            return number_result(x.value + y.value, both, std::max(number_decimals(x), number_decimals(y)));
         case Op::subtract:
-            return number_result(x.value - y.value, both, std::max(decimals_of(x), decimals_of(y)));
+            return number_result(x.value - y.value, both, std::max(number_decimals(x), number_decimals(y)));
         case Op::multiply:
             return number_result(x.value * y.value, both,
-                                 std::min(decimals_of(x) + decimals_of(y), max_number_decimals));
+                                 std::min(number_decimals(x) + number_decimals(y), max_number_decimals));
         case Op::divide:
             if (y.value == 0)
-                throw OperatorError("division by zero");
+                throw RecoverableError("zero divisor: /", Value::integer(0));
             return Value::number(Number{x.value / y.value, false, divide_decimals});
         case Op::modulo:
             if (y.value == 0)
-                throw OperatorError("division by zero: % by zero");
+                throw RecoverableError("zero divisor: %", Value::integer(0));
             return Value::number(Number{std::fmod(x.value, y.value), false, divide_decimals});
         case Op::power: {
             double r = std::pow(x.value, y.value);
@@ -138,6 +138,26 @@ Value arithmetic(Op op, const Value& a, const Value& b)
     mismatch(op, a, b);
 }
 
+std::optional<Value> fold_integers(Op op, double a, double b)
+{
+    double r = 0;
+    switch (op) {
+    case Op::add: r = a + b; break;
+    case Op::subtract: r = a - b; break;
+    case Op::multiply: r = a * b; break;
+    case Op::divide:
+        if (b == 0 || std::fmod(a, b) != 0)
+            return std::nullopt;
+        r = a / b;
+        break;
+    default:
+        return std::nullopt;
+    }
+    if (!exact_integer(r))
+        return std::nullopt;
+    return Value::integer(static_cast<int64_t>(r));
+}
+
 Value negate(const Value& a)
 {
     if (!a.is_number())
@@ -157,8 +177,10 @@ bool compare(Op op, const Value& a, const Value& b, bool exact)
         return b.as_string().find(a.as_string()) != std::string::npos;
     }
     if (op == Op::exact_equal) {
+        if (a.is_nil() || b.is_nil())
+            return a.is_nil() && b.is_nil();
         if (a.type() != b.type())
-            return false;
+            mismatch(op, a, b);
         switch (a.type()) {
         case Value::Type::nil:
             return true;

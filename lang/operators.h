@@ -3,6 +3,8 @@
 // OperatorError with the message the program's error shows.
 #pragma once
 
+#include <algorithm>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -16,6 +18,21 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A fault that the default error handling answers with a value and goes
+// on (a division by zero gives 0): the machine decides in one place,
+// Machine::recover, what becomes of it.
+class RecoverableError : public OperatorError {
+public:
+    RecoverableError(const std::string& message, Value substitute)
+        : OperatorError(message), substitute_(std::move(substitute))
+    {
+    }
+    const Value& substitute() const { return substitute_; }
+
+private:
+    Value substitute_;
+};
+
 // The operator as a program writes it, for messages.
 const char* op_text(Op op);
 
@@ -26,13 +43,41 @@ Value negate(const Value& a);
 // equal ... greater_equal and contains. `exact` is SET EXACT.
 bool compare(Op op, const Value& a, const Value& b, bool exact);
 
+// Integers are exact in a double below 2^53: an integer result past it
+// becomes a number with decimals (and a literal past it is one).
+inline constexpr double exact_integer_limit = 9007199254740992.0;
+
+inline bool exact_integer(double r)
+{
+    return r > -exact_integer_limit && r < exact_integer_limit;
+}
+
 // A number from a double that may have come out whole: an integer when
 // both sides were and it is exact.
 inline Value number_result(double r, bool integer, int decimals)
 {
-    if (integer && r > -9007199254740992.0 && r < 9007199254740992.0)
+    if (integer && exact_integer(r))
         return Value::integer(static_cast<int64_t>(r));
     return Value::number(Number{r, false, decimals});
 }
+
+inline int decimals_of(const Value& v)
+{
+    return v.number_is_integer() ? 0 : v.number_decimals();
+}
+
+// The add rule, for two numbers: x + y (or x - y) into `out` (which may be
+// x itself, or NIL): an integer while both are and it stays exact, else
+// the larger count of decimals of the two.
+[[gnu::always_inline]] inline void add_numbers(Value& out, const Value& x, const Value& y, bool subtract)
+{
+    double r = subtract ? x.as_double() - y.as_double() : x.as_double() + y.as_double();
+    bool integer = x.number_is_integer() && y.number_is_integer() && exact_integer(r);
+    out.set_number(r, integer, integer ? 0 : std::max(decimals_of(x), decimals_of(y)));
+}
+
+// An operation of two integer constants as the compiler folds it: + - *
+// exactly, a division only when it comes out whole; nothing otherwise.
+std::optional<Value> fold_integers(Op op, double a, double b);
 
 }  // namespace dosgfx::lang

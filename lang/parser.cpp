@@ -8,11 +8,21 @@ namespace dosgfx::lang {
 
 namespace {
 
-// A tree deeper than this is refused, so that nothing that walks it can run
-// out of stack.
+// Trees deeper than these are refused, so that nothing that walks them can
+// run out of stack: statements inside statements, expressions inside
+// expressions (parentheses, calls, arrays, blocks, operators of a higher
+// binding inside lower ones), and the longest path down an expression's
+// tree (an element of an element ... a[1][1]...). A long flat chain of one
+// level's operators (1 + 2 - 3 ... or a .AND. b .AND. ...) is one node.
+constexpr int max_statement_nesting = 500;
 constexpr int max_nesting = 200;
-// An operator chain (1+1+...+1) makes a tree as tall as it is long.
 constexpr int max_height = 1000;
+
+std::string too_deep_message()
+{
+    return "expression too deep: more than " + std::to_string(max_height) +
+           " operations inside each other";
+}
 
 // Binding powers, loosest first.
 enum Power : int {
@@ -67,7 +77,11 @@ std::vector<ExprPtr> list_of(E&&... items)
 
 class Parser {
 public:
-    Parser(const std::vector<Token>& tokens, const std::vector<std::string>& files) : t_(tokens), files_(files) {}
+    Parser(const std::vector<Token>& tokens, const std::vector<std::string>& files,
+           std::vector<LangError>* errors = nullptr)
+        : t_(tokens), files_(files), errors_(errors)
+    {
+    }
 
     FileTree file(int file_number)
     {
@@ -82,21 +96,51 @@ public:
             identifier = identifier && (std::isalnum(static_cast<unsigned char>(c)) || c == '_');
         start.name = upper(identifier ? base : "MAIN");
         skip_newlines();
-        // Statements before the first routine; file-wide STATICs among them.
+        // Statements before the first routine. Declarations there (STATIC,
+        // MEMVAR, FIELD, ANNOUNCE, REQUEST) are the whole file's; only an
+        // executable statement makes the implicit start routine.
+        bool executable = false;
         while (!at_end() && !routine_start()) {
-            if (keyword("STATIC") && !is_assignment_next()) {
-                Stmt s = declaration(StmtKind::static_);
-                for (VarDecl& v : s.vars)
-                    tree.statics.push_back(std::move(v));
-                continue;
+            if (!is_assignment_next() && !is_op(peek(1), "(")) {
+                if (keyword("STATIC")) {
+                    Stmt s = declaration(StmtKind::static_);
+                    for (VarDecl& v : s.vars)
+                        tree.statics.push_back(std::move(v));
+                    skip_newlines();
+                    continue;
+                }
+                if (keyword("MEMVAR") || keyword("FIELD")) {
+                    Stmt s = declaration(keyword("MEMVAR") ? StmtKind::memvar : StmtKind::field);
+                    for (VarDecl& v : s.vars)
+                        tree.memvars.push_back(std::move(v.name));
+                    skip_newlines();
+                    continue;
+                }
             }
-            start.body.push_back(statement());
+            size_t before_statement = start.body.size();
+            add_statement(start.body);
+            if (start.body.size() > before_statement) {
+                const Stmt& s = *start.body.back();
+                if (s.kind != StmtKind::expr || !s.exprs.empty())
+                    executable = executable || (s.kind != StmtKind::memvar && s.kind != StmtKind::field);
+            }
             skip_newlines();
         }
-        if (!start.body.empty())
+        if (executable)
             tree.routines.push_back(std::move(start));
         while (!at_end()) {
-            tree.routines.push_back(routine());
+            size_t before = i_;
+            try {
+                tree.routines.push_back(routine());
+            } catch (const LangError& e) {
+                if (errors_ == nullptr)
+                    throw;
+                errors_->push_back(e);
+                if (i_ == before)
+                    next();
+                while (!at_end() && !routine_start())
+                    next();
+            }
             skip_newlines();
         }
         return tree;
@@ -265,7 +309,7 @@ private:
         end_of_statement();
         skip_newlines();
         while (!at_end() && !routine_start()) {
-            r.body.push_back(statement());
+            add_statement(r.body);
             skip_newlines();
         }
         return r;
@@ -282,18 +326,42 @@ private:
 
     Block body(Stop stop, const Token& opener, const char* closer)
     {
-        if (++depth_ > max_nesting)
-            fail(opener, "statements nested too deeply");
+        if (++statement_depth_ > max_statement_nesting)
+            fail(opener, "statements nested too deeply: this " + describe(opener).substr(5) + " is level " +
+                             std::to_string(statement_depth_) + ", past the " +
+                             std::to_string(max_statement_nesting) + " there may be");
         Block b;
         skip_newlines();
         while (!(this->*stop)()) {
             if (at_end() || routine_start())
                 fail(opener, std::string("this ") + describe(opener).substr(5) + " has no " + closer);
-            b.push_back(statement());
+            add_statement(b);
             skip_newlines();
         }
-        --depth_;
+        --statement_depth_;
         return b;
+    }
+
+    // A statement into `block`; when errors are collected, a faulty one is
+    // recorded and skipped to its end.
+    void add_statement(Block& block)
+    {
+        if (errors_ == nullptr) {
+            block.push_back(statement());
+            return;
+        }
+        size_t before = i_;
+        int depth = depth_;
+        try {
+            block.push_back(statement());
+        } catch (const LangError& e) {
+            errors_->push_back(e);
+            depth_ = depth;
+            if (i_ == before && !at_end())
+                next();
+            while (peek().kind != TokenKind::newline && !at_end())
+                next();
+        }
     }
 
     StmtPtr stmt(StmtKind kind, SourcePos pos)
@@ -498,6 +566,8 @@ private:
         case ExprKind::assign:
         case ExprKind::increment:
         case ExprKind::iif:
+        case ExprKind::macro:
+        case ExprKind::macro_call:
             return;
         case ExprKind::list:
             return;
@@ -508,7 +578,8 @@ private:
 
     static bool is_target(const Expr& e)
     {
-        return e.kind == ExprKind::name || e.kind == ExprKind::index || e.kind == ExprKind::alias;
+        return e.kind == ExprKind::name || e.kind == ExprKind::index || e.kind == ExprKind::alias ||
+               e.kind == ExprKind::macro;
     }
 
     ExprPtr variable_target()
@@ -950,7 +1021,8 @@ private:
         explicit Nest(Parser& parser, SourcePos pos) : p(parser)
         {
             if (++p.depth_ > max_nesting)
-                p.fail(pos, "expression nested too deeply");
+                p.fail(pos, "expression nested too deeply: more than " + std::to_string(max_nesting) +
+                                " parentheses, calls, arrays, blocks or operators inside each other");
         }
         ~Nest() { --p.depth_; }
     };
@@ -978,6 +1050,24 @@ private:
         return p_none;
     }
 
+    // Whether `left op ...` continues left's chain: + - at one level,
+    // * / % at the next (a chain's op holds one character per operator,
+    // its operands are args), or the same .AND./.OR. again.
+    static bool joins_chain(const Expr& left, int power, const std::string& o)
+    {
+        if (power == p_and || power == p_or)
+            return left.kind == ExprKind::logic && left.op == o;
+        if (power != p_add && power != p_multiply)
+            return false;
+        if (left.kind != ExprKind::binary || left.op.empty() || left.args.size() != left.op.size() + 1)
+            return false;
+        std::string_view level = power == p_add ? "+-" : "*/%";
+        return level.find(left.op[0]) != std::string_view::npos;
+    }
+
+    // expression := prefix { infix-operator expression } ; each operator
+    // binds by its power (infix_power), assignments right to left, the
+    // others left to right.
     ExprPtr expression(int min_power = p_assign)
     {
         Nest nest(*this, peek().pos);
@@ -1003,14 +1093,23 @@ private:
                 continue;
             }
             ExprPtr right = expression(power + 1);
-            ExprPtr e = make(power == p_or || power == p_and ? ExprKind::logic : ExprKind::binary, pos);
-            e->height = std::max(left->height, right->height) + 1;
-            if (e->height > max_height)
-                fail(pos, "expression too long: more than " + std::to_string(max_height) + " operations deep");
             if (o == "<>" || o == "#")
                 o = "!=";
             if (o == "**")
                 o = "^";
+            if (joins_chain(*left, power, o)) {
+                // One more operand of the same level: the chain stays flat.
+                if (left->kind == ExprKind::binary)
+                    left->op += o;
+                left->op_places.push_back(pos);
+                left->height = std::max(left->height, right->height + 1);
+                left->args.push_back(std::move(right));
+                continue;
+            }
+            ExprPtr e = make(power == p_or || power == p_and ? ExprKind::logic : ExprKind::binary, pos);
+            e->height = std::max(left->height, right->height) + 1;
+            if (e->height > max_height)
+                fail(pos, too_deep_message());
             e->op = o;
             e->args.push_back(std::move(left));
             e->args.push_back(std::move(right));
@@ -1024,7 +1123,7 @@ private:
                 height = std::max(height, a->height);
         left->height = std::max(left->height, height + 1);
         if (left->height > max_height)
-            fail(left->pos, "expression too long: more than " + std::to_string(max_height) + " operations deep");
+            fail(left->pos, too_deep_message());
         return left;
     }
 
@@ -1086,7 +1185,7 @@ private:
                     index->args.push_back(expression());
                     index->height = std::max(index->args[0]->height, index->args[1]->height) + 1;
                     if (index->height > max_height)
-                        fail(pos, "expression too long: more than " + std::to_string(max_height) + " operations deep");
+                        fail(pos, too_deep_message());
                     e = std::move(index);
                 } while (accept(","));
                 expect("]", "']'");
@@ -1230,7 +1329,7 @@ private:
                 return e;
             }
             if (t.text == "&")
-                fail(t, "macros (&) are not supported");
+                return macro();
             fail(t, "unexpected '" + t.text + "'");
         case TokenKind::newline:
         case TokenKind::end:
@@ -1239,6 +1338,46 @@ private:
             fail(t, "unexpected #" + t.text);
         }
         fail(t, "expected a value");
+    }
+
+    // macro := '&' name ['.' [suffix]] | '&' '(' expression ')' ;
+    // followed at once by '(' arguments ')' it is a call of the function
+    // the text names.
+    ExprPtr macro()
+    {
+        SourcePos pos = next().pos;  // &
+        ExprPtr text;
+        if (peek().kind == TokenKind::name && !peek().spaced) {
+            text = make(ExprKind::name, peek().pos);
+            text->name = upper(next().text);
+            if (op(".") && !peek().spaced) {
+                next();
+                if (peek().kind == TokenKind::name && !peek().spaced) {
+                    ExprPtr join = make(ExprKind::binary, peek().pos);
+                    join->op = "+";
+                    join->args.push_back(std::move(text));
+                    join->args.push_back(literal(Value::string(next().text), join->pos));
+                    text = std::move(join);
+                }
+            }
+        } else if (op("(")) {
+            next();
+            text = expression();
+            expect(")", "')' after the macro's expression");
+        } else {
+            fail(peek(), "expected a name or '(' after &, found " + describe(peek()));
+        }
+        if (op("(") && !peek().spaced) {
+            next();
+            ExprPtr e = make(ExprKind::macro_call, pos);
+            e->args.push_back(std::move(text));
+            for (ExprPtr& a : arguments(")", "between arguments"))
+                e->args.push_back(std::move(a));
+            return e;
+        }
+        ExprPtr e = make(ExprKind::macro, pos);
+        e->args.push_back(std::move(text));
+        return e;
     }
 
     ExprPtr block(SourcePos pos)
@@ -1266,15 +1405,18 @@ private:
 
     const std::vector<Token>& t_;
     const std::vector<std::string>& files_;
+    std::vector<LangError>* errors_ = nullptr;
     size_t i_ = 0;
-    int depth_ = 0;
+    int depth_ = 0;            // expressions inside expressions
+    int statement_depth_ = 0;  // statements inside statements
 };
 
 }  // namespace
 
-FileTree parse_file(const std::vector<Token>& tokens, int file, const std::vector<std::string>& files)
+FileTree parse_file(const std::vector<Token>& tokens, int file, const std::vector<std::string>& files,
+                    std::vector<LangError>* errors)
 {
-    Parser p(tokens, files);
+    Parser p(tokens, files, errors);
     return p.file(file);
 }
 

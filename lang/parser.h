@@ -13,7 +13,10 @@
 namespace dosgfx::lang {
 
 // Raises LangError at the first fault. `files` gives the names for errors.
-FileTree parse_file(const std::vector<Token>& tokens, int file, const std::vector<std::string>& files);
+// With `errors`, a faulty statement is recorded there instead and parsing
+// goes on at the next statement (check: every error of the file).
+FileTree parse_file(const std::vector<Token>& tokens, int file, const std::vector<std::string>& files,
+                    std::vector<LangError>* errors = nullptr);
 
 // One expression and nothing after it (TYPE's text); raises LangError.
 ExprPtr parse_expression(const std::vector<Token>& tokens, const std::vector<std::string>& files);

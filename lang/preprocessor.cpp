@@ -1,9 +1,12 @@
 #include "lang/preprocessor.h"
 
+#include <algorithm>
 #include <map>
 #include <set>
 
 #include "host/ascii.h"
+#include "lang/pp_rules.h"
+#include "lang/source_text.h"
 
 namespace dosgfx::lang {
 
@@ -14,6 +17,7 @@ namespace {
 constexpr size_t max_expansion_depth = 64;
 constexpr size_t max_output_tokens = size_t{1} << 22;
 constexpr size_t max_include_depth = 16;
+constexpr size_t max_statement_tokens = size_t{1} << 20;
 
 struct Macro {
     bool function_like = false;
@@ -21,12 +25,62 @@ struct Macro {
     std::vector<Token> body;
 };
 
+// A #command's or #translate's rules, the later first, found by their
+// first word (its first four letters: an abbreviation finds it too).
+class RuleTable {
+public:
+    void add(Rule rule)
+    {
+        std::string k = key_of_pattern(rule);
+        index_[k].push_back(rules_.size());
+        rules_.push_back(std::move(rule));
+    }
+
+    // The rules that may match at `t`, the last defined first.
+    void candidates(const Token& t, std::vector<size_t>& out) const
+    {
+        out.clear();
+        if (auto it = index_.find(key(t)); it != index_.end())
+            out.insert(out.end(), it->second.begin(), it->second.end());
+        if (auto it = index_.find(std::string()); it != index_.end())
+            out.insert(out.end(), it->second.begin(), it->second.end());
+        std::sort(out.begin(), out.end(), std::greater<>());
+    }
+
+    const Rule& operator[](size_t i) const { return rules_[i]; }
+    bool empty() const { return rules_.empty(); }
+
+private:
+    static std::string key(const Token& t)
+    {
+        if (t.kind == TokenKind::name)
+            return ascii_upper(t.text.substr(0, 4));
+        return std::to_string(static_cast<int>(t.kind)) + t.text;
+    }
+    static std::string key_of_pattern(const Rule& r)
+    {
+        const RuleItem& first = r.match.front();
+        return first.kind == RuleItem::Kind::token ? key(first.token) : std::string();
+    }
+
+    std::vector<Rule> rules_;
+    std::map<std::string, std::vector<size_t>> index_;
+};
+
+struct Rules {
+    RuleTable commands;
+    RuleTable translates;
+};
+
 class Preprocessor {
 public:
-    Preprocessor(std::vector<std::string>& files, const HeaderReader& read_header)
-        : files_(files), read_header_(read_header)
+    Preprocessor(std::vector<std::string>& files, const PreprocessOptions& options)
+        : files_(files), options_(options)
     {
     }
+
+    void use_rules(const Rules& rules) { rules_ = rules; }
+    const Rules& rules() const { return rules_; }
 
     void run(const std::vector<Token>& tokens, size_t depth)
     {
@@ -46,11 +100,15 @@ public:
             const Token& t = tokens[i];
             if (t.kind == TokenKind::end)
                 break;
+            size_t line_end = i + 1;
+            while (line_end < tokens.size() && tokens[line_end].kind != TokenKind::newline &&
+                   tokens[line_end].kind != TokenKind::end)
+                ++line_end;
+            if (t.kind == TokenKind::newline) {
+                ++i;
+                continue;
+            }
             if (t.kind == TokenKind::directive) {
-                size_t line_end = i + 1;
-                while (line_end < tokens.size() && tokens[line_end].kind != TokenKind::newline &&
-                       tokens[line_end].kind != TokenKind::end)
-                    ++line_end;
                 std::vector<Token> args(tokens.begin() + static_cast<long>(i + 1), tokens.begin() + static_cast<long>(line_end));
                 const std::string& name = t.text;
                 if (name == "ifdef" || name == "ifndef") {
@@ -79,11 +137,18 @@ public:
                 } else if (name == "include") {
                     include(t, args, depth);
                 } else if (name == "error") {
-                    std::string text;
-                    for (const Token& a : args)
-                        text += (text.empty() ? "" : " ") + a.text;
-                    fail(t, "#error " + text);
-                } else if (name == "stdout" || name == "pragma") {
+                    fail(t, "#error " + raw(args));
+                } else if (name == "stdout") {
+                    if (options_.write_stdout)
+                        options_.write_stdout(raw(args));
+                } else if (name == "command" || name == "xcommand" || name == "translate" || name == "xtranslate" ||
+                           name == "ycommand" || name == "ytranslate") {
+                    bool command = name.ends_with("command");
+                    bool abbreviate = name == "command" || name == "translate";
+                    Rule rule = parse_rule(raw(args), command, abbreviate, t.pos,
+                                           [&](const std::string& message) { fail(t, "#" + name + ": " + message); });
+                    (command ? rules_.commands : rules_.translates).add(std::move(rule));
+                } else if (name == "pragma") {
                     // Nothing to do.
                 } else {
                     fail(t, "the directive #" + name + " is not supported");
@@ -91,11 +156,11 @@ public:
                 i = line_end;
                 continue;
             }
-            if (!active()) {
-                ++i;
-                continue;
+            if (active()) {
+                std::vector<Token> statement(tokens.begin() + static_cast<long>(i), tokens.begin() + static_cast<long>(line_end));
+                process(std::move(statement), tokens[line_end < tokens.size() ? line_end : tokens.size() - 1].pos, 0);
             }
-            i = emit(tokens, i, 0, {});
+            i = line_end;
         }
         if (!conds.empty()) {
             Token at;
@@ -107,10 +172,122 @@ public:
     std::vector<Token> take() { return std::move(out_); }
 
 private:
-    [[noreturn]] void fail(const Token& t, const std::string& message)
+    [[noreturn]] void fail(const Token& t, const std::string& message) const { fail(t.pos, message); }
+    [[noreturn]] void fail(SourcePos pos, const std::string& message) const
     {
-        const std::string& file = t.pos.file < static_cast<int>(files_.size()) ? files_[static_cast<size_t>(t.pos.file)] : files_.front();
-        throw LangError(file, t.pos.line, t.pos.column, "syntax error: " + message);
+        const std::string& file = pos.file >= 0 && pos.file < static_cast<int>(files_.size())
+                                      ? files_[static_cast<size_t>(pos.file)]
+                                      : files_.front();
+        throw LangError(file, pos.line, pos.column, "syntax error: " + message);
+    }
+
+    static std::string raw(const std::vector<Token>& args)
+    {
+        std::string text = args.empty() ? std::string() : args[0].text;
+        while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
+            text.pop_back();
+        return text;
+    }
+
+    // Counts work; past the bound the preprocessing stops with an error at
+    // the place being worked on, naming what passed it.
+    void charge(uint64_t steps, SourcePos at, const std::string& what)
+    {
+        steps_ += steps;
+        if (steps_ > max_preprocess_steps)
+            fail(at, "preprocessing passes its limit of " + std::to_string(max_preprocess_steps) +
+                         " steps of expansion and matching (macros and rules that expand without end?); " + what +
+                         " passed it");
+    }
+
+    // One statement: #defines, #translates and a #command until none
+    // applies; a command's result may be several statements.
+    void process(std::vector<Token> statement, SourcePos end_pos, int depth)
+    {
+        if (statement.empty())
+            return;
+        SourcePos at = statement.front().pos;
+        if (depth > 256)
+            fail(at, "a command's result is a command again, more than 256 times over");
+        std::vector<size_t> candidates;
+        Match match;
+        while (true) {
+            if (!macros_.empty())
+                statement = expand_defines(statement);
+            if (statement.empty())
+                return;
+            if (translate(statement, candidates, match))
+                continue;
+            if (!rules_.commands.empty()) {
+                rules_.commands.candidates(statement.front(), candidates);
+                bool done = false;
+                for (size_t r : candidates) {
+                    const Rule& rule = rules_.commands[r];
+                    uint64_t steps = 0;
+                    bool ok = match_rule(rule, statement, 0, statement.size(), match, steps);
+                    charge(steps + 1, at, "the #command for " + spell(statement, 0, 1));
+                    if (!ok)
+                        continue;
+                    std::vector<Token> result = build_result(rule, match, at);
+                    charge(result.size() + 1, at, "the #command for " + spell(statement, 0, 1));
+                    if (!result.empty())
+                        result.front().spaced = statement.front().spaced;
+                    // Each statement of the result on its own.
+                    std::vector<Token> part;
+                    for (Token& t : result) {
+                        if (t.kind == TokenKind::newline) {
+                            process(std::move(part), end_pos, depth + 1);
+                            part.clear();
+                        } else {
+                            part.push_back(std::move(t));
+                        }
+                    }
+                    process(std::move(part), end_pos, depth + 1);
+                    done = true;
+                    break;
+                }
+                if (done)
+                    return;
+            }
+            break;
+        }
+        for (Token& t : statement)
+            push(std::move(t));
+        Token nl;
+        nl.kind = TokenKind::newline;
+        nl.pos = end_pos;
+        push(std::move(nl));
+    }
+
+    // The first #translate that matches anywhere in the statement, applied.
+    bool translate(std::vector<Token>& statement, std::vector<size_t>& candidates, Match& match)
+    {
+        if (rules_.translates.empty())
+            return false;
+        for (size_t i = 0; i < statement.size(); ++i) {
+            rules_.translates.candidates(statement[i], candidates);
+            for (size_t r : candidates) {
+                const Rule& rule = rules_.translates[r];
+                uint64_t steps = 0;
+                bool ok = match_rule(rule, statement, i, statement.size(), match, steps);
+                charge(steps + 1, statement[i].pos, "the #translate for " + spell(statement, i, i + 1));
+                if (!ok || match.end == i)
+                    continue;
+                std::vector<Token> result = build_result(rule, match, statement[i].pos);
+                charge(result.size() + 1, statement[i].pos, "the #translate for " + spell(statement, i, i + 1));
+                if (!result.empty())
+                    result.front().spaced = statement[i].spaced;
+                std::vector<Token> out(statement.begin(), statement.begin() + static_cast<long>(i));
+                out.insert(out.end(), result.begin(), result.end());
+                out.insert(out.end(), statement.begin() + static_cast<long>(match.end), statement.end());
+                if (out.size() > max_statement_tokens)
+                    fail(statement[i].pos, "a statement grows past " + std::to_string(max_statement_tokens) +
+                                               " tokens when its #translate rules are applied");
+                statement = std::move(out);
+                return true;
+            }
+        }
+        return false;
     }
 
     void define(const Token& t, const std::vector<Token>& args)
@@ -143,72 +320,97 @@ private:
         if (args.empty() || args[0].kind != TokenKind::string)
             fail(t, "#include needs a file name");
         if (depth >= max_include_depth)
-            fail(t, "#include nested too deeply");
+            fail(t, "#include nested too deeply: more than " + std::to_string(max_include_depth) + " headers deep");
         const std::string& name = args[0].text;
         const std::string& from = files_[static_cast<size_t>(t.pos.file)];
         std::optional<std::string> text;
-        if (read_header_)
-            text = read_header_(name, from);
+        if (options_.read_header)
+            text = options_.read_header(name, from);
         if (!text) {
             const char* builtin = standard_header(name);
             if (builtin == nullptr)
                 fail(args[0], "cannot open the header " + name);
             text = builtin;
         }
+        included_lines_ += static_cast<uint64_t>(std::count(text->begin(), text->end(), '\n')) + 1;
+        if (included_lines_ > max_included_lines)
+            fail(t, "the included headers pass the limit of " + std::to_string(max_included_lines) +
+                        " lines in all (headers included again and again?); including " + name + " passed it");
         int file = static_cast<int>(files_.size());
         files_.push_back(name);
-        std::vector<Token> tokens = lex(*text, file, name);
+        std::string decoded = source_to_cp437(*text, SourceEncoding::guess, name);
+        std::vector<Token> tokens = lex(decoded, file, name);
         run(tokens, depth + 1);
     }
 
     void push(Token t)
     {
         if (out_.size() >= max_output_tokens)
-            fail(t, "the program grows too large when its macros are expanded");
+            fail(t, "the program passes " + std::to_string(max_output_tokens) + " tokens when its macros and commands are expanded");
         if (t.kind == TokenKind::newline && (out_.empty() || out_.back().kind == TokenKind::newline))
             return;
         out_.push_back(std::move(t));
     }
 
-    // Emits tokens[i] (expanding a macro there) and returns the index of the
-    // next token to look at. `at` is the place a macro's expansion takes.
+    std::vector<Token> expand_defines(const std::vector<Token>& in)
+    {
+        std::vector<Token> out;
+        out.reserve(in.size());
+        for (size_t i = 0; i < in.size();)
+            i = emit(in, i, 0, {}, out);
+        return out;
+    }
+
+    // Emits tokens[i] (expanding a macro there) into `out` and returns the
+    // index of the next token to look at. `at` is the place a macro's
+    // expansion takes.
     size_t emit(const std::vector<Token>& tokens, size_t i, size_t depth, const std::set<std::string>& expanding,
-                const SourcePos* at = nullptr)
+                std::vector<Token>& out, const SourcePos* at = nullptr)
     {
         const Token& t = tokens[i];
-        if (t.kind != TokenKind::name || expanding.contains(t.text)) {
+        auto copy_out = [&](bool painted) {
             Token copy = t;
             if (at != nullptr)
                 copy.pos = *at;
-            push(std::move(copy));
+            copy.painted = copy.painted || painted;
+            out.push_back(std::move(copy));
+            if (out.size() > max_statement_tokens)
+                fail(t, "a statement grows past " + std::to_string(max_statement_tokens) +
+                            " tokens when its macros are expanded");
+        };
+        if (t.kind != TokenKind::name || t.painted) {
+            copy_out(false);
+            return i + 1;
+        }
+        if (expanding.contains(t.text)) {
+            copy_out(true);
             return i + 1;
         }
         auto it = macros_.find(t.text);
         if (it == macros_.end()) {
-            Token copy = t;
-            if (at != nullptr)
-                copy.pos = *at;
-            push(std::move(copy));
+            copy_out(false);
             return i + 1;
         }
         if (depth >= max_expansion_depth)
-            fail(t, "macro " + t.text + " expands too deeply");
+            fail(t, "macro " + t.text + " expands too deeply: more than " + std::to_string(max_expansion_depth) +
+                        " macros within each other");
+        charge(1, t.pos, "macro " + t.text);
         const Macro& m = it->second;
         SourcePos pos = at != nullptr ? *at : t.pos;
         std::set<std::string> inner = expanding;
         inner.insert(t.text);
         if (!m.function_like) {
             std::vector<Token> body = m.body;
+            if (!body.empty())
+                body.front().spaced = t.spaced;
             for (size_t k = 0; k < body.size();)
-                k = emit(body, k, depth + 1, inner, &pos);
+                k = emit(body, k, depth + 1, inner, out, &pos);
             return i + 1;
         }
         // A function-like macro without arguments is a plain name.
         size_t k = i + 1;
         if (k >= tokens.size() || tokens[k].kind != TokenKind::op || tokens[k].text != "(") {
-            Token copy = t;
-            copy.pos = pos;
-            push(std::move(copy));
+            copy_out(false);
             return i + 1;
         }
         std::vector<std::vector<Token>> args(1);
@@ -247,26 +449,48 @@ private:
             } else {
                 body.push_back(b);
             }
-            if (body.size() > max_output_tokens)
-                fail(t, "the program grows too large when its macros are expanded");
+            if (body.size() > max_statement_tokens)
+                fail(t, "a statement grows past " + std::to_string(max_statement_tokens) +
+                            " tokens when its macros are expanded");
         }
+        if (!body.empty())
+            body.front().spaced = t.spaced;
         for (size_t b = 0; b < body.size();)
-            b = emit(body, b, depth + 1, inner, &pos);
+            b = emit(body, b, depth + 1, inner, out, &pos);
         return k + 1;
     }
 
     std::vector<std::string>& files_;
-    const HeaderReader& read_header_;
+    const PreprocessOptions& options_;
     std::map<std::string, Macro> macros_;
+    Rules rules_;
     std::vector<Token> out_;
+    uint64_t steps_ = 0;
+    uint64_t included_lines_ = 0;
 };
+
+// The rules of std.ch, read once.
+const Rules& standard_rules()
+{
+    static const Rules rules = [] {
+        std::vector<std::string> files = {"std.ch"};
+        PreprocessOptions options;
+        options.standard_commands = false;
+        Preprocessor p(files, options);
+        p.run(lex(standard_header("std.ch"), 0, files[0]), 0);
+        return p.rules();
+    }();
+    return rules;
+}
 
 }  // namespace
 
 std::vector<Token> preprocess(const std::vector<Token>& tokens, std::vector<std::string>& files,
-                              const HeaderReader& read_header)
+                              const PreprocessOptions& options)
 {
-    Preprocessor p(files, read_header);
+    Preprocessor p(files, options);
+    if (options.standard_commands)
+        p.use_rules(standard_rules());
     p.run(tokens, 0);
     std::vector<Token> out = p.take();
     Token end;
@@ -280,6 +504,33 @@ std::vector<Token> preprocess(const std::vector<Token>& tokens, std::vector<std:
     }
     out.push_back(end);
     return out;
+}
+
+std::vector<Token> preprocess(const std::vector<Token>& tokens, std::vector<std::string>& files,
+                              const HeaderReader& read_header)
+{
+    PreprocessOptions options;
+    options.read_header = read_header;
+    return preprocess(tokens, files, options);
+}
+
+std::string preprocessed_text(const std::vector<Token>& tokens)
+{
+    std::string text;
+    size_t start = 0;
+    for (size_t i = 0; i <= tokens.size(); ++i) {
+        if (i == tokens.size() || tokens[i].kind == TokenKind::newline || tokens[i].kind == TokenKind::end) {
+            if (i > start) {
+                std::string line = spell(tokens, start, i);
+                text += line;
+                text += '\n';
+            }
+            start = i + 1;
+            if (i < tokens.size() && tokens[i].kind == TokenKind::end)
+                break;
+        }
+    }
+    return text;
 }
 
 }  // namespace dosgfx::lang

@@ -13,6 +13,7 @@
 #include "host/value.h"
 #include "lang/diagnostics.h"
 #include "lang/preprocessor.h"
+#include "lang/source_text.h"
 
 namespace dosgfx::lang {
 
@@ -37,6 +38,9 @@ struct SourceFile {
     // defines too is the program's (a program's own MESSAGE() replaces the
     // library's, as the linker would take the program's first).
     bool library = false;
+    // How the text is read: code page 437, UTF-8 mapped to it, or a guess
+    // (source_text.h).
+    SourceEncoding encoding = SourceEncoding::guess;
 };
 
 // How a run begins, after the STATIC initialisers and the INIT procedures.
@@ -80,6 +84,17 @@ private:
     Program();
     std::unique_ptr<Machine> machine_;
 };
+
+// The file as its preprocessing makes it, a statement a line (`run
+// --preprocess`); #stdout's lines go to `write_stdout`. Raises LangError.
+std::string preprocessed_source(const SourceFile& file, const HeaderReader& read_header = {},
+                                const std::function<void(const std::string&)>& write_stdout = {});
+
+// Compiles the program without running it: every error of every file (each
+// file's faulty statements, each one), then those of the program as a whole.
+// Empty when the program is sound.
+std::vector<LangError> check_program(const std::vector<SourceFile>& files, Functions& functions,
+                                     const HeaderReader& read_header = {});
 
 // Frees the rings of arrays and blocks a finished program leaves (see
 // release_value_cycles); call when no program runs any more.

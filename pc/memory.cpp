@@ -36,7 +36,7 @@ Memory::Kind Memory::plain_kind(uint32_t address)
     return Kind::open_bus;
 }
 
-Memory::Memory() : bytes_(address_space_size, 0)
+Memory::Memory() : bytes_(address_space_size)
 {
     for (uint32_t page = 0; page < page_count; ++page) {
         page_kind_[page] = plain_kind(page << page_shift);
@@ -90,7 +90,7 @@ void Memory::unmap(uint32_t base)
 void Memory::set_a20(bool on)
 {
     if (on && extended_.empty())
-        extended_.assign(extended_end - extended_base, 0);
+        extended_.reset(extended_end - extended_base);
     a20_ = on;
 }
 

@@ -20,6 +20,8 @@
 #include <span>
 #include <vector>
 
+#include "pc/zeroed_buffer.h"
+
 namespace pc {
 
 inline constexpr uint32_t address_space_size = 0x100000;
@@ -122,8 +124,8 @@ private:
     template <typename Extended, typename Below>
     size_t split_extended(uint32_t address, size_t count, Extended&& extended, Below&& below);
 
-    std::vector<uint8_t> bytes_;
-    std::vector<uint8_t> extended_;
+    ZeroedBuffer bytes_;
+    ZeroedBuffer extended_;
     bool a20_ = false;
     Kind page_kind_[page_count];
     uint8_t page_route_[page_count];

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "host/ascii.h"
 #include "rtl/builtins_support.h"
 
 namespace dosgfx {
@@ -61,6 +62,21 @@ Value eval(BuiltinContext&, const Args& args)
 
 // SET(n [, v]): gives the setting's value and, with v, changes it. Settings
 // the host does not keep give NIL and ignore v.
+// A logical setting's new value: a logical, or "ON" / "OFF" as the SET
+// commands give it.
+bool on_off_arg(const Args& args, int n)
+{
+    const Value& v = args[static_cast<size_t>(n - 1)];
+    if (v.is_string()) {
+        std::string text = ascii_upper(v.as_string());
+        if (text == "ON")
+            return true;
+        if (text == "OFF")
+            return false;
+    }
+    return logical_arg(args, n);
+}
+
 Value set(BuiltinContext& context, const Args& args)
 {
     int n = int_arg(args, 1);
@@ -69,7 +85,7 @@ Value set(BuiltinContext& context, const Args& args)
     case set_number::exact: {
         bool old = context.state.exact;
         if (change)
-            context.state.exact = logical_arg(args, 2);
+            context.state.exact = on_off_arg(args, 2);
         return Value::logical(old);
     }
     case set_number::epoch: {

@@ -1,26 +1,40 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that the build, the tests, the benchmarks and
-# the demo need. Idempotent: quiet and quick when everything is there.
-#   scripts/install-deps.sh            what `make test` and `make demo` need
-#   scripts/install-deps.sh --tools    that, and what the measuring scripts
-#                                      need besides (scripts/window-idle-cpu.sh)
+# Installs the Debian packages dosgfx needs. Idempotent: quiet and quick when
+# everything is there.
+#   scripts/install-deps.sh program   what the program needs (`make demo`)
+#   scripts/install-deps.sh all       that, and the test and benchmark tools
+#                                     (`make test`; the default)
+#   scripts/install-deps.sh --tools   all, and what the measuring scripts need
+#                                     besides (scripts/window-idle-cpu.sh)
 set -euo pipefail
 
-packages=(
+kind=${1:-all}
+case $kind in
+program | all | --tools) ;;
+*)
+    echo "usage: scripts/install-deps.sh [program|all|--tools]" >&2
+    exit 2
+    ;;
+esac
+
+program=(
     build-essential cmake pkg-config
-    libgtest-dev libgmock-dev libbenchmark-dev
     libpng-dev zlib1g-dev
-    libgif-dev          # the independent GIF decoder the tests compare against
-    libstb-dev          # stb_image, a peer in the GIF benchmark
-    libavcodec-dev libavutil-dev  # ffmpeg's flic decoder, the peer in the FLI benchmark
-    liblua5.4-dev       # Lua, the peer in the sorting and language benchmarks
     libsdl2-dev         # the window and the speaker's sound
     console-data        # the console fonts loaded into the video ROM
+)
+testing=(
+    libgtest-dev libgmock-dev libbenchmark-dev
+    libgif-dev          # the independent GIF decoder the tests compare against
+    python3-pil imagemagick  # the tests' animated GIF fixtures and their composited frames
+    libstb-dev          # stb_image, a peer in the GIF benchmark
+    libavcodec-dev libavutil-dev  # ffmpeg's flic decoder, the peer in the FLI benchmark
+    liblua5.4-dev lua5.4  # Lua, the peer in the sorting, language and start-up benchmarks
     clang               # libFuzzer and sanitizers (runtime package below)
 )
 # No test needs a display: the tests run the program headless (no DISPLAY).
 tools=(
-    xvfb time           # a private display and the CPU time of a run under it
+    xvfb time hyperfine # a private display, the CPU time of a run under it, whole-run timings
 )
 
 sudo=""
@@ -44,8 +58,10 @@ install() {
     $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 }
 
-install "${packages[@]}"
-if [ "${1:-}" = --tools ]; then
+install "${program[@]}"
+[ "$kind" = program ] && exit 0
+install "${testing[@]}"
+if [ "$kind" = --tools ]; then
     install "${tools[@]}"
 fi
 

@@ -137,6 +137,7 @@ void VideoBios::State::program_registers(const VideoModeParams& p)
         crtc_w(Crtc::ext_bank, 0);
         crtc_w(Crtc::ext_start_high, 0);
         crtc_w(Crtc::ext_clock, p.ext_clock);
+        crtc_w(Crtc::ext_vertical_overflow, p.ext_vertical_overflow);
     }
     for (uint8_t i = 0; i < p.graphics.size(); ++i)
         gc_w(i, p.graphics[i]);

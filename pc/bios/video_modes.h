@@ -36,6 +36,7 @@ struct VideoModeParams {
     std::array<uint8_t, 20> attribute;  // 00h-13h
     uint8_t ext_mode;   // CRTC 30h
     uint8_t ext_clock;  // CRTC 34h
+    uint8_t ext_vertical_overflow;  // CRTC 35h
 
     bool is_text() const { return kind == ModeKind::text; }
     bool is_cga() const { return kind == ModeKind::cga4 || kind == ModeKind::cga2; }

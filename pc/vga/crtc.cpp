@@ -24,7 +24,11 @@
 //   30h  bit 0: packed 8-bit pixels, linear in the 2 MB of video memory
 //   31h  bits 0-4: the 64 KB bank the window at A0000h shows
 //   33h  bits 0-2: start address bits 16-18
-//   34h  bits 0-1: extended dot clock 40 / 65 / 36 / 45 MHz (misc output clock 3)
+//   34h  bits 0-2: extended dot clock 40 / 65 / 36 / 45 / 108 MHz (misc output
+//        clock 3; 5-7 read as 108 MHz too)
+//   35h  vertical overflow: bit 10 of the vertical total (bit 0), display end
+//        (bit 1), blank start (bit 2) and retrace start (bit 4), for modes of
+//        more than 1024 lines
 // Other indices read 00h and ignore writes.
 //
 // Reset: all 00h, CRTC at 3D4h. The BIOS programs every timing register.
@@ -70,7 +74,8 @@ bool Crtc::is_implemented(uint8_t index) const
         return true;
     if (!extensions_)
         return false;
-    return index == ext_mode || index == ext_bank || index == ext_start_high || index == ext_clock;
+    return index == ext_mode || index == ext_bank || index == ext_start_high || index == ext_clock ||
+           index == ext_vertical_overflow;
 }
 
 uint8_t Crtc::reg(uint8_t index) const
@@ -97,7 +102,8 @@ void Crtc::data_w(uint8_t value)
     case ext_mode: value &= 0x01; break;
     case ext_bank: value &= 0x1F; break;
     case ext_start_high: value &= 0x07; break;
-    case ext_clock: value &= 0x03; break;
+    case ext_clock: value &= 0x07; break;
+    case ext_vertical_overflow: value &= 0x17; break;
     default: break;
     }
     if (regs_[index] == value)

@@ -44,7 +44,8 @@ public:
         ext_mode = 0x30,        // bit 0: packed 8-bit pixels in linear video memory
         ext_bank = 0x31,        // bits 0-4: 64 KB bank seen in the window at A0000h
         ext_start_high = 0x33,  // bits 0-2: start address bits 16-18
-        ext_clock = 0x34,       // bits 0-1: dot clock when misc output selects the extended clock
+        ext_clock = 0x34,       // bits 0-2: dot clock when misc output selects the extended clock
+        ext_vertical_overflow = 0x35,  // bit 10 of vertical total (0), display end (1), blank start (2), retrace start (4)
     };
     static constexpr unsigned standard_count = 0x19;
     static constexpr unsigned register_space = 0x40;

@@ -2,15 +2,16 @@
 // them, so a mode's refresh rate is whatever its BIOS table makes it: 70 Hz for
 // the 400-line modes (449 lines at 25.175/28.322 MHz), 59.94 Hz for 480 lines
 // (525 lines at 25.175 MHz), about 60 Hz for the extended 800x600 and 1024x768
-// modes (40 MHz x 1056 x 628, 65 MHz x 1344 x 806).
+// modes (40 MHz x 1056 x 628, 65 MHz x 1344 x 806, 108 MHz x 1688 x 1066).
 //
 // Where each value comes from
 //   dot clock         misc output bits 2-3: 25.175 MHz, 28.322 MHz, or the
 //                     extended clock in CRTC 34h (SVGA adapter only)
 //   character clock   sequencer 01h: 8 or 9 dots, doubled by the dot clock divider
 //   line              (CRTC 00h + 5) characters, displayed (01h + 1)
-//   frame             vertical total (06h, 07h bits 0/5) + 2 lines, displayed
-//                     vertical display end (12h, 07h bits 1/6) + 1
+//   frame             vertical total (06h, 07h bits 0/5, 35h bit 0) + 2 lines,
+//                     displayed vertical display end (12h, 07h bits 1/6, 35h
+//                     bit 1) + 1
 //   vertical sync     from vertical retrace start (10h, 07h bits 2/7) to the next
 //                     line whose low 4 bits equal 11h bits 0-3
 //   input status 1    bit 3 during the sync pulse; bit 0 whenever the beam is
@@ -38,7 +39,8 @@ namespace {
 // The card's crystals, in Hz.
 constexpr uint32_t clock_25mhz = 25'175'000;
 constexpr uint32_t clock_28mhz = 28'322'000;
-constexpr uint32_t extended_clocks_hz[4] = {40'000'000, 65'000'000, 36'000'000, 44'900'000};
+constexpr uint32_t extended_clocks_hz[8] = {40'000'000,  65'000'000,  36'000'000,  44'900'000,
+                                            108'000'000, 108'000'000, 108'000'000, 108'000'000};
 
 // Dots since the origin, without overflow for any 64-bit cycle count.
 uint64_t dots_after(uint64_t cycles, uint32_t clock_hz)
@@ -68,7 +70,7 @@ void DisplayTiming::compute() const
     switch ((misc_output_ >> 2) & 0x03) {
     case 0: g.dot_clock_hz = clock_25mhz; break;
     case 1: g.dot_clock_hz = clock_28mhz; break;
-    default: g.dot_clock_hz = extensions_ ? extended_clocks_hz[crtc_.reg(Crtc::ext_clock) & 0x03] : clock_25mhz; break;
+    default: g.dot_clock_hz = extensions_ ? extended_clocks_hz[crtc_.reg(Crtc::ext_clock) & 0x07] : clock_25mhz; break;
     }
     uint8_t clocking = sequencer_.reg(Sequencer::clocking_mode);
     g.char_width = Sequencer::EightDotChars::test(clocking) ? 8 : 9;
@@ -76,10 +78,14 @@ void DisplayTiming::compute() const
     g.h_total_dots = (crtc(Crtc::horizontal_total) + 5) * g.dots_per_char;
     g.h_display_dots = std::min(g.h_total_dots, (crtc(Crtc::horizontal_display_end) + 1) * g.dots_per_char);
 
-    g.v_total = (crtc(Crtc::vertical_total) | ((overflow & 0x01) << 8) | ((overflow & 0x20) << 4)) + 2;
+    // Bit 10 of the vertical counts, on the SVGA adapter (CRTC 35h).
+    const unsigned high = extensions_ ? crtc(Crtc::ext_vertical_overflow) : 0;
+    g.v_total = (crtc(Crtc::vertical_total) | ((overflow & 0x01) << 8) | ((overflow & 0x20) << 4) |
+                 ((high & 0x01) << 10)) + 2;
     g.v_display = std::min(g.v_total, (crtc(Crtc::vertical_display_end) | ((overflow & 0x02) << 7) |
-                                       ((overflow & 0x40) << 3)) + 1);
-    g.v_retrace_start = crtc(Crtc::vertical_retrace_start) | ((overflow & 0x04) << 6) | ((overflow & 0x80) << 2);
+                                       ((overflow & 0x40) << 3) | ((high & 0x02) << 9)) + 1);
+    g.v_retrace_start = crtc(Crtc::vertical_retrace_start) | ((overflow & 0x04) << 6) | ((overflow & 0x80) << 2) |
+                        ((high & 0x10) << 6);
     unsigned pulse = (crtc(Crtc::vertical_retrace_end) - g.v_retrace_start) & 0x0F;
     g.v_retrace_end = g.v_retrace_start + (pulse == 0 ? 16 : pulse);
 

@@ -37,7 +37,8 @@ bool is_timing_register(uint8_t index)
 {
     return index <= Crtc::overflow || index == Crtc::max_scan_line ||
            (index >= Crtc::vertical_retrace_start && index <= Crtc::vertical_display_end) ||
-           index == Crtc::vertical_blank_start || index == Crtc::vertical_blank_end || index == Crtc::ext_clock;
+           index == Crtc::vertical_blank_start || index == Crtc::vertical_blank_end || index == Crtc::ext_clock ||
+           index == Crtc::ext_vertical_overflow;
 }
 }  // namespace
 

@@ -143,7 +143,7 @@ VgaMemory::Route route_of(bool packed, uint8_t memory_mode)
 
 VgaMemory::VgaMemory(uint32_t size, const Sequencer& sequencer, const GraphicsController& graphics, const Crtc& crtc,
                      bool extensions)
-    : vram_(size, 0), mask_(size - 1), sequencer_(sequencer), graphics_(graphics), crtc_(crtc), extensions_(extensions)
+    : vram_(size), mask_(size - 1), sequencer_(sequencer), graphics_(graphics), crtc_(crtc), extensions_(extensions)
 {
     reroute();
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "pc/memory.h"
+#include "pc/zeroed_buffer.h"
 
 namespace pc {
 
@@ -56,10 +57,15 @@ public:
         vram_[((offset & (plane_size - 1)) << 2) | (plane & 3)] = value;
     }
     const uint8_t* data() const { return vram_.data(); }
+    // Nothing to do when nothing was written since it was last clear (a PC
+    // sets a mode or two as it boots, each clearing all 2 MB).
     void clear()
     {
+        if (writes_ == clear_at_writes_)
+            return;
         ++writes_;
         std::fill(vram_.begin(), vram_.end(), uint8_t{0});
+        clear_at_writes_ = writes_;
     }
     // How many writes reached video memory so far, by any way: a display
     // that saw the same count last time has nothing new to show from here.
@@ -96,7 +102,7 @@ private:
     template <typename Inside, typename Outside>
     void clip(uint32_t offset, size_t count, Inside&& inside, Outside&& outside);
 
-    std::vector<uint8_t> vram_;
+    ZeroedBuffer vram_;
     uint32_t mask_;
     const Sequencer& sequencer_;
     const GraphicsController& graphics_;
@@ -110,6 +116,7 @@ private:
     uint32_t bank_base_ = 0;
     uint8_t map_mask_ = 0x0F;
     uint64_t writes_ = 0;
+    uint64_t clear_at_writes_ = 0;  // the count when it was all zeros
 };
 
 }  // namespace pc

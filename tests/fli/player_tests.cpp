@@ -248,8 +248,9 @@ TEST(FliPlayer, BadStructureEndsWithFalse)
     two.frames = 2;
     Header bad_magic = fli1;
     bad_magic.magic = 0xAF13;
-    Bytes chunk_past_frame = good;
-    chunk_past_frame.resize(chunk_past_frame.size() - 10);
+    // The good frame less its last ten bytes (copied, not resized: GCC 12 at
+    // -O3 takes a shrinking resize for a fill of a huge size and warns).
+    Bytes chunk_past_frame(good.begin(), good.end() - 10);
     chunk_past_frame = with_size(chunk_past_frame, static_cast<uint32_t>(chunk_past_frame.size()));
     const Bytes two_chunks_counted = [&] {
         Bytes f = frame({chunk(13, {})});

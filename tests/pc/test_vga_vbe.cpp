@@ -78,7 +78,7 @@ TEST(Vbe, ControllerInformationWithoutSignatureIs256Bytes)
             break;
         modes.push_back(m);
     }
-    EXPECT_EQ(modes, (std::vector<uint16_t>{0x100, 0x101, 0x103, 0x105}));
+    EXPECT_EQ(modes, (std::vector<uint16_t>{0x100, 0x101, 0x103, 0x105, 0x107}));
     for (uint32_t i = 0x14; i < 0x100; ++i)
         ASSERT_EQ(pc.memory.read8(buffer + i), 0) << i;
 }

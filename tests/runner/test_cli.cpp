@@ -66,21 +66,20 @@ TEST_F(Cli, ErrorsGiveFileLineColumnAndExitOne)
         std::string program;
         std::string error;
     };
-    std::string long_sum = "? 1";
-    for (int i = 0; i < 50000; ++i)
-        long_sum += "+1";
+    std::string deep_index = "a := {1}\n? a";
+    for (int i = 0; i < 1001; ++i)
+        deep_index += "[1]";
     const Case cases[] = {
         {"? 1 +", "-e:1:6: syntax error: expected a value, found end of the statement"},
         {"? 1\n? (2", "-e:2:5: syntax error: expected ')', found end of the statement"},
         {"? NOSUCH(1)", "-e:1:3: unknown function NOSUCH"},
-        {"x := 1\n? 1 / (x - 1)", "-e:2:5: division by zero\n  called from MAIN line 2"},
         {"? 'a' + 1", "-e:1:7: type mismatch: character + numeric\n  called from MAIN line 1"},
         {"? undefinedvar", "-e:1:3: undefined variable UNDEFINEDVAR\n  called from MAIN line 1"},
         // A host error: the parameter cannot be lent in conventional memory.
         {"s := REPLICATE('x', 60000)\ns := s + s + s + s + s + s + s + s + s + s + s\n? PAL8TO6(s)",
          "-e:3:3: PAL8TO6: memory exhausted (660001 bytes wanted)\n  called from MAIN line 3"},
-        // The 1000th '+' would make the tree deeper than the compiler goes.
-        {long_sum, "-e:1:2002: syntax error: expression too long: more than 1000 operations deep"},
+        // The 1001st element of an element is deeper than the compiler goes.
+        {deep_index, "-e:2:3001: syntax error: expression too deep: more than 1000 operations inside each other"},
     };
     for (const Case& c : cases) {
         Result r = run_dosgfx({"run", "--headless", "-e", c.program});
@@ -91,10 +90,10 @@ TEST_F(Cli, ErrorsGiveFileLineColumnAndExitOne)
 
 TEST_F(Cli, StatementsBeforeAnErrorHaveRun)
 {
-    Result r = run_dosgfx({"run", "-e", "? 'first'\n? 1 / 0\n? 'never'"});
+    Result r = run_dosgfx({"run", "-e", "? 'first'\n? 1 + 'a'\n? 'never'"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(lines_of(r.out), std::vector<std::string>{"first"});
-    EXPECT_EQ(r.err, "-e:2:5: division by zero\n  called from MAIN line 2\n");
+    EXPECT_EQ(r.err, "-e:2:5: type mismatch: numeric + character\n  called from MAIN line 2\n");
 }
 
 TEST_F(Cli, ProgramFile)
@@ -127,7 +126,7 @@ TEST_F(Cli, MissingProgramFile)
     TempFolder dir;
     Result r = run_dosgfx({"run", "nothere.prg"}, dir.path());
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("cannot read nothere.prg"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("nothere.prg: no such file"), std::string::npos) << r.err;
 }
 
 TEST_F(Cli, ScriptedKeysReachInkey)
@@ -331,7 +330,10 @@ TEST_F(Cli, UsageErrorsExitTwo)
         {{"play"}, "play takes one animation file"},
         {{"play", "a.fli", "--times", "0"}, "--times"},
         {{"play", "a.fli", "--frames", "x"}, "--frames"},
-        {{"view", "x.gif", "--shots", "d"}, "--shots belongs to the play and demo commands"},
+        {{"run", "-e", "?", "--shots", "d"}, "--shots belongs to the view, play and demo commands"},
+        {{"view", "x.gif", "--frames", "2"}, "--frames belongs to the play command"},
+        {{"play", "a.fli", "--library"}, "--library belongs to the view command"},
+        {{"view", "x.gif", "--library", "--times", "2"}, "--library does not"},
     };
     for (const Case& c : cases) {
         Result r = run_dosgfx(c.args);
@@ -362,7 +364,7 @@ TEST_F(Cli, EveryCommandHasItsOwnHelp)
     };
     const Case cases[] = {
         {"run", {"usage: dosgfx run FILE.prg", "-e 'STATEMENTS'", "SCREENSHOT"}},
-        {"view", {"usage: dosgfx view FILE.gif", "--mode M", "--shot FILE.png", "FILE.png in the working folder"}},
+        {"view", {"usage: dosgfx view FILE.gif", "--mode M", "--shot FILE.png", "FILE-1.png", "--library"}},
         {"demo", {"usage: dosgfx demo", "60"}},
     };
     for (const Case& c : cases) {
@@ -441,8 +443,8 @@ TEST_F(Cli, ViewReportsWhatIsWrongWithTheFile)
 
 TEST_F(Cli, ViewWarnsOfAPictureNarrowerThanMode13h)
 {
-    // An 8x2 picture: in mode 13h its lines do not line up with the screen's,
-    // as in a VESA mode of another width.
+    // An 8x2 picture shown the library's older way: in mode 13h its lines do
+    // not line up with the screen's, as in a VESA mode of another width.
     TempFolder dir("cli");
     static const unsigned char gif[] = {
         'G', 'I', 'F', '8', '9', 'a', 8, 0, 2, 0, 0x80, 0, 0,  // header, 8x2, global table of 2
@@ -452,7 +454,7 @@ TEST_F(Cli, ViewWarnsOfAPictureNarrowerThanMode13h)
         0x3B};
     std::ofstream(dir.path() / "narrow.gif", std::ios::binary).write(reinterpret_cast<const char*>(gif), sizeof gif);
     for (const std::vector<std::string>& extra : {std::vector<std::string>{}, std::vector<std::string>{"--mode", "13h"}}) {
-        std::vector<std::string> args = {"view", "narrow.gif", "--shot", "s.png"};
+        std::vector<std::string> args = {"view", "narrow.gif", "--shot", "s.png", "--library"};
         args.insert(args.end(), extra.begin(), extra.end());
         Result r = run_dosgfx(args, dir.path());
         EXPECT_NE(r.err.find("8 pixels wide"), std::string::npos) << r.err;
@@ -511,7 +513,7 @@ TEST_F(Cli, PlayWritesAPngOfEveryFrame)
 
     r = run_dosgfx({"play", "none.fli"}, dir.path());
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("cannot read an FLI or FLC header"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("none.fli: no such file"), std::string::npos) << r.err;
 }
 
 }  // namespace

@@ -61,11 +61,33 @@ TEST_F(Make, SetUpRunsOnceAndBothSuitesRunInOneRecipe)
     EXPECT_NE(first.text.find("sanitizers=" + (dir.path() / "a").string()), std::string::npos) << first.text;
     // Once set up, the set-up is not run again, for this target or another.
     fs::create_directories(dir.path() / "b");
-    std::ofstream(dir.path() / "b" / ".deps-installed") << "";
+    std::ofstream(dir.path() / "b" / ".deps-all") << "";
     for (const char* target : {"test", "build", "test-plain", "demo"}) {
         Output again = shell("make -n -C " + source + " " + target + builds);
         EXPECT_EQ(count_of(again.text, "install-deps.sh"), 0u) << target << "\n" << again.text;
     }
+}
+
+TEST_F(Make, TheDemoInstallsOnlyWhatTheProgramNeeds)
+{
+    TempFolder dir("make");
+    const std::string builds = " BUILD=" + (dir.path() / "b").string();
+    struct Case {
+        const char* target;
+        const char* installs;  // the argument install-deps.sh is given
+    };
+    const Case cases[] = {{"demo", "install-deps.sh program"}, {"test", "install-deps.sh all"},
+                          {"build", "install-deps.sh all"}, {"bench", "install-deps.sh all"}};
+    for (const Case& c : cases) {
+        Output dry = shell("make -n -C " + source + " " + c.target + builds);
+        EXPECT_EQ(count_of(dry.text, "install-deps.sh"), 1u) << c.target << "\n" << dry.text;
+        EXPECT_NE(dry.text.find(c.installs), std::string::npos) << c.target << "\n" << dry.text;
+    }
+    // The demonstration's needs alone do not do for the tests.
+    fs::create_directories(dir.path() / "b");
+    std::ofstream(dir.path() / "b" / ".deps-program") << "";
+    EXPECT_EQ(count_of(shell("make -n -C " + source + " demo" + builds).text, "install-deps.sh"), 0u);
+    EXPECT_NE(shell("make -n -C " + source + " test" + builds).text.find("install-deps.sh all"), std::string::npos);
 }
 
 TEST_F(Make, TheTestScriptEndsWithOneSummaryOfBothRuns)

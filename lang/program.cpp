@@ -1,0 +1,86 @@
+// The program loader: a program's files read, preprocessed, parsed,
+// compiled and linked into a machine ready to run.
+#include "lang/program.h"
+
+#include <map>
+#include <set>
+
+#include "lang/compiler.h"
+#include "lang/lexer.h"
+#include "lang/machine.h"
+#include "lang/parser.h"
+#include "lang/source_text.h"
+
+namespace dosgfx::lang {
+
+Program::Program() = default;
+Program::~Program() = default;
+
+std::unique_ptr<Program> Program::load(const std::vector<SourceFile>& files, Functions& functions,
+                                       const HeaderReader& read_header)
+{
+    std::vector<std::string> names;
+    for (const SourceFile& f : files)
+        names.push_back(f.name);
+    CompiledProgram compiled;
+    std::vector<FileTree> trees;
+    for (size_t i = 0; i < files.size(); ++i) {
+        std::string text = source_to_cp437(files[i].text, files[i].encoding, names[i]);
+        std::vector<Token> tokens = lex(text, static_cast<int>(i), names[i]);
+        tokens = preprocess(tokens, names, read_header);
+        trees.push_back(parse_file(tokens, static_cast<int>(i), names));
+    }
+    // A library routine that a program file defines too gives way to it.
+    std::set<std::string> program_defines;
+    for (size_t i = 0; i < trees.size(); ++i)
+        if (!files[i].library)
+            for (const Routine& r : trees[i].routines)
+                if (!r.is_static)
+                    program_defines.insert(routine_key(r.name));
+    for (size_t i = 0; i < trees.size(); ++i)
+        if (files[i].library)
+            std::erase_if(trees[i].routines,
+                          [&](const Routine& r) { return !r.is_static && program_defines.count(routine_key(r.name)) != 0; });
+    // Two routines of one name are one too many (STATIC ones per file).
+    std::map<std::string, SourcePos> seen;
+    for (const FileTree& t : trees)
+        for (const Routine& r : t.routines) {
+            std::string key = (r.is_static ? std::to_string(t.file) + ":" : std::string()) + routine_key(r.name);
+            if (auto it = seen.find(key); it != seen.end())
+                throw LangError(names[static_cast<size_t>(r.pos.file)], r.pos.line, r.pos.column,
+                                "syntax error: routine " + r.name + " is defined twice (first at line " +
+                                    std::to_string(it->second.line) + ")");
+            seen[key] = r.pos;
+        }
+    for (const FileTree& t : trees)
+        note_by_ref_calls(t, compiled);
+    for (const FileTree& t : trees)
+        compile_file(t, compiled, names);
+    std::unique_ptr<Program> program(new Program());
+    program->machine_ = std::make_unique<Machine>(functions, names, std::move(compiled));
+    program->machine_->link();
+    program->machine_->define_routines();
+    return program;
+}
+
+void Program::run(const std::vector<std::string>& args, const RunSetup& setup)
+{
+    machine_->run(args, setup);
+}
+
+void Program::set_step_limit(uint64_t steps)
+{
+    machine_->set_step_limit(steps);
+}
+
+const Value* Program::memvar(std::string_view name) const
+{
+    return machine_->memvar(name);
+}
+
+void release_program_cycles()
+{
+    release_value_cycles();
+}
+
+}  // namespace dosgfx::lang
