@@ -1056,8 +1056,16 @@ Value Machine::execute(size_t entry)
                         args.push_back(std::move(*v));
                     sp -= argc;
                     SAVE();
-                    if (in.b & by_ref_args)
-                        drop_refs(sp_);  // the host's functions take values
+                    // The host's functions take values; what one leaves in
+                    // an argument passed by reference (FREAD's buffer) goes
+                    // back into the variable when the call returns.
+                    std::vector<HostRef> host_refs;
+                    if (in.b & by_ref_args) {
+                        for (const RefArg& ref : refs_)
+                            if (ref.at >= sp_)
+                                host_refs.push_back(HostRef{ref.at - sp_, ref.cell, args[ref.at - sp_]});
+                        drop_refs(sp_);
+                    }
                     Value r;
                     try {
                         r = functions_.call(host_functions_[static_cast<size_t>(in.a)], args);
@@ -1076,11 +1084,12 @@ Value Machine::execute(size_t entry)
                         break;
                     }
                     LOAD();
-                    if (keep) {
-                        // What the function left in its arguments is what
-                        // the ones passed by reference get back.
-                        for (int i = 0; i < argc; ++i)
-                            sp[i - argc] = std::move(args[static_cast<size_t>(i)]);
+                    for (HostRef& ref : host_refs) {
+                        Value& now = args[ref.index];
+                        // Only a changed argument is written: a block the
+                        // function ran may have set the variable itself.
+                        if (now.identity() != ref.passed.identity() || !(now == ref.passed))
+                            ref.cell->value = std::move(now);
                     }
                     *sp++ = std::move(r);
                     break;

@@ -63,6 +63,13 @@ private:
         size_t at;
         CellRef cell;
     };
+    // An argument by reference to a host function: its place among the
+    // arguments, the variable, and the value it was passed with.
+    struct HostRef {
+        size_t index;
+        CellRef cell;
+        Value passed;
+    };
     struct Handler {
         size_t frame;
         int target;
