@@ -29,6 +29,9 @@ const char std_ch_text[] = R"ch(// The standard commands every program gets, wri
                                         => DevPos( <row>, <col> ) ; DevOutPict( <value>, <picture> [, <color>] )
 #command @ <row>, <col> SAY <value> [COLOR <color>] ;
                                         => DevPos( <row>, <col> ) ; DevOut( <value> [, <color>] )
+#command @ <row>, <col> PROMPT <prompt> [MESSAGE <message>] ;
+                                        => __AtPrompt( <row>, <col>, <prompt> , <message> )
+#command MENU TO <var>                  => <var> := __MenuTo( {|_1| iif( PCount() == 0, <var>, <var> := _1 )}, #<var> )
 #command SAVE SCREEN TO <var>           => <var> := SaveScreen( 0, 0, MaxRow(), MaxCol() )
 #command RESTORE SCREEN FROM <screen>   => RestScreen( 0, 0, MaxRow(), MaxCol(), <screen> )
 

@@ -45,6 +45,17 @@ struct BuiltinState {
     // The virtual DOS's environment (SET of the command interpreter), names
     // upper case.
     std::map<std::string, std::string> environment;
+    // SETKEY's table: the block each key runs in a wait state.
+    std::map<int, Value> key_blocks;
+    // The prompts @ ... PROMPT has put up for the next MENU TO: row,
+    // column, text, message.
+    struct Prompt {
+        int row = 0;
+        int col = 0;
+        std::string text;
+        Value message;
+    };
+    std::vector<Prompt> prompts;
 };
 
 struct BuiltinContext {
@@ -71,6 +82,8 @@ std::span<const Builtin> screen_builtins();
 std::span<const Builtin> key_builtins();
 std::span<const Builtin> file_builtins();
 std::span<const Builtin> shell_builtins();
+std::span<const Builtin> wait_state_builtins();
+std::span<const Builtin> menu_builtins();
 
 // TRANSFORM's text of a value in a picture (argument 1 is the value).
 std::string transform_text(const Value& value, std::string_view picture);
