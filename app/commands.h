@@ -36,6 +36,13 @@ struct Options {
     // midnight. Without it a headless run boots at a fixed time (08:00:00)
     // and a window run at the real time of day.
     std::optional<double> time_of_day;
+    // --speed max: the program's own work costs no virtual time; the clock
+    // follows the wall clock (in a window), so the program runs as fast as
+    // it can while timers and key waits keep real time.
+    bool full_speed = false;
+    // --plain: no text screen drawn on the terminal, only the console's
+    // output (as when standard output is not a terminal).
+    bool plain = false;
 
     // run
     std::optional<std::string> statements;     // -e STATEMENTS

@@ -18,6 +18,7 @@
 #include "app/input_file.h"
 #include "app/library_program.h"
 #include "app/session.h"
+#include "host/run_clock.h"
 #include "app/timed_keys.h"
 #include "app/wav.h"
 #include "app/window.h"
@@ -118,6 +119,7 @@ int command_demo(const Options& given)
 
     lang::HostFunctions functions(host);
     int status = 0;
+    std::string error;
     {
         std::unique_ptr<lang::Program> program;
         try {
@@ -128,11 +130,18 @@ int command_demo(const Options& given)
             program->run(args, host_run_setup());
         } catch (const lang::LangError& e) {
             report(e.format());
+            error = e.format();
+            status = 1;
+        } catch (const CancelRun& c) {
+            error = cancel_message(c);
+            report(error);
             status = 1;
         } catch (const StopRun&) {
             return 0;  // the window was closed
         }
     }
+    if (!error.empty())
+        session->show_end(error);
     host.impl().keywait.set_wait_observer(nullptr);
     lang::release_program_cycles();
     std::cout.flush();

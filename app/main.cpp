@@ -10,6 +10,8 @@
 #include "app/commands.h"
 #include "app/options.h"
 #include "graphics/graphics.h"
+#include "host/host.h"
+#include "host/run_clock.h"
 
 namespace dosgfx {
 
@@ -54,5 +56,13 @@ int main(int argc, char** argv)
         std::fflush(stdout);
         std::fprintf(stderr, "dosgfx %s: %s\n", options.command.c_str(), e.what());
         return 1;
+    } catch (const CancelRun& c) {
+        // Alt+C or Ctrl+Break where a command has no program of its own to
+        // report it (view, play).
+        std::fflush(stdout);
+        std::fprintf(stderr, "%s\n", cancel_message(c).c_str());
+        return 1;
+    } catch (const StopRun&) {
+        return 0;  // the window was closed
     }
 }

@@ -77,6 +77,10 @@ constexpr char shared_options[] =
     "                         extender (its blocks above 1 MB, through descriptors)\n"
     "  --time HH:MM:SS        the time of day the PC starts at (default: 08:00:00\n"
     "                         headless, the real time of day in a window)\n"
+    "  --speed period|max     how fast the program's own work runs: as on a fast PC\n"
+    "                         of the period (default), or as fast as this machine\n"
+    "                         can while timers and key waits keep real time\n"
+    "  --plain                no text screen on the terminal: console output only\n"
     "  -h, --help             help (after a command: that command's own)\n";
 
 constexpr char run_text[] =
@@ -323,6 +327,14 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& args)
             o.time_of_day = parse_time_of_day(t);
             if (!o.time_of_day)
                 throw UsageError("--time: '" + t + "' is not a time of day HH:MM:SS (00:00:00 to 23:59:59)");
+        } else if (name == "--speed") {
+            std::string speed = value();
+            if (speed != "max" && speed != "period")
+                throw UsageError("--speed: '" + speed + "' is neither 'period' nor 'max'");
+            o.full_speed = speed == "max";
+        } else if (name == "--plain") {
+            no_value();
+            o.plain = true;
         } else if (name == "-e") {
             // Several -e options make several lines of one program.
             std::string text = value();

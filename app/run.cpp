@@ -10,6 +10,7 @@
 #include "app/input_file.h"
 #include "app/library_program.h"
 #include "app/session.h"
+#include "host/run_clock.h"
 #include "app/window.h"
 #include "host/host_impl.h"
 #include "host/value.h"
@@ -192,6 +193,7 @@ int command_run(const Options& options)
             host.call("QOUT", {Value::string(e.format())});
         }
     });
+    std::string error;
     {
         std::unique_ptr<lang::Program> program;
         try {
@@ -205,20 +207,31 @@ int command_run(const Options& options)
             status = host.exit_status();
         } catch (const lang::LangError& e) {
             report(e.format());
+            error = e.format();
+            status = 1;
+        } catch (const CancelRun& c) {
+            error = cancel_message(c);
+            report(error);
             status = 1;
         } catch (const StopRun&) {
             host.end_program();
             return 0;  // the window was closed
+        }
+        // The tables still open are closed while the program's functions
+        // (an index key's UPPER) are all there.
+        try {
+            if (host.has_function("DBCLOSEALL"))
+                host.call("DBCLOSEALL", {});
+        } catch (const HostError& e) {
+            report(std::string("dosgfx run: closing the tables: ") + e.what());
+            status = 1;
         }
         host.end_program();
     }
     lang::release_program_cycles();
     std::cout.flush();
     std::fflush(stdout);
-    if (status == 0 && session->windowed()) {
-        session->window()->set_title("dosgfx: the program has ended; press a key or close the window");
-        session->linger();
-    }
+    session->show_end(error);
     return status;
 }
 

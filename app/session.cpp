@@ -1,5 +1,7 @@
 #include "app/session.h"
 
+#include "db/functions.h"
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,6 +15,7 @@
 #include "app/terminal_keys.h"
 #include "app/window.h"
 #include "graphics/graphics.h"
+#include "host/run_clock.h"
 #include "pc/bios/time.h"
 #include "pc/keyboard.h"
 #include "rtl/builtins.h"
@@ -107,6 +110,18 @@ Session::Session(const Options& options, SessionSetup setup)
         throw SessionError(std::string("cannot start the host: ") + e.what());
     }
 
+    if (window_) {
+        Host* host = host_.get();
+        window_->set_cancel_request([host] {
+            RunClock& run = host->run_clock();
+            if (!run.cancel_enabled())
+                return false;
+            run.request_cancel();
+            return true;
+        });
+    }
+    host_->run_clock().set_full_speed(options.full_speed);
+
     if (script)
         machine_->keyboard().add_source(script);
     else if (!window_ && TerminalKeySource::usable(0)) {
@@ -119,6 +134,7 @@ Session::Session(const Options& options, SessionSetup setup)
 
     register_builtins(*host_);
     register_library(*host_);
+    db::register_database(*host_);
     if (setup.start_up) {
         functions_ = std::make_unique<lang::HostFunctions>(*host_);
         try {
@@ -136,6 +152,23 @@ void Session::linger()
 {
     if (window_)
         window_->linger();
+}
+
+void Session::show_end(const std::string& error)
+{
+    if (!window_)
+        return;
+    if (error.empty()) {
+        window_->set_title("dosgfx: the program has ended; press a key or close the window");
+    } else {
+        const std::string first = error.substr(0, error.find('\n'));
+        window_->set_title("dosgfx: " + first + " - press a key or close the window");
+    }
+    try {
+        window_->linger();
+    } catch (const StopRun&) {
+        // closed while lingering: nothing more to show
+    }
 }
 
 bool Session::keys_available() const

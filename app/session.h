@@ -49,6 +49,11 @@ public:
     // Shows what the program left on the screen until the window is closed or
     // a key is pressed there. Returns at once when headless.
     void linger();
+    // The end of the program's run in a window: the title says it has
+    // ended, or shows `error` (its first line) when it ended in one, and
+    // the last screen stays until a key or the window's close. Returns at
+    // once when headless.
+    void show_end(const std::string& error = {});
 
     // Whether any key source is connected that may still deliver a key.
     bool keys_available() const;

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -181,6 +182,9 @@ public:
     bool create(const std::string& title, int scale, std::string* error)
     {
         int init = 0;
+        // Ctrl+C on the terminal and SIGTERM end the run at once, wherever
+        // the program is, as they do headless.
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         {
             QuietStderr quiet;
             init = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
@@ -279,6 +283,8 @@ public:
         title_ = title;
         SDL_SetWindowTitle(window_, full_title().c_str());
     }
+
+    void set_cancel_request(std::function<bool()> request) override { cancel_request_ = std::move(request); }
 
     bool save_png(const std::string& path) override
     {
@@ -541,6 +547,11 @@ private:
         }
         if (is_modifier(sym.sym))
             return false;
+        const bool cancel_key = (alt && sym.scancode == SDL_SCANCODE_C) ||
+                                (ctrl && (sym.scancode == SDL_SCANCODE_PAUSE)) ||
+                                sym.scancode == SDL_SCANCODE_CANCEL;
+        if (cancel_key && cancel_request_ && cancel_request_())
+            return true;
         const PcKey* key = pc_key_of(sym.scancode);
         if (key == nullptr)
             return false;
@@ -644,6 +655,7 @@ private:
     SDL_Window* window_ = nullptr;
     std::shared_ptr<pc::KeyQueue> keys_;
     pc::Clock::EventId frame_event_ = 0;
+    std::function<bool()> cancel_request_;
     bool closed_ = false;
     bool full_screen_ = false;
     std::string title_;

@@ -9,7 +9,11 @@
 // the display as dosgfx-NNNN.png (the first free number) in the working
 // folder and says so on standard error. The window never opens larger than
 // the desktop, whatever the scale asked for. Closing the window ends the
-// run: the next frame throws StopRun (host/host.h).
+// run: the next frame throws StopRun (host/host.h). Frames come from the
+// PC's clock, which moves while the program computes or sits in a BIOS call
+// as well as while it waits, so the window never stops answering. SIGINT
+// and SIGTERM keep their usual effect (SDL's own handlers, which would turn
+// them into a close, are not installed).
 //
 // Without SDL2 in the build, open() always fails with a message.
 //
@@ -18,6 +22,7 @@
 // what the window shows to that file.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -47,6 +52,10 @@ public:
     // pressed in it.
     virtual void linger() = 0;
     virtual void set_title(const std::string& title) = 0;
+    // Alt+C and Ctrl+Break pressed in the window go to `request` first; it
+    // returns true when it took the press as a cancel request (the key then
+    // does not reach the keyboard).
+    virtual void set_cancel_request(std::function<bool()> request) = 0;
 
     // Writes what the window shows right now (scaled, letterboxed) as a PNG;
     // false when it cannot.

@@ -349,6 +349,17 @@ std::optional<fs::path> Drive::resolve(std::string_view dos_name) const
     return real;
 }
 
+int Drive::open_descriptor(std::string_view dos_name, bool write, bool create) const
+{
+    int flags = write ? O_RDWR : O_RDONLY;
+    if (create)
+        flags |= O_CREAT;
+    UniqueFd fd(open_fd(dos_name, flags));
+    if (fd.get() < 0 || (create && ::ftruncate(fd.get(), 0) != 0))
+        return -1;
+    return fd.release();
+}
+
 bool Drive::write_file(std::string_view dos_name, std::span<const uint8_t> bytes)
 {
     UniqueFd fd(open_fd(dos_name, O_WRONLY | O_CREAT));

@@ -61,6 +61,13 @@ public:
     // for such a file.
     bool write_file(std::string_view dos_name, std::span<const uint8_t> bytes);
 
+    // A file of the drive opened for the tables' own reads, writes and
+    // record locks (pread/pwrite/fcntl on the descriptor): for reading only,
+    // or for reading and writing; `create` makes it when missing and empties
+    // it when it is there. The caller owns and closes the descriptor. -1
+    // when the name cannot stand for a regular file of the drive.
+    int open_descriptor(std::string_view dos_name, bool write, bool create) const;
+
     // DOS open (function 3Dh): bits 0-2 of `mode` the access (0 read, 1 write,
     // 2 read/write), bits 4-6 the sharing mode (accepted, nothing else shares
     // the files here), bit 7 inheritance (ignored). Only existing files open.

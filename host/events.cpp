@@ -1,5 +1,7 @@
 #include "host/events.h"
 
+#include <algorithm>
+
 namespace dosgfx {
 
 namespace {
@@ -72,6 +74,56 @@ bool Events::listens(uint16_t event_class) const
         if ((r.mask & event_class) != 0)
             return true;
     return false;
+}
+
+void Events::set_receiver_due(EventReceiver receiver, DueTicks due)
+{
+    for (auto& entry : receiver_due_)
+        if (entry.first == receiver) {
+            entry.second = due;
+            return;
+        }
+    receiver_due_.emplace_back(receiver, due);
+}
+
+void Events::set_hook_due(HookRoutine routine, DueTicks due)
+{
+    for (auto& entry : hook_due_)
+        if (entry.first == routine) {
+            entry.second = due;
+            return;
+        }
+    hook_due_.emplace_back(routine, due);
+}
+
+std::optional<uint32_t> Events::receivers_due(uint16_t event_class) const
+{
+    uint32_t fewest = no_due_ticks;
+    for (const Receiver& r : receivers_) {
+        if ((r.mask & event_class) == 0)
+            continue;
+        auto it = std::find_if(receiver_due_.begin(), receiver_due_.end(),
+                               [&](const auto& e) { return e.first == r.receiver; });
+        if (it == receiver_due_.end() || it->second == nullptr)
+            return std::nullopt;
+        fewest = std::min(fewest, it->second());
+    }
+    return fewest;
+}
+
+std::optional<uint32_t> Events::hooks_due(HookRoutine own) const
+{
+    uint32_t fewest = no_due_ticks;
+    for (int i = 0; i < hook_count_; ++i) {
+        HookRoutine routine = hooks_[static_cast<size_t>(i)].routine;
+        if (routine == nullptr || routine == own)
+            continue;
+        auto it = std::find_if(hook_due_.begin(), hook_due_.end(), [&](const auto& e) { return e.first == routine; });
+        if (it == hook_due_.end() || it->second == nullptr)
+            return std::nullopt;
+        fewest = std::min(fewest, it->second());
+    }
+    return fewest;
 }
 
 bool Events::has_other_hooks(HookRoutine own) const

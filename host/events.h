@@ -8,6 +8,8 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "host/host_api.h"
@@ -43,12 +45,23 @@ public:
     // keyboard module).
     bool has_other_hooks(HookRoutine own) const;
 
+    // The receivers' and hooks' own word on when they next act (host_api.h).
+    void set_receiver_due(EventReceiver receiver, DueTicks due);
+    void set_hook_due(HookRoutine routine, DueTicks due);
+    // The fewest ticks before any receiver of the class acts; nullopt when
+    // one of them cannot tell.
+    std::optional<uint32_t> receivers_due(uint16_t event_class) const;
+    // The same for the hooks other than `own` (which the caller accounts for).
+    std::optional<uint32_t> hooks_due(HookRoutine own) const;
+
 private:
     struct Receiver {
         EventReceiver receiver;
         uint16_t mask;
         int handle;
     };
+    std::vector<std::pair<EventReceiver, DueTicks>> receiver_due_;
+    std::vector<std::pair<HookRoutine, DueTicks>> hook_due_;
     std::vector<Receiver> receivers_;
     int next_handle_ = 1;
     KeyboardHook keyboard_hook_;

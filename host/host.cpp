@@ -7,6 +7,7 @@
 #include "host/host_impl.h"
 #include "pc/bios/time.h"
 #include "pc/display.h"
+#include "pc/keyboard.h"
 #include "pc/machine.h"
 #include "pc/memory.h"
 #include "pc/png.h"
@@ -69,8 +70,18 @@ Host::Impl::Impl(Host& owner, pc::Machine& pc_machine, HostConfig host_config)
       dos_memory(pc_machine.memory()),
       drive(config.drive_c),
       terminal(pc_machine),
-      keywait(pc_machine, events)
+      keywait(pc_machine, events),
+      run_clock(pc_machine.clock())
 {
+    // Alt+C and Ctrl+Break (the BIOS's empty key word) taken by a key wait
+    // stop the program while SETCANCEL is on.
+    keywait.set_cancel_filter([this](uint16_t key) {
+        if (!run_clock.cancel_enabled() || (key != alt_c_key && key != ctrl_break_key))
+            return false;
+        run_clock.request_cancel();
+        check_cancel();
+        return true;
+    });
     if (config.dpmi)
         machine.memory().set_a20(true);  // the extender opens the memory above 1 MB
     frames.push_back(std::make_unique<Frame>());
@@ -218,6 +229,17 @@ const HostConfig& Host::config() const
     return impl_->config;
 }
 
+Drive& Host::drive()
+{
+    return impl_->drive;
+}
+
+ValueFunction Host::value_function(std::string_view name) const
+{
+    const HostSymbol* symbol = impl_->find_symbol(name);
+    return symbol != nullptr ? symbol->value_function : ValueFunction{};
+}
+
 Host::Impl& Host::impl()
 {
     return *impl_;
@@ -266,6 +288,49 @@ Value Host::inkey(std::optional<double> seconds)
 {
     HostScope scope(*this);
     return Value::integer(impl_->keywait.inkey(seconds));
+}
+
+void Host::program_ran(uint64_t instructions)
+{
+    Impl& impl = *impl_;
+    impl.run_clock.ran(instructions);
+    // Now and then, as the keyboard's interrupt would, the keys that have
+    // come go into the BIOS buffer, where a cancel key at its head is seen
+    // while the program computes.
+    if (++impl.ran_reports % Impl::cancel_key_check_reports == 0 && impl.run_clock.cancel_enabled()) {
+        pc::Keyboard& keyboard = impl.machine.keyboard();
+        keyboard.pump();
+        const std::optional<uint16_t> head = keyboard.peek_buffer();
+        if (head && (*head == alt_c_key || *head == ctrl_break_key)) {
+            keyboard.take_buffer();
+            impl.run_clock.request_cancel();
+        }
+    }
+    impl.check_cancel();
+}
+
+RunClock& Host::run_clock()
+{
+    return impl_->run_clock;
+}
+
+void Host::Impl::check_cancel()
+{
+    if (!run_clock.cancel_requested() || !run_clock.take_cancel() || !run_clock.cancel_enabled())
+        return;
+    // The place the program is at, as its own PROCNAME(0) and PROCLINE(0)
+    // give it (a front end's request comes between its instructions).
+    std::string where;
+    HostSymbol* name = find_symbol("PROCNAME");
+    HostSymbol* line = find_symbol("PROCLINE");
+    if (name != nullptr && line != nullptr) {
+        const std::vector<Value> level = {Value::integer(0)};
+        Value routine = run(*name, level);
+        Value number = run(*line, level);
+        if (routine.is_string() && !routine.as_string().empty())
+            where = routine.as_string() + " (" + std::to_string(number.is_number() ? static_cast<long long>(number.as_double()) : 0) + ")";
+    }
+    throw CancelRun{where};
 }
 
 void Host::flush_console()

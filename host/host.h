@@ -23,7 +23,10 @@ class Machine;
 
 namespace dosgfx {
 
+class RunClock;
+
 struct HostSymbol;
+class Drive;
 
 // The host's own error: raised for exhausted memory, a bad handle, a far
 // pointer fault; the runner reports it as FILE:LINE:COL: message.
@@ -79,6 +82,11 @@ public:
     static Host* current_or_null();
 
     pc::Machine& machine();
+    // The C: drive the host's files are on.
+    Drive& drive();
+    // The function registered under a name now (empty when none or when it
+    // is in the library's form), for a wrapper that passes calls on to it.
+    ValueFunction value_function(std::string_view name) const;
     const HostConfig& config() const;
 
     // Symbols: case-insensitive, first 10 characters significant. A second
@@ -120,6 +128,13 @@ public:
     // What the end of a program's run does, however it ends (its last
     // routine, QUIT, an error): the files it left open are closed.
     void end_program();
+
+    // The language's machine has run `instructions` more: they are charged
+    // to the PC's clock (what comes due there runs), and a pending cancel
+    // request stops the program (CancelRun, host/run_clock.h).
+    void program_ran(uint64_t instructions);
+    // The cost of the program's work and the cancel requests (SETCANCEL).
+    RunClock& run_clock();
 
     // Accounting, for tests: what is allocated and open right now. The
     // frames' own storage for lent parameters is not counted.

@@ -130,4 +130,15 @@ struct HookEntry {
 HookEntry* host_hook_list(int* count);
 int host_hook_add(HookRoutine routine);  // 0 on success
 
+// What a receiver or hook routine tells the key wait of itself: the BIOS
+// ticks (from the tick count now) before which its calls do nothing while no
+// key comes; 0 when its next call may act, no_due_ticks when it will not act
+// until something else changes. A wait with no key to come lets that time
+// pass at once instead of polling through it. A routine with no such
+// function is polled every time.
+using DueTicks = uint32_t (*)();
+inline constexpr uint32_t no_due_ticks = UINT32_MAX;
+void host_event_due(EventReceiver receiver, DueTicks due);
+void host_hook_due(HookRoutine routine, DueTicks due);
+
 }  // namespace dosgfx

@@ -18,6 +18,7 @@
 #include "host/host_api.h"
 #include "host/keywait.h"
 #include "host/memory_manager.h"
+#include "host/run_clock.h"
 #include "host/terminal.h"
 
 namespace dosgfx {
@@ -66,6 +67,11 @@ public:
     Terminal terminal;
     Events events;
     KeyWait keywait;
+    RunClock run_clock;
+    // Reports of the program's instructions so far (Host::program_ran); every
+    // cancel_key_check_reports-th looks at the keyboard for a cancel key.
+    uint64_t ran_reports = 0;
+    static constexpr uint64_t cancel_key_check_reports = 64;
     std::function<void(const Host::FileCall&)> file_trace;  // tests only
     int exit_status = 0;
     Host::ProgramRunner program_runner;
@@ -79,6 +85,10 @@ public:
     std::unordered_set<const HostSymbol*> symbol_set;
     HostSymbol* find_symbol(std::string_view name) const;
     HostSymbol& add_symbol(std::string_view name);
+
+    // Stops the program (CancelRun) when a cancel request is pending and
+    // SETCANCEL is on; a request while it is off is dropped.
+    void check_cancel();
 
     // Runs a symbol in a new frame; returns the result.
     Value run(const HostSymbol& symbol, const std::vector<Value>& args);

@@ -8,6 +8,7 @@
 #include "pc/keyboard.h"
 #include "pc/machine.h"
 #include "pc/pit.h"
+#include "host/host_api.h"
 
 namespace dosgfx {
 
@@ -114,6 +115,8 @@ std::optional<uint16_t> KeyWait::poll()
             throw HostError(e.what());
         }
         key = take.ax;
+        if (cancel_filter_ && cancel_filter_(*key))
+            key.reset();
     }
     std::optional<bool> outer = poll_found_;
     poll_found_ = key.has_value();
@@ -151,8 +154,11 @@ int KeyWait::inkey(std::optional<double> seconds)
         wait_observer_();
     uint64_t deadline = forever ? UINT64_MAX : clock.now() + pc::seconds_to_cycles(*seconds);
     pc::Keyboard& keyboard = machine_.keyboard();
+    uint64_t last_cost = 0;
     for (;;) {
+        const uint64_t started = clock.now();
         if (auto key = poll()) {
+            last_cost = 0;
             int code = accept(*key);
             if (code != 0)
                 return code;
@@ -176,6 +182,12 @@ int KeyWait::inkey(std::optional<double> seconds)
             throw HostError("waiting for a key, but no key can ever arrive: " +
                             (what.empty() ? std::string("no input is connected") : what + " has no more keys"));
         }
+        // Two empty polls in a row that cost the same: the polls to come
+        // cost that too until something acts.
+        const uint64_t cost = clock.now() - started;
+        if (cost == last_cost)
+            skip_empty_polls(deadline, cost);
+        last_cost = cost;
     }
 }
 
@@ -183,6 +195,57 @@ bool KeyWait::key_can_come() const
 {
     const pc::Keyboard& keyboard = machine_.keyboard();
     return keyboard.buffered() > 0 || keyboard.can_ever_deliver();
+}
+
+void KeyWait::skip_empty_polls(uint64_t deadline, uint64_t cost)
+{
+    if (!skip_polls_ || cost == 0)
+        return;
+    pc::Keyboard& keyboard = machine_.keyboard();
+    if (keyboard.buffered() != 0 || keyboard.has_live_source())
+        return;  // a key may come at any moment
+    const pc::Pit& pit = machine_.pit();
+    const uint64_t next_tick = pit.next_irq0_time();
+    if (pit.counter0_reload() != pc::bios_tick_cycles || next_tick == UINT64_MAX)
+        return;  // the timer does not tick as the BIOS set it up
+    const std::optional<uint32_t> hooks = events_.hooks_due(keyboard_module_routine);
+    const std::optional<uint32_t> idle =
+        idle_events_ ? events_.receivers_due(event_class::idle) : std::optional<uint32_t>(no_due_ticks);
+    if (!hooks || !idle || *hooks == 0 || *idle == 0)
+        return;  // one of them cannot tell, or may act at the next poll
+
+    pc::Clock& clock = machine_.clock();
+    const uint64_t now = clock.now();
+    // The time the tick count will have moved on `ticks` ticks.
+    auto tick_time = [&](uint32_t ticks) {
+        return ticks == no_due_ticks ? UINT64_MAX : next_tick + static_cast<uint64_t>(ticks - 1) * pc::bios_tick_cycles;
+    };
+    // Polls that end before `time` (the poll that spans it runs for real).
+    auto polls_before = [&](uint64_t time) -> uint64_t {
+        if (time == UINT64_MAX)
+            return UINT64_MAX;
+        return time > now ? (time - now - 1) / cost : 0;
+    };
+    // Nothing else on the clock (a frame, a scripted key), the wait's end
+    // and the hooks' moment fall inside a skipped poll.
+    uint64_t polls = std::min({polls_before(deadline), polls_before(clock.next_event_time_except(pit.irq0_event())),
+                               polls_before(keyboard.next_key_time()), polls_before(tick_time(*hooks))});
+    // The idle receivers act only at an idle event (every
+    // idle_poll_interval-th empty poll): the first idle poll that ends once
+    // their moment has come runs for real.
+    if (const uint64_t idle_time = tick_time(*idle); idle_time != UINT64_MAX) {
+        const uint64_t first = idle_time > now ? (idle_time - now + cost - 1) / cost - 1 : 0;
+        const uint64_t past = (empty_polls_ + first + 1) % idle_poll_interval;
+        polls = std::min(polls, first + (past == 0 ? 0 : idle_poll_interval - past));
+    }
+    // The count of empty polls wraps as the polls make it do, one at a time.
+    polls = std::min<uint64_t>(polls, UINT32_MAX - empty_polls_);
+    if (polls == UINT64_MAX || polls < 2)
+        return;
+    if (idle_events_)
+        idle_raised_ += (empty_polls_ + polls) / idle_poll_interval - empty_polls_ / idle_poll_interval;
+    empty_polls_ = static_cast<uint32_t>(empty_polls_ + polls);
+    clock.advance(polls * cost);
 }
 
 bool KeyWait::nothing_can_happen() const

@@ -63,7 +63,14 @@ public:
     // before its first poll: a front end takes its screenshots or schedules
     // its automatic keys there.
     void set_wait_observer(std::function<void()> observer) { wait_observer_ = std::move(observer); }
+    // Called with each key word a poll takes, before anything else sees it:
+    // true when the key was a cancel request and has been dealt with (the
+    // callback may raise to stop the program); the key is then dropped.
+    void set_cancel_filter(std::function<bool(uint16_t)> filter) { cancel_filter_ = std::move(filter); }
     uint32_t empty_polls() const { return empty_polls_; }
+    // Whether waits let the time of empty polls pass at once (on; off for
+    // tests that compare with polling through it).
+    void set_skip_empty_polls(bool on) { skip_polls_ = on; }
     uint64_t idle_events_raised() const { return idle_raised_; }
 
 private:
@@ -75,6 +82,10 @@ private:
     // can come, no receiver takes the idle event, no hook but the host's own
     // runs.
     bool nothing_can_happen() const;
+    // With no key to come, lets the time of the empty polls before anything
+    // is due pass at once (each costs `cost`), with the count of empty polls
+    // and idle events they would have made.
+    void skip_empty_polls(uint64_t deadline, uint64_t cost);
 
     pc::Machine& machine_;
     Events& events_;
@@ -83,6 +94,8 @@ private:
     uint64_t idle_raised_ = 0;
     bool idle_events_ = true;
     std::function<void()> wait_observer_;
+    std::function<bool(uint16_t)> cancel_filter_;
+    bool skip_polls_ = true;
     // The result of the poll whose hook list is running (nested waits keep
     // their own); empty outside a poll.
     std::optional<bool> poll_found_;

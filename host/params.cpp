@@ -191,6 +191,16 @@ void host_call_procedure(const HostSymbol* symbol, int16_t code)
     impl.run(*symbol, args);
 }
 
+void host_event_due(EventReceiver receiver, DueTicks due)
+{
+    current_impl().events.set_receiver_due(receiver, due);
+}
+
+void host_hook_due(HookRoutine routine, DueTicks due)
+{
+    current_impl().events.set_hook_due(routine, due);
+}
+
 int host_event_register(EventReceiver receiver, uint16_t mask)
 {
     return current_impl().events.register_receiver(receiver, mask);

@@ -62,6 +62,16 @@ void periodic_trigger()
         every_record.chained();
 }
 
+uint32_t idle_due()
+{
+    return ticks_until_due(idle_record);
+}
+
+uint32_t every_due()
+{
+    return ticks_until_due(every_record.trigger);
+}
+
 void attach_idle()
 {
     if (!keyboard_hook_saved) {
@@ -71,11 +81,13 @@ void attach_idle()
         keyboard_hook_saved = true;
     }
     event_handle = host_event_register(idle_event_receiver, idle_event_mask);
+    host_event_due(idle_event_receiver, idle_due);
     idle_record.flags |= trigger_flag::attached;
 }
 
 void attach_periodic()
 {
+    host_hook_due(periodic_trigger, every_due);
     // The keyboard module has one entry in the list: its bookkeeping of
     // empty polls, which raises the idle event. It goes on running after us.
     int count = 0;

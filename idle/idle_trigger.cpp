@@ -123,6 +123,21 @@ int idle_configure(IdleTrigger& trigger)
     return 1;
 }
 
+uint32_t ticks_until_due(const IdleTrigger& trigger)
+{
+    if ((trigger.flags & trigger_flag::checking) != 0)
+        return no_due_ticks;  // its checks are skipped while it runs
+    if (trigger.pending() >= pending::removed && trigger.previous != nullptr)
+        return 0;  // an end call to make
+    if (trigger.procedure == nullptr)
+        return no_due_ticks;
+    uint32_t now = bios_tick_count();
+    if (now < trigger.last_activity)
+        now += ticks_added_at_midnight;
+    const uint32_t passed = now - trigger.last_activity;
+    return passed >= trigger.timeout ? 0 : trigger.timeout - passed;
+}
+
 void idle_check(IdleTrigger& trigger, bool timeout_test, bool key_activity)
 {
     // A procedure that waits for keys brings the host back here from inside

@@ -75,4 +75,8 @@ uint32_t bios_tick_count();
 // BREAK out of it passes on), so a failing procedure is not left dead.
 void idle_check(IdleTrigger& trigger, bool timeout_test, bool key_activity);
 
+// The ticks before a check of the trigger with the timeout test may act
+// (0: the next one may; no_due_ticks: none will until something changes).
+uint32_t ticks_until_due(const IdleTrigger& trigger);
+
 }  // namespace dosgfx

@@ -84,6 +84,7 @@ struct Stmt {
     std::vector<Block> bodies;
     std::vector<VarDecl> vars;
     bool has_recover = false;
+    std::string field_alias;  // FIELD ... IN alias
 };
 
 enum class RoutineKind : uint8_t { procedure, function };

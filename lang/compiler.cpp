@@ -28,7 +28,8 @@ struct FuncState {
     std::map<int, std::vector<size_t>> slot_uses;   // slot -> instructions loading or storing it
     std::vector<std::string> capture_names;
     std::map<std::string, int>* statics = nullptr;  // the routine's STATICs
-    std::set<std::string> memvar_decls;             // MEMVAR/FIELD/PRIVATE/PUBLIC names
+    std::set<std::string> memvar_decls;             // MEMVAR/PRIVATE/PUBLIC names
+    std::map<std::string, std::string> field_decls; // FIELD names, each with its IN alias or ""
     std::vector<Loop> loops;
     int sequences = 0;
     int depth = 0;
@@ -286,6 +287,20 @@ private:
     // Emits the load (or store) of a variable by name.
     void variable(FuncState& fs, const std::string& name, bool store, SourcePos pos)
     {
+        if (const std::string* alias = declared_field(fs, name); alias && !declared_memvar(fs, name)) {
+            Expr e;
+            e.kind = ExprKind::alias;
+            e.op = *alias;
+            e.name = name;
+            e.pos = pos;
+            if (store) {
+                field_store(fs, e);
+                emit(fs, Op::pop, 0, 0, pos);
+            } else {
+                field_load(fs, e);
+            }
+            return;
+        }
         if (!declared_memvar(fs, name)) {
             if (auto it = fs.locals.find(name); it != fs.locals.end()) {
                 int slot = it->second;
@@ -466,9 +481,12 @@ private:
             return;
         }
         case StmtKind::memvar:
-        case StmtKind::field:
             for (const VarDecl& v : s.vars)
                 fs.memvar_decls.insert(v.name);
+            return;
+        case StmtKind::field:
+            for (const VarDecl& v : s.vars)
+                fs.field_decls[v.name] = s.field_alias;
             return;
         case StmtKind::if_:
         case StmtKind::case_: {
@@ -689,6 +707,12 @@ private:
             return;
         }
         value();
+        if (target.kind == ExprKind::alias && !memvar_alias(target.op)) {
+            field_store(fs, target);
+            if (!keep)
+                emit(fs, Op::pop, 0, 0, target.pos);
+            return;
+        }
         if (target.kind == ExprKind::macro) {
             expr(fs, *target.args[0]);
             emit(fs, Op::macro_store, 0, 0, target.pos);
@@ -924,8 +948,10 @@ private:
             variable(fs, e.name, false, e.pos);
             return;
         case ExprKind::alias:
-            if (e.op == "FIELD" || e.op == "_FIELD")
-                fail(e.pos, "fields (FIELD->" + e.name + ") need a database, which this host has not");
+            if (!memvar_alias(e.op)) {
+                field_load(fs, e);
+                return;
+            }
             emit(fs, Op::load_memvar, program_.memvar(e.name), 0, e.pos);
             return;
         case ExprKind::call:
@@ -1091,6 +1117,45 @@ private:
             }
         }
         return any_ref;
+    }
+
+    // Fields of the work areas: loads and stores go to the host's field
+    // functions with the alias (text, the value of an (expression)->, or
+    // NIL for the selected area) and the field's name.
+    static bool memvar_alias(const std::string& alias) { return alias == "M" || alias == "MEMVAR"; }
+    void field_alias(FuncState& fs, const Expr& e)
+    {
+        if (!e.args.empty() && e.args[0])
+            expr(fs, *e.args[0]);
+        else if (e.op == "FIELD" || e.op == "_FIELD" || e.op.empty())
+            emit(fs, Op::push_nil, 0, 0, e.pos);
+        else
+            emit(fs, Op::push_const, constant(fs, Value::string(e.op)), 0, e.pos);
+        emit(fs, Op::push_const, constant(fs, Value::string(e.name)), 0, e.pos);
+    }
+    void host_call(FuncState& fs, const char* name, int argc, SourcePos pos)
+    {
+        int site = static_cast<int>(program_.calls.size());
+        program_.calls.push_back(CallSite{name, file_, pos});
+        emit(fs, Op::call_pending, site, argc, pos);
+    }
+    void field_load(FuncState& fs, const Expr& e)
+    {
+        field_alias(fs, e);
+        host_call(fs, "__DBFIELDGET", 2, e.pos);
+    }
+    // The value to store is on the stack; the store leaves it there.
+    void field_store(FuncState& fs, const Expr& e)
+    {
+        // value alias name -> __DBFIELDPUT gives back the value.
+        field_alias(fs, e);
+        host_call(fs, "__DBFIELDPUT", 3, e.pos);
+    }
+    // A name the routine declared with FIELD: its alias (IN alias) or "".
+    const std::string* declared_field(FuncState& fs, const std::string& name) const
+    {
+        auto it = fs.field_decls.find(name);
+        return it == fs.field_decls.end() ? nullptr : &it->second;
     }
 
     CompiledProgram& program_;

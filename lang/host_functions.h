@@ -18,6 +18,7 @@ public:
     {
         host_.register_value_function(name, std::move(function));
     }
+    void ran(uint64_t instructions) override { host_.program_ran(instructions); }
 
 private:
     Host& host_;

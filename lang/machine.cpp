@@ -18,6 +18,9 @@ namespace {
 // Calls nested deeper than this are a runaway recursion: an error, not a
 // crash.
 constexpr size_t max_frames = 10000;
+// The host hears of the instructions run at least this often (at the loop's
+// jumps back and at calls), so its clock moves while a program computes.
+constexpr uint64_t ran_interval = 256;
 constexpr int drop_callee = 1 << 17;
 
 // Every cell made, so that release_program_cycles can empty the live ones
@@ -744,6 +747,10 @@ Value Machine::execute(size_t entry)
     Value* base = &stack_[f->base];
     Value* sp = &stack_[sp_];
     Value* stack = stack_.get();
+    // Instructions run by this loop, and how many of them the host has been
+    // told of (Functions::ran).
+    uint64_t ran = 0;
+    uint64_t told = 0;
 
 #define SAVE()                                   \
     do {                                         \
@@ -760,11 +767,21 @@ Value Machine::execute(size_t entry)
         base = stack + f->base;                  \
         sp = stack + sp_;                        \
     } while (0)
+#define TELL()                                                   \
+    do {                                                         \
+        functions_.ran(ran - told);                              \
+        told = ran;                                              \
+    } while (0)
 #define STEP()                                                   \
     do {                                                         \
         if (--steps_left_ == 0) {                                \
             SAVE();                                              \
             fail("step limit: the program ran too long");        \
+        }                                                        \
+        if (ran - told >= ran_interval) {                        \
+            SAVE();                                              \
+            TELL();                                              \
+            LOAD();                                              \
         }                                                        \
     } while (0)
 
@@ -772,6 +789,7 @@ Value Machine::execute(size_t entry)
         try {
             while (true) {
                 const Instr& in = *pc++;
+                ++ran;
                 switch (in.op) {
                 case Op::push_nil:
                     ++sp;
@@ -825,7 +843,13 @@ Value Machine::execute(size_t entry)
                     Memvar& m = memvars_[static_cast<size_t>(in.a)];
                     if (!m.cell) {
                         SAVE();
-                        fail("undefined variable " + program_.memvars[static_cast<size_t>(in.a)]);
+                        // A name that is no variable may be a field of the
+                        // selected work area.
+                        Value field;
+                        if (!field_value(program_.memvars[static_cast<size_t>(in.a)], field))
+                            fail("undefined variable " + program_.memvars[static_cast<size_t>(in.a)]);
+                        *sp++ = std::move(field);
+                        break;
                     }
                     *sp++ = m.cell->value;
                     break;
@@ -1066,6 +1090,7 @@ Value Machine::execute(size_t entry)
                                 host_refs.push_back(HostRef{ref.at - sp_, ref.cell, args[ref.at - sp_]});
                         drop_refs(sp_);
                     }
+                    TELL();
                     Value r;
                     try {
                         r = functions_.call(host_functions_[static_cast<size_t>(in.a)], args);
@@ -1339,7 +1364,21 @@ Value Machine::execute(size_t entry)
     }
 #undef SAVE
 #undef LOAD
+#undef TELL
 #undef STEP
+}
+
+bool Machine::field_value(const std::string& name, Value& out)
+{
+    const void* is_field = functions_.find("__DBISFIELD");
+    const void* get = functions_.find("__DBFIELDGET");
+    if (is_field == nullptr || get == nullptr)
+        return false;
+    std::vector<Value> args{Value::string(name)};
+    if (!functions_.call(is_field, args).as_logical())
+        return false;
+    out = functions_.call(get, {Value(), Value::string(name)});
+    return true;
 }
 
 }  // namespace dosgfx::lang

@@ -98,6 +98,9 @@ private:
     // default error handling substitutes for a fault it answers.
     [[noreturn]] void fail(const std::string& message);
     Value recover(const RecoverableError& e);
+    // The value of a field of the selected work area named `name`, when the
+    // host has one.
+    bool field_value(const std::string& name, Value& out);
     std::vector<std::string> trace() const;
     SourcePos place(const Frame& f) const;
     bool exact() ;

@@ -622,7 +622,7 @@ private:
             s.vars.push_back(std::move(v));
         } while (accept(","));
         if (kind == StmtKind::field && accept_keyword("IN"))
-            next();
+            s.field_alias = upper(next().text);
         end_of_statement();
         return s;
     }
@@ -1279,8 +1279,6 @@ private:
                 ExprPtr e = make(ExprKind::alias, pos);
                 e->op = name;
                 e->name = upper(next().text);
-                if (name != "M" && name != "MEMVAR" && name != "FIELD" && name != "_FIELD")
-                    fail(pos, "work areas (" + name + "->) are not supported");
                 return e;
             }
             if (is_op(peek(), "(")) {
@@ -1308,13 +1306,27 @@ private:
                 if (op(")"))
                     fail(peek(), "expected a value, found ')'");
                 ExprPtr first = expression();
-                if (accept(")"))
-                    return first;
-                ExprPtr e = make(ExprKind::list, pos);
-                e->args.push_back(std::move(first));
-                while (accept(","))
-                    e->args.push_back(expression());
-                expect(")", "')'");
+                ExprPtr e;
+                if (accept(")")) {
+                    e = std::move(first);
+                } else {
+                    e = make(ExprKind::list, pos);
+                    e->args.push_back(std::move(first));
+                    while (accept(","))
+                        e->args.push_back(expression());
+                    expect(")", "')'");
+                }
+                if (is_op(peek(), "->")) {
+                    // (area)->field: the work area a value names.
+                    next();
+                    if (peek().kind != TokenKind::name)
+                        fail(peek(), "expected a name after ->");
+                    ExprPtr alias = make(ExprKind::alias, pos);
+                    alias->op = "(";
+                    alias->name = upper(next().text);
+                    alias->args.push_back(std::move(e));
+                    return alias;
+                }
                 return e;
             }
             if (t.text == "{") {

@@ -29,6 +29,13 @@ public:
     virtual Value call(const void* function, const std::vector<Value>& args) = 0;
     // Makes `function` callable by `name` from the host's side.
     virtual void define(std::string_view name, std::function<Value(const std::vector<Value>&)> function) = 0;
+    // The machine has run `instructions` more instructions: called before
+    // each call of a host function and, while the program computes, every
+    // few hundred instructions (at a loop's jump back or a call). The host
+    // moves its clock by what they take and runs what has come due on it.
+    // What it raises passes through the program (HostError as an error at
+    // the place being run; anything else unwinds the run).
+    virtual void ran(uint64_t instructions) { (void)instructions; }
 };
 
 struct SourceFile {

@@ -78,6 +78,14 @@ uint64_t Clock::next_event_time() const
     return events_.empty() ? UINT64_MAX : events_.front().when;
 }
 
+uint64_t Clock::next_event_time_except(EventId id) const
+{
+    for (const Event& e : events_)
+        if (e.id != id)
+            return e.when;
+    return UINT64_MAX;
+}
+
 void Clock::fire_due()
 {
     if (firing_)
@@ -104,6 +112,17 @@ void Clock::set_paced(bool paced)
     virtual_origin_ = now_;
     next_pace_check_ = paced ? now_ + pace_check_cycles : UINT64_MAX;
     update_attention();
+}
+
+uint64_t Clock::wall_time() const
+{
+    if (!paced_)
+        return now_;
+    const int64_t wall_ns = wall_now_ns() - wall_origin_ns_;
+    if (wall_ns <= 0)
+        return now_;
+    const uint64_t t = virtual_origin_ + static_cast<uint64_t>(static_cast<double>(wall_ns) * pit_input_hz / 1e9);
+    return std::max(t, now_);
 }
 
 void Clock::pace()

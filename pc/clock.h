@@ -68,6 +68,8 @@ public:
 
     // Time of the earliest pending event, or UINT64_MAX.
     uint64_t next_event_time() const;
+    // The same, leaving out the event `id`.
+    uint64_t next_event_time_except(EventId id) const;
 
     size_t pending_events() const { return events_.size(); }
 
@@ -77,6 +79,9 @@ public:
     void set_paced(bool paced);
     bool paced() const { return paced_; }
     static constexpr uint64_t pace_check_cycles = 1193;  // about 1 ms
+    // Paced: the virtual time that matches the wall clock now (never before
+    // now()). Unpaced: now().
+    uint64_t wall_time() const;
 
 private:
     struct Event {

@@ -52,6 +52,10 @@ public:
     // Called at each rising edge of counter 0's OUT: the timer interrupt
     // request. With the BIOS setting that is once every 65536 cycles.
     void set_irq0_handler(std::function<void()> handler) { irq0_ = std::move(handler); }
+    // The timer interrupt request's event on the clock (0: none).
+    Clock::EventId irq0_event() const { return irq0_event_; }
+    // Counter 0's count: 65536 as the BIOS leaves it.
+    uint32_t counter0_reload() const { return counters_[0].reload; }
 
     // Called whenever a counter is programmed (control word or new count) or
     // its gate changes, with the counter number. The speaker listens to 2.

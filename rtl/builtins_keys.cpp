@@ -69,6 +69,17 @@ Value tone(BuiltinContext& context, const Args& args)
     return Value();
 }
 
+// SETCANCEL([on]): whether Alt+C and Ctrl+Break stop the program, before
+// the call; with a logical, sets it.
+Value setcancel(BuiltinContext& context, const Args& args)
+{
+    RunClock& run = context.host.run_clock;
+    const bool old = run.cancel_enabled();
+    if (given(args, 1))
+        run.set_cancel_enabled(logical_arg(args, 1));
+    return Value::logical(old);
+}
+
 // FILE(name): whether drive C: has the file, or with * and ? in the last
 // part of the name any file that matches (names resolve as the host's file
 // services resolve them, never outside the drive).
@@ -80,6 +91,7 @@ Value file(BuiltinContext& context, const Args& args)
 constexpr Builtin table[] = {
     {"INKEY", inkey},       {"LASTKEY", lastkey}, {"NEXTKEY", nextkey}, {"__KEYSLEFT", keysleft}, {"KEYBOARD", keyboard},
     {"__KEYBOARD", keyboard}, {"__WAIT", wait},   {"TONE", tone},       {"FILE", file},
+    {"SETCANCEL", setcancel},
 };
 
 }  // namespace

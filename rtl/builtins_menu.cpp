@@ -90,8 +90,6 @@ Value menuto(BuiltinContext& context, const Args& args)
         int key = 0;
         while (key == 0) {
             key = context.host.keywait.inkey(0.0);
-            if (key == key_code::alt_c && setting_logical(context, set_number::cancel, true))
-                context.host.host.call("__QUIT", {});
             auto found = context.state.key_blocks.find(key);
             if (found != context.state.key_blocks.end() && found->second.is_block()) {
                 // The block sees the variable as the menu stands and may

@@ -34,6 +34,7 @@ inline constexpr size_t max_array_elements = size_t{1} << 22;
 namespace set_number {
 inline constexpr int exact = 1;    // logical: string = compares whole strings
 inline constexpr int epoch = 5;    // numeric: first year of a two-digit year's century
+inline constexpr int cancel = 12;  // logical: Alt+C and Ctrl+Break stop the program, as SETCANCEL
 inline constexpr int color = 15;   // character: the colours, as SETCOLOR
 inline constexpr int cursor = 16;  // numeric: the cursor shape, as SETCURSOR
 }  // namespace set_number

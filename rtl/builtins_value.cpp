@@ -94,6 +94,13 @@ Value set(BuiltinContext& context, const Args& args)
             context.state.epoch = std::clamp(int_arg(args, 2), 100, 9900);
         return Value::integer(old);
     }
+    case set_number::cancel: {
+        RunClock& run = context.host.run_clock;
+        bool old = run.cancel_enabled();
+        if (change)
+            run.set_cancel_enabled(logical_arg(args, 2));
+        return Value::logical(old);
+    }
     case set_number::color: {
         ColorSetting& colors = context.host.terminal.colors();
         std::string old = colors.text();

@@ -31,8 +31,6 @@ int wait_key(BuiltinContext& context, std::string_view read_var, std::optional<d
         const int key = context.host.keywait.inkey(seconds);
         if (key == 0)
             return 0;
-        if (key == key_code::alt_c && setting_logical(context, set_number::cancel, true))
-            context.host.host.call("__QUIT", {});
         auto found = context.state.key_blocks.find(key);
         if (found == context.state.key_blocks.end() || !found->second.is_block())
             return key;

@@ -1,8 +1,8 @@
 // What every wait state of the runtime shares (MENU TO, ACHOICE, ALERT,
 // MEMOEDIT, READ, WAIT, ACCEPT): the key a user presses, with the blocks
 // SETKEY gave keys run instead of being given back (as Clipper runs them
-// in wait states only, never in INKEY), and SET CANCEL's Alt+C, which ends
-// the program; the settings a wait state reads, through SET; and the
+// in wait states only, never in INKEY; SET CANCEL's Alt+C is the host's,
+// at every key wait); the settings a wait state reads, through SET; and the
 // screen writes they draw with.
 #pragma once
 
@@ -19,7 +19,6 @@ inline constexpr int ctrl_home = 29, ctrl_end = 23, ctrl_page_up = 31, ctrl_page
 inline constexpr int ctrl_left = 26, ctrl_right = 2;
 inline constexpr int enter = 13, escape = 27, backspace = 8, tab = 9, shift_tab = 271, insert = 22, del = 7;
 inline constexpr int ctrl_y = 25, ctrl_t = 20, ctrl_w = 23, ctrl_b = 2, ctrl_n = 14;
-inline constexpr int alt_c = 302;
 }  // namespace key_code
 
 // The numbers of set.ch that wait states read.
@@ -33,7 +32,6 @@ inline constexpr int scoreboard = 32;
 inline constexpr int wrap = 35;
 inline constexpr int message = 36;
 inline constexpr int message_center = 37;
-inline constexpr int cancel = 12;
 }  // namespace set_number
 
 // SET(n) as the program sees it; a setting SET does not keep yet answers
@@ -43,8 +41,7 @@ int setting_int(BuiltinContext& context, int n, int fallback);
 
 // Waits for a key (for ever, or up to `seconds`; 0 on time-out), running
 // the SETKEY block of each key that has one (with the routine's name, its
-// line and `read_var`) and going on waiting after it; Alt+C with SET
-// CANCEL on ends the program.
+// line and `read_var`) and going on waiting after it.
 int wait_key(BuiltinContext& context, std::string_view read_var = {}, std::optional<double> seconds = 0.0);
 
 // A text at a place of the screen in an attribute, cut at the right edge.

@@ -30,11 +30,14 @@ testing=(
     libstb-dev          # stb_image, a peer in the GIF benchmark
     libavcodec-dev libavutil-dev  # ffmpeg's flic decoder, the peer in the FLI benchmark
     liblua5.4-dev lua5.4  # Lua, the peer in the sorting, language and start-up benchmarks
+    libsqlite3-dev      # SQLite, the peer in the tables' benchmark
+    python3-dbf python3-dbfread  # independent readers and writers of the tables the tests check
     clang               # libFuzzer and sanitizers (runtime package below)
 )
 # No test needs a display: the tests run the program headless (no DISPLAY).
 tools=(
     xvfb time hyperfine # a private display, the CPU time of a run under it, whole-run timings
+    xdotool tmux        # driving a window (close requests, keys) and a terminal in the checks
 )
 
 sudo=""

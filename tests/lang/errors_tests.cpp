@@ -101,7 +101,8 @@ INSTANTIATE_TEST_SUITE_P(BeforeRunning, Faults, testing::Values(
     ErrorCase{"QOUT(1) QOUT(2)", "t.prg:1:9: syntax error: unexpected name QOUT after the statement"},
     ErrorCase{"  ? 1\n\n\t? )", "t.prg:3:4: syntax error: unexpected ')'"},
     ErrorCase{"? e:Description", "t.prg:1:4: syntax error: objects and their messages (:) are not supported"},
-    ErrorCase{"? FIELD->Name", "t.prg:1:3: syntax error: fields (FIELD->NAME) need a database, which this host has not"}),
+    // A host without work areas has no field functions.
+    ErrorCase{"? FIELD->Name", "t.prg:1:3: unknown function __DBFIELDGET"}),
     DOSGFX_CASE_NAMES(source));
 
 }  // namespace

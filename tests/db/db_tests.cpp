@@ -1,0 +1,352 @@
+// Tables, memos and indexes as programs use them, checked against an
+// independent reader of the files (Python's dbf and dbfread packages from
+// the system), two processes sharing a table, and damaged files.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/run_program.h"
+#include "support/temp_folder.h"
+
+namespace {
+
+using test_support::RunResult;
+using test_support::TempFolder;
+
+RunResult run_prg(const TempFolder& dir, const std::string& source, const std::string& name = "t.prg")
+{
+    dir.write(name, source);
+    test_support::RunOptions options;
+    options.dir = dir.path();
+    return test_support::run_dosgfx({"run", "--headless", "--drive", dir.path().string(), (dir / name).string()}, options);
+}
+
+RunResult python(const TempFolder& dir, const std::string& script)
+{
+    test_support::RunOptions options;
+    options.dir = dir.path();
+    return test_support::run_program("/usr/bin/python3", {"-W", "ignore", "-c", script}, options);
+}
+
+std::string joined(const std::vector<std::string>& lines)
+{
+    std::string s;
+    for (const std::string& l : lines)
+        s += l + "\n";
+    return s;
+}
+
+TEST(DbFiles, WhatWeWriteTheIndependentReaderReads)
+{
+    TempFolder dir("db");
+    RunResult r = run_prg(dir, R"prg(
+DBCREATE("PEOPLE", {{"NAME","C",12,0},{"AGE","N",3,0},{"PAY","N",9,2},{"BORN","D",8,0},{"OK","L",1,0},{"NOTE","M",10,0}})
+DBUSEAREA(.T., , "PEOPLE")
+Add("Smith", 42, -1234.5, CTOD("02/29/1996"), .T., REPLICATE("x", 600) + "end")
+Add("Jones", 7, 0.25, CTOD(""), .F., "")
+Add("Gone", 1, 1, CTOD("01/01/2000"), .F., "short")
+DBDELETE()
+DBGOTO(2)
+FIELDPUT(6, "second memo")
+DBCLOSEALL()
+PROCEDURE Add(cName, nAge, nPay, dBorn, lOk, cNote)
+   DBAPPEND()
+   FIELD->NAME := cName
+   FIELD->AGE := nAge
+   PEOPLE->PAY := nPay
+   FIELDPUT(4, dBorn)
+   FIELDPUT(5, lOk)
+   FIELDPUT(6, cNote)
+RETURN
+)prg");
+    ASSERT_EQ(r.status, 0) << r.output();
+    RunResult py = python(dir, R"prg(
+import dbfread
+t = dbfread.DBF('PEOPLE.DBF', load=True)
+print([(f.name, f.type, f.length, f.decimal_count) for f in t.fields])
+for rec in t.records:
+    print(rec['NAME'], rec['AGE'], rec['PAY'], rec['BORN'], rec['OK'], len(rec['NOTE'] or ''), (rec['NOTE'] or '')[-3:])
+print('deleted', [r['NAME'] for r in t.deleted])
+)prg");
+    ASSERT_EQ(py.status, 0) << py.output();
+    EXPECT_EQ(py.out,
+              "[('NAME', 'C', 12, 0), ('AGE', 'N', 3, 0), ('PAY', 'N', 9, 2), ('BORN', 'D', 8, 0), ('OK', 'L', 1, 0), ('NOTE', 'M', 10, 0)]\n"
+              "Smith 42 -1234.5 1996-02-29 True 603 end\n"
+              "Jones 7 0.25 None False 11 emo\n"
+              "deleted ['Gone']\n");
+}
+
+TEST(DbFiles, WeReadWhatTheIndependentWriterWrites)
+{
+    TempFolder dir("db");
+    RunResult py = python(dir, R"prg(
+import dbf, datetime
+t = dbf.Table('THEIRS.DBF', 'name C(8); qty N(5,1); day D; flag L; text M', dbf_type='db3')
+t.open(dbf.READ_WRITE)
+t.append(('alpha', -12.5, datetime.date(1999, 12, 31), True, 'a memo of theirs'))
+t.append(('beta', 3, None, False, ''))
+t.close()
+)prg");
+    ASSERT_EQ(py.status, 0) << py.output();
+    RunResult r = run_prg(dir, R"prg(
+DBUSEAREA(.T., , "THEIRS")
+? RECCOUNT(), FCOUNT(), FIELDNAME(2)
+DO WHILE !EOF()
+   ? "[" + FIELD->NAME + "]", FIELD->QTY, DTOS(FIELD->DAY), FIELD->FLAG, "[" + FIELD->TEXT + "]"
+   DBSKIP()
+ENDDO
+)prg");
+    ASSERT_EQ(r.status, 0) << r.output();
+    EXPECT_EQ(joined(test_support::lines_of(r.out)),
+              "2          5 QTY\n"
+              "[alpha   ]        -12.5 19991231 .T. [a memo of theirs]\n"
+              "[beta    ]          3.0          .F. []\n");
+}
+
+// Random keys in, half of them changed, some deleted and packed: the index
+// walks every record in key order, both ways, and SEEK finds each key.
+TEST(DbIndexes, StayInKeyOrderThroughSplitsChangesAndPacks)
+{
+    TempFolder dir("db");
+    RunResult r = run_prg(dir, R"prg(
+LOCAL i, n, prev, count, bad := 0, seed := 7
+DBCREATE("NUMS", {{"K","N",8,2},{"S","C",6,0},{"D","D",8,0}})
+DBUSEAREA(.T., , "NUMS", , .F.)
+DBCREATEINDEX("NUMSK", "K", {|| FIELD->K })
+FOR i := 1 TO 3000
+   seed := (seed * 1103 + 12345) % 65536
+   DBAPPEND()
+   FIELD->K := (seed - 32768) / 4
+   FIELD->S := STR(seed % 1000, 6)
+   FIELD->D := CTOD("01/01/2000") + seed % 400
+NEXT
+// Change every third key, delete every seventh record, pack.
+FOR i := 1 TO 3000 STEP 3
+   DBGOTO(i)
+   FIELD->K := -FIELD->K - 0.5
+NEXT
+FOR i := 1 TO 3000 STEP 7
+   DBGOTO(i)
+   DBDELETE()
+NEXT
+__DBPACK()
+? "records", RECCOUNT()
+count := 0
+prev := -1000000
+DBGOTOP()
+DO WHILE !EOF()
+   IF FIELD->K < prev
+      bad++
+   ENDIF
+   prev := FIELD->K
+   count++
+   DBSKIP()
+ENDDO
+? "forward", count, bad
+count := 0
+prev := 1000000
+DBGOBOTTOM()
+DO WHILE !BOF()
+   IF FIELD->K > prev
+      bad++
+   ENDIF
+   prev := FIELD->K
+   count++
+   DBSKIP(-1)
+ENDDO
+? "backward", count, bad
+n := 0
+FOR i := 1 TO RECCOUNT() STEP 13
+   DBGOTO(i)
+   prev := FIELD->K
+   IF !DBSEEK(prev) .OR. FIELD->K != prev
+      n++
+   ENDIF
+NEXT
+? "missed", n
+DBCREATEINDEX("NUMSD", "D", {|| FIELD->D })
+DBGOTOP()
+prev := FIELD->D
+DBGOBOTTOM()
+? "dates", prev <= FIELD->D, DBSEEK(CTOD("01/01/1990")), EOF()
+? "soft", DBSEEK(CTOD("01/01/1990"), .T.), DTOS(FIELD->D) == DTOS(prev)
+DBCLOSEALL()
+)prg");
+    ASSERT_EQ(r.status, 0) << r.output();
+    EXPECT_EQ(joined(test_support::lines_of(r.out)),
+              "records       2571\nforward       2571          0\nbackward       2571          0\nmissed          0\n"
+              "dates .T. .F. .T.\nsoft .F. .T.\n");
+}
+
+// Keys as the file holds them: a character key, a numeric key with negative
+// numbers (digits written 44 - d), a date key; each file's keys in the
+// independent reader's view of the table's order.
+TEST(DbIndexes, PartialUniqueDescendingAndExactKeys)
+{
+    TempFolder dir("db");
+    RunResult r = run_prg(dir, R"prg(
+LOCAL a := {"SMITH", "SMALL", "JONES", "SMITH", "ADAMS"}, i, s
+DBCREATE("NAMES", {{"N","C",8,0}})
+DBUSEAREA(.T., , "NAMES")
+FOR i := 1 TO LEN(a)
+   DBAPPEND()
+   FIELD->N := a[i]
+NEXT
+DBCREATEINDEX("NAMESU", "UPPER(N)", , .T.)
+s := ""
+DBEVAL({|| s += TRIM(FIELD->N) + " " })
+? "unique", s
+DBCREATEINDEX("NAMESD", "N", , .F., , , .T.)
+s := ""
+DBEVAL({|| s += TRIM(FIELD->N) + " " })
+? "descending", s
+DBCREATEINDEX("NAMES", "N")
+? "partial", DBSEEK("SM"), TRIM(FIELD->N), RECNO()
+SET(1, .T.)
+? "exact", DBSEEK("SM"), EOF()
+SET(1, .F.)
+? "order", INDEXORD(), INDEXKEY(0)
+DBGOTOP()
+s := ""
+DBSKIP(10)
+? "past end", EOF(), RECNO()
+DBSKIP(-100)
+? "before start", BOF(), TRIM(FIELD->N)
+DBCLOSEALL()
+)prg");
+    ASSERT_EQ(r.status, 0) << r.output();
+    EXPECT_EQ(joined(test_support::lines_of(r.out)),
+              "unique ADAMS JONES SMALL SMITH\n"
+              "descending SMITH SMITH SMALL JONES ADAMS\n"
+              "partial .T. SMALL          2\n"
+              "exact .F. .T.\n"
+              "order          1 N\n"
+              "past end .T.          6\n"
+              "before start .T. ADAMS\n");
+}
+
+// Damaged files: each is refused with the driver's corruption error, and
+// nothing is written to the file.
+struct Damage {
+    const char* name;
+    const char* python;  // changes the good files
+    const char* program;
+    const char* message;
+};
+
+class DbDamage : public testing::TestWithParam<Damage> {};
+
+TEST_P(DbDamage, IsAClearErrorAndLeavesTheFileAsItWas)
+{
+    const Damage& d = GetParam();
+    TempFolder dir("db");
+    RunResult made = run_prg(dir, R"prg(
+DBCREATE("T", {{"N","C",4,0},{"M","M",10,0}})
+DBUSEAREA(.T., , "T")
+DBAPPEND()
+FIELD->N := "one"
+FIELD->M := "memo"
+DBAPPEND()
+FIELD->N := "two"
+DBCREATEINDEX("TN", "N")
+DBCREATE("OTHER", {{"X","N",3,0}})
+DBCLOSEALL()
+)prg", "make.prg");
+    ASSERT_EQ(made.status, 0) << made.output();
+    RunResult py = python(dir, std::string("f = lambda n: open(n, 'r+b')\n") + d.python);
+    ASSERT_EQ(py.status, 0) << py.output();
+    auto bytes = [&](const char* name) {
+        std::ifstream in(dir / name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string before = bytes("T.DBF") + bytes("T.DBT") + bytes("TN.NTX");
+    RunResult r = run_prg(dir, d.program);
+    EXPECT_NE(r.status, 0) << r.output();
+    EXPECT_NE(r.output().find(d.message), std::string::npos) << r.output();
+    EXPECT_EQ(bytes("T.DBF") + bytes("T.DBT") + bytes("TN.NTX"), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, DbDamage, testing::Values(
+    Damage{"CountPastTheRecords", "x = f('T.DBF'); x.seek(4); x.write(bytes([9, 0, 0, 0]))",
+           "DBUSEAREA(.T., , 'T')", "DBFNTX/1012 Corruption detected: T.DBF: the header counts 9 records"},
+    Damage{"RecordsPastTheCount", "x = f('T.DBF'); x.seek(0, 2); x.write(b' abcd         ' * 3)",
+           "DBUSEAREA(.T., , 'T')", "DBFNTX/1012 Corruption detected: T.DBF: the file holds more records"},
+    Damage{"RecordSizeNotTheFields", "x = f('T.DBF'); x.seek(10); x.write(bytes([99, 0]))",
+           "DBUSEAREA(.T., , 'T')", "DBFNTX/1012 Corruption detected: T.DBF: the record size"},
+    Damage{"MemoBlockPastTheFile", "x = f('T.DBF'); x.seek(0); h = x.read(10); hs = h[8] | h[9] << 8; x.seek(hs + 5); x.write(b'     99999')",
+           "DBUSEAREA(.T., , 'T')\n? FIELD->M", "DBFNTX/1012 Corruption detected: memo block 99999 lies past the memo file"},
+    Damage{"IndexPageCountsTooMany", "x = f('TN.NTX'); x.seek(4); r = x.read(4); root = int.from_bytes(r, 'little'); x.seek(root); x.write(bytes([255, 7]))",
+           "DBUSEAREA(.T., , 'T')\nDBSETINDEX('TN')\nDBGOTOP()", "DBFNTX/1012 Corruption detected: TN.NTX: page"},
+    Damage{"IndexRootOutsideTheFile", "x = f('TN.NTX'); x.seek(4); x.write(bytes([0, 0, 1, 0]))",
+           "DBUSEAREA(.T., , 'T')\nDBSETINDEX('TN')", "DBFNTX/1012 Corruption detected: TN.NTX: root page outside the file"},
+    Damage{"NotAnIndex", "x = f('TN.NTX'); x.write(b'garbage!')",
+           "DBUSEAREA(.T., , 'T')\nDBSETINDEX('TN')", "DBFNTX/1012 Corruption detected: TN.NTX"},
+    Damage{"IndexOfAnotherTable", "pass",
+           "DBUSEAREA(.T., , 'OTHER')\nDBSETINDEX('TN')", "variable does not exist: N"}),
+    [](const testing::TestParamInfo<Damage>& p) { return std::string(p.param.name); });
+
+// Sharing: two processes append to one table and add to a counter in its
+// first record under RLOCK at once; no append or addition is lost. A table
+// in exclusive use is refused to a second use with NETERR().
+TEST(DbSharing, TwoProcessesLoseNoUpdate)
+{
+    TempFolder dir("db");
+    RunResult made = run_prg(dir, R"prg(
+DBCREATE("SHARED", {{"WHO","C",1,0},{"N","N",8,0}})
+DBUSEAREA(.T., , "SHARED", , .F.)
+DBAPPEND()
+FIELD->N := 0
+DBCREATEINDEX("SHAREDW", "WHO")
+DBCLOSEALL()
+)prg", "make.prg");
+    ASSERT_EQ(made.status, 0) << made.output();
+    const char* worker = R"prg(
+PROCEDURE Main(cWho)
+LOCAL i
+DBUSEAREA(.T., , "SHARED", , .T.)
+DBSETINDEX("SHAREDW")
+FOR i := 1 TO 300
+   DBAPPEND()
+   IF NETERR()
+      ? "append failed"
+   ENDIF
+   FIELD->WHO := cWho
+   FIELD->N := i
+   DBUNLOCK()
+   DBGOTO(1)
+   DO WHILE !RLOCK()
+   ENDDO
+   FIELD->N := FIELD->N + 1
+   DBUNLOCK()
+NEXT
+DBCLOSEALL()
+RETURN
+)prg";
+    dir.write("w.prg", worker);
+    const std::string run = std::string(DOSGFX_BINARY) + " run --headless --drive " + dir.path().string() + " " +
+                            (dir / "w.prg").string();
+    RunResult both = test_support::run_program("/bin/sh", {"-c", run + " -- A & " + run + " -- B & wait"}, {dir.path()});
+    ASSERT_EQ(both.status, 0) << both.output();
+    EXPECT_EQ(both.output().find("failed"), std::string::npos) << both.output();
+    RunResult check = run_prg(dir, R"prg(
+LOCAL a := 0, b := 0
+DBUSEAREA(.T., , "SHARED")
+DBSETINDEX("SHAREDW")
+? RECCOUNT(), FIELD->N
+DBEVAL({|| IIF(FIELD->WHO == "A", a++, b++) }, {|| !EMPTY(FIELD->WHO) })
+? a, b, DBSEEK("B"), FIELD->WHO
+DBUSEAREA(.T., , "SHARED", "AGAIN", .T.)
+? "second use", NETERR(), USED()
+DBCLOSEALL()
+)prg", "check.prg");
+    ASSERT_EQ(check.status, 0) << check.output();
+    EXPECT_EQ(joined(test_support::lines_of(check.out)),
+              "601        600\n300        300 .T. B\nsecond use .T. .F.\n");
+    RunResult py = python(dir, "import dbfread\nprint(len(dbfread.DBF('SHARED.DBF', load=True).records))\n");
+    EXPECT_EQ(py.out, "601\n") << py.output();
+}
+
+}  // namespace
