@@ -24,10 +24,13 @@ constexpr NamedKey named_keys[] = {
     {"up", pc::key::up},          {"down", pc::key::down},       {"left", pc::key::left},       {"right", pc::key::right},
     {"home", pc::key::home},      {"end", pc::key::end},         {"pgup", pc::key::page_up},    {"pgdn", pc::key::page_down},
     {"ins", pc::key::insert},     {"del", pc::key::del},
+    {"ctrl+left", 0x73E0},        {"ctrl+right", 0x74E0},        {"ctrl+home", 0x77E0},         {"ctrl+end", 0x75E0},
+    {"ctrl+pgup", 0x84E0},        {"ctrl+pgdn", 0x76E0},         {"shift+tab", 0x0F00},
 };
 
 constexpr std::string_view key_names_help =
-    "Enter, Esc, Space, Tab, Backspace, F1-F12, Up, Down, Left, Right, Home, End, PgUp, PgDn, Ins, Del, "
+    "Enter, Esc, Space, Tab, Shift+Tab, Backspace, F1-F12, Up, Down, Left, Right, Home, End, PgUp, PgDn, Ins, Del, "
+    "Ctrl+A..Ctrl+Z, Ctrl+Left, Ctrl+Right, Ctrl+Home, Ctrl+End, Ctrl+PgUp, Ctrl+PgDn, "
     "a letter or digit, \"text\" or wait:SECONDS";
 
 // Waits longer than this are taken for a typing error (it is over 100 days).
@@ -91,6 +94,9 @@ std::optional<uint16_t> key_for_name(std::string_view name)
             return k.key;
     if (name.size() == 1 && std::isalnum(static_cast<unsigned char>(name[0])))
         return pc::key_for_char(name[0]);
+    // Ctrl with a letter: the control character the letter gives.
+    if (name.size() == 6 && ascii_iequals(name.substr(0, 5), "ctrl+") && std::isalpha(static_cast<unsigned char>(name[5])))
+        return pc::key_for_char(static_cast<char>(ascii_upper(name[5]) - 'A' + 1));
     return std::nullopt;
 }
 

@@ -65,6 +65,7 @@ constexpr char shared_options[] =
     "  --drive DIR            the folder that is drive C: (default: the working folder)\n"
     "  --keys SCRIPT          scripted keys: Enter, Esc, Space, Tab, Backspace, F1..F12,\n"
     "                         Up, Down, Left, Right, Home, End, PgUp, PgDn, Ins, Del,\n"
+    "                         Shift+Tab, Ctrl+A..Ctrl+Z, Ctrl+Left/Right/Home/End/PgUp/PgDn,\n"
     "                         a letter or digit, \"text\", wait:SECONDS (virtual time),\n"
     "                         separated by commas, e.g. 'wait:2,Enter,\"abc\"'\n"
     "  --adapter svga|svga12|vga  the VESA BIOS extension 2.0 (default) or 1.2, or\n"

@@ -85,6 +85,7 @@ std::span<const Builtin> file_builtins();
 std::span<const Builtin> shell_builtins();
 std::span<const Builtin> wait_state_builtins();
 std::span<const Builtin> menu_builtins();
+std::span<const Builtin> memoedit_builtins();
 
 // TRANSFORM's text of a value in a picture (argument 1 is the value).
 std::string transform_text(const Value& value, std::string_view picture);
