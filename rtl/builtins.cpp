@@ -256,7 +256,7 @@ void register_builtins(Host& host)
     const std::array tables = {console_builtins(), string_builtins(), transform_builtins(), number_builtins(),
                                array_builtins(),   value_builtins(),  date_builtins(),      screen_builtins(), key_builtins(),
                                file_builtins(), shell_builtins(), wait_state_builtins(), menu_builtins(),
-                               memoedit_builtins()};
+                               memoedit_builtins(), error_builtins()};
     for (std::span<const Builtin> table : tables)
         for (const Builtin& builtin : table)
             host.register_value_function(builtin.name, [registration, body = builtin.body](const Args& args) {

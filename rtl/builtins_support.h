@@ -57,6 +57,10 @@ struct BuiltinState {
         Value message;
     };
     std::vector<Prompt> prompts;
+    // ERRORBLOCK's block (NIL until asked for: the default block), and how
+    // deep errors are being handled now.
+    Value error_block;
+    int error_depth = 0;
 };
 
 struct BuiltinContext {
@@ -86,6 +90,7 @@ std::span<const Builtin> shell_builtins();
 std::span<const Builtin> wait_state_builtins();
 std::span<const Builtin> menu_builtins();
 std::span<const Builtin> memoedit_builtins();
+std::span<const Builtin> error_builtins();
 
 // TRANSFORM's text of a value in a picture (argument 1 is the value).
 std::string transform_text(const Value& value, std::string_view picture);

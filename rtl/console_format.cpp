@@ -87,6 +87,8 @@ std::string console_text(const Value& value)
         return date_text(value.as_date());
     case Value::Type::block:
         return "{||...}";
+    case Value::Type::object:
+        return "{...}";
     }
     return "";
 }
