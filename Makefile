@@ -3,6 +3,7 @@
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
+FUZZ_PLAIN_BUILD ?= build-fuzz-plain
 JOBS       ?= $(shell nproc)
 GENERATOR  := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 CTEST_ARGS ?= --output-on-failure -j $(JOBS)
@@ -43,6 +44,13 @@ $(FUZZ_BUILD)/CMakeCache.txt: | $(DEPS_STAMP)
 	    -DDOSGFX_FUZZ=ON -DDOSGFX_BENCH=OFF -DDOSGFX_TESTS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	    -DDOSGFX_CORPUS_DIR=$(CORPUS_DIR)
 
+# The fuzz targets that need the code as the optimised build runs it (the GIF
+# decoder's two loop forms compared): libFuzzer without sanitizers.
+$(FUZZ_PLAIN_BUILD)/CMakeCache.txt: | $(DEPS_STAMP)
+	cmake -S . -B $(FUZZ_PLAIN_BUILD) $(GENERATOR) -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+	    -DDOSGFX_FUZZ_PLAIN=ON -DDOSGFX_BENCH=OFF -DDOSGFX_TESTS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	    -DDOSGFX_CORPUS_DIR=$(CORPUS_DIR)
+
 build: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
 
@@ -51,10 +59,13 @@ build: $(BUILD)/CMakeCache.txt
 # other, so `make -j test` cannot run them side by side; it ends with one
 # summary of both.
 # Warnings are errors here (and so in CI), not in a user's build.
-test: check-layers corpus-note $(BUILD)/CMakeCache.txt $(ASAN_BUILD)/CMakeCache.txt $(FUZZ_BUILD)/CMakeCache.txt release-check
-	@for b in $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD); do cmake -S . -B $$b -DDOSGFX_WERROR=ON >/dev/null; done
+test: check-layers corpus-note $(BUILD)/CMakeCache.txt $(ASAN_BUILD)/CMakeCache.txt $(FUZZ_BUILD)/CMakeCache.txt \
+      $(FUZZ_PLAIN_BUILD)/CMakeCache.txt release-check
+	@for b in $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(FUZZ_PLAIN_BUILD); do cmake -S . -B $$b -DDOSGFX_WERROR=ON >/dev/null; done
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
 	@scripts/fuzz-seeds.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
+	cmake --build $(FUZZ_PLAIN_BUILD) -j $(JOBS)
+	@scripts/fuzz-seeds.sh $(FUZZ_PLAIN_BUILD) $(FUZZ_SECONDS)
 	@scripts/test-both.sh $(JOBS) plain=$(BUILD) sanitizers=$(ASAN_BUILD) -- $(CTEST_ARGS)
 
 # The build a packager makes (Release, default options) with warnings as
@@ -100,12 +111,14 @@ demo: $(BUILD)/CMakeCache.txt
 bench: build
 	@for b in $(BUILD)/bench_*; do echo "== $$b"; $$b; done
 
-fuzz: $(FUZZ_BUILD)/CMakeCache.txt
+fuzz: $(FUZZ_BUILD)/CMakeCache.txt $(FUZZ_PLAIN_BUILD)/CMakeCache.txt
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
+	cmake --build $(FUZZ_PLAIN_BUILD) -j $(JOBS)
 
 # Each fuzz target for $(FUZZ_SECONDS) s, starting from its seeds.
 test-fuzz: fuzz
 	@scripts/fuzz-seeds.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
+	@scripts/fuzz-seeds.sh $(FUZZ_PLAIN_BUILD) $(FUZZ_SECONDS)
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(FUZZ_PLAIN_BUILD)

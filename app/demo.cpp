@@ -146,14 +146,6 @@ int command_demo(const Options& given)
     lang::release_program_cycles();
     std::cout.flush();
     std::fflush(stdout);
-    if (options.wav) {
-        if (write_tones_wav(machine.speaker().events(), machine.clock().now(), *options.wav))
-            std::printf("dosgfx demo: the speaker's tones written to %s\n", options.wav->string().c_str());
-        else {
-            report("dosgfx demo: cannot write " + options.wav->string());
-            status = 1;
-        }
-    }
     return status;
 }
 

@@ -3,8 +3,10 @@
 #include <cctype>
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
 
 #include "host/ascii.h"
+#include "pc/key_press.h"
 #include "pc/clock.h"
 
 namespace dosgfx {
@@ -24,14 +26,75 @@ constexpr NamedKey named_keys[] = {
     {"up", pc::key::up},          {"down", pc::key::down},       {"left", pc::key::left},       {"right", pc::key::right},
     {"home", pc::key::home},      {"end", pc::key::end},         {"pgup", pc::key::page_up},    {"pgdn", pc::key::page_down},
     {"ins", pc::key::insert},     {"del", pc::key::del},
-    {"ctrl+left", 0x73E0},        {"ctrl+right", 0x74E0},        {"ctrl+home", 0x77E0},         {"ctrl+end", 0x75E0},
-    {"ctrl+pgup", 0x84E0},        {"ctrl+pgdn", 0x76E0},         {"shift+tab", 0x0F00},
 };
 
 constexpr std::string_view key_names_help =
-    "Enter, Esc, Space, Tab, Shift+Tab, Backspace, F1-F12, Up, Down, Left, Right, Home, End, PgUp, PgDn, Ins, Del, "
-    "Ctrl+A..Ctrl+Z, Ctrl+Left, Ctrl+Right, Ctrl+Home, Ctrl+End, Ctrl+PgUp, Ctrl+PgDn, "
-    "a letter or digit, \"text\" or wait:SECONDS";
+    "Enter, Esc, Space, Tab, Backspace, F1-F12, Up, Down, Left, Right, Home, End, PgUp, PgDn, Ins, Del, "
+    "Quote, a letter or digit, any of them after Alt+, Ctrl+ or Shift+ (Alt+X, Ctrl+A, Shift+Tab), "
+    "\"text\" or wait:SECONDS";
+
+// The keys a modifier may go with, by their place on the keyboard (set-1
+// make codes; the arrows and the block above them are the extended ones), so
+// a combination makes the key word the keyboard BIOS makes of it.
+struct ScanKey {
+    std::string_view name;
+    uint8_t scan;
+    bool extended;
+};
+constexpr ScanKey scan_keys[] = {
+    {"esc", 0x01, false},   {"backspace", 0x0E, false}, {"tab", 0x0F, false},    {"enter", 0x1C, false},
+    {"space", 0x39, false}, {"f1", 0x3B, false},        {"f2", 0x3C, false},     {"f3", 0x3D, false},
+    {"f4", 0x3E, false},    {"f5", 0x3F, false},        {"f6", 0x40, false},     {"f7", 0x41, false},
+    {"f8", 0x42, false},    {"f9", 0x43, false},        {"f10", 0x44, false},    {"f11", 0x57, false},
+    {"f12", 0x58, false},   {"home", 0x47, true},       {"up", 0x48, true},      {"pgup", 0x49, true},
+    {"left", 0x4B, true},   {"right", 0x4D, true},      {"end", 0x4F, true},     {"down", 0x50, true},
+    {"pgdn", 0x51, true},   {"ins", 0x52, true},        {"del", 0x53, true},
+};
+// Letters and digits by their row of a US keyboard.
+constexpr std::string_view letter_rows[] = {"1234567890", "qwertyuiop", "asdfghjkl", "zxcvbnm"};
+constexpr uint8_t letter_row_first_scan[] = {0x02, 0x10, 0x1E, 0x2C};
+
+std::optional<ScanKey> scan_key_for(std::string_view name)
+{
+    for (const ScanKey& k : scan_keys)
+        if (ascii_iequals(name, k.name))
+            return k;
+    if (name.size() == 1) {
+        const char c = ascii_lower(name[0]);
+        for (size_t row = 0; row < std::size(letter_rows); ++row)
+            if (size_t at = letter_rows[row].find(c); at != std::string_view::npos)
+                return ScanKey{name, static_cast<uint8_t>(letter_row_first_scan[row] + at), false};
+    }
+    return std::nullopt;
+}
+
+// "Alt+X", "Ctrl+Shift+Tab": modifiers, each once, then a key.
+std::optional<uint16_t> combination_for_name(std::string_view name)
+{
+    pc::KeyModifiers mods;
+    bool any = false;
+    for (;;) {
+        const size_t plus = name.find('+');
+        if (plus == std::string_view::npos || plus + 1 >= name.size())
+            break;
+        const std::string_view modifier = name.substr(0, plus);
+        bool* flag = ascii_iequals(modifier, "alt")     ? &mods.alt
+                     : ascii_iequals(modifier, "ctrl")  ? &mods.ctrl
+                     : ascii_iequals(modifier, "shift") ? &mods.shift
+                                                        : nullptr;
+        if (flag == nullptr || *flag)
+            return std::nullopt;
+        *flag = true;
+        any = true;
+        name.remove_prefix(plus + 1);
+    }
+    if (!any)
+        return std::nullopt;
+    const std::optional<ScanKey> key = scan_key_for(name);
+    if (!key)
+        return std::nullopt;
+    return pc::key_word_for_press(key->scan, key->extended, mods);
+}
 
 // Waits longer than this are taken for a typing error (it is over 100 days).
 constexpr double max_wait_seconds = 1e7;
@@ -92,11 +155,12 @@ std::optional<uint16_t> key_for_name(std::string_view name)
     for (const auto& k : named_keys)
         if (ascii_iequals(name, k.name))
             return k.key;
+    if (ascii_iequals(name, "quote"))
+        return pc::key_for_char('"');
+    if (auto combination = combination_for_name(name))
+        return combination;
     if (name.size() == 1 && std::isalnum(static_cast<unsigned char>(name[0])))
         return pc::key_for_char(name[0]);
-    // Ctrl with a letter: the control character the letter gives.
-    if (name.size() == 6 && ascii_iequals(name.substr(0, 5), "ctrl+") && std::isalpha(static_cast<unsigned char>(name[5])))
-        return pc::key_for_char(static_cast<char>(ascii_upper(name[5]) - 'A' + 1));
     return std::nullopt;
 }
 

@@ -9,12 +9,26 @@
 
 #include "app/commands.h"
 #include "app/options.h"
+#include "app/wav.h"
 #include "graphics/graphics.h"
 #include "host/host.h"
 #include "host/run_clock.h"
 
+#ifndef DOSGFX_VERSION
+#define DOSGFX_VERSION "unknown"
+#endif
+
 namespace dosgfx {
 
+namespace {
+
+// Where a usage error points: the command's own help when one was named.
+std::string help_hint(const std::string& command)
+{
+    return command.empty() ? "Try 'dosgfx help'.\n" : "Try 'dosgfx help " + command + "'.\n";
+}
+
+}  // namespace
 
 }  // namespace dosgfx
 
@@ -26,8 +40,12 @@ int main(int argc, char** argv)
     try {
         parsed = parse_command_line(args);
     } catch (const UsageError& e) {
-        std::fprintf(stderr, "dosgfx: %s\nTry 'dosgfx --help'.\n", e.what());
+        std::fprintf(stderr, "dosgfx: %s\n%s", e.what(), help_hint(command_named_in(args)).c_str());
         return 2;
+    }
+    if (parsed.version) {
+        std::printf("dosgfx %s\n", DOSGFX_VERSION);
+        return 0;
     }
     if (parsed.bare) {
         std::fputs((usage_text() + "\n" + function_list_text(library_function_names())).c_str(), stdout);
@@ -39,18 +57,23 @@ int main(int argc, char** argv)
     }
     const Options& options = parsed.options;
     try {
+        int status = 0;
         if (options.command == "run")
-            return command_run(options);
-        if (options.command == "check")
-            return command_check(options);
-        if (options.command == "view")
-            return command_view(options);
-        if (options.command == "play")
-            return command_play(options);
-        return command_demo(options);
+            status = command_run(options);
+        else if (options.command == "check")
+            status = command_check(options);
+        else if (options.command == "view")
+            status = command_view(options);
+        else if (options.command == "play")
+            status = command_play(options);
+        else
+            status = command_demo(options);
+        if (options.wav)
+            status = write_kept_tones(options.command, *options.wav, status);
+        return status;
     } catch (const UsageError& e) {
         std::fflush(stdout);
-        std::fprintf(stderr, "dosgfx %s: %s\nTry 'dosgfx --help'.\n", options.command.c_str(), e.what());
+        std::fprintf(stderr, "dosgfx %s: %s\n%s", options.command.c_str(), e.what(), help_hint(options.command).c_str());
         return 2;
     } catch (const std::exception& e) {
         std::fflush(stdout);

@@ -65,9 +65,10 @@ constexpr char shared_options[] =
     "  --drive DIR            the folder that is drive C: (default: the working folder)\n"
     "  --keys SCRIPT          scripted keys: Enter, Esc, Space, Tab, Backspace, F1..F12,\n"
     "                         Up, Down, Left, Right, Home, End, PgUp, PgDn, Ins, Del,\n"
-    "                         Shift+Tab, Ctrl+A..Ctrl+Z, Ctrl+Left/Right/Home/End/PgUp/PgDn,\n"
-    "                         a letter or digit, \"text\", wait:SECONDS (virtual time),\n"
-    "                         separated by commas, e.g. 'wait:2,Enter,\"abc\"'\n"
+    "                         Quote (\"), a letter or digit, any of them after Alt+,\n"
+    "                         Ctrl+ or Shift+ (Alt+X, Ctrl+A, Shift+Tab, Ctrl+Left),\n"
+    "                         \"text\" (\\\" in it is a quote), wait:SECONDS (virtual\n"
+    "                         time), separated by commas, e.g. 'wait:2,Enter,\"abc\"'\n"
     "  --adapter svga|svga12|vga  the VESA BIOS extension 2.0 (default) or 1.2, or\n"
     "                         a plain VGA without it\n"
     "  --headless             no window (the default when there is no display);\n"
@@ -78,6 +79,7 @@ constexpr char shared_options[] =
     "                         extender (its blocks above 1 MB, through descriptors)\n"
     "  --time HH:MM:SS        the time of day the PC starts at (default: 08:00:00\n"
     "                         headless, the real time of day in a window)\n"
+    "  --wav FILE             write what the speaker played (TONE) as a WAV file\n"
     "  --speed period|max     how fast the program's own work runs: as on a fast PC\n"
     "                         of the period (default), or as fast as this machine\n"
     "                         can while timers and key waits keep real time\n"
@@ -165,16 +167,15 @@ constexpr char demo_text[] =
     "\n"
     "The demonstration: a GIF picture in 640x480 with 256 colours, a tone, a fade to\n"
     "black and back to the mode it found; after 60 idle seconds in a wait for a key,\n"
-    "the screen saver. Drive C: is the project's assets/ folder (it holds\n"
-    "harley.gif) unless --drive says otherwise. The switch goes to the library's\n"
+    "the screen saver. Drive C: is the folder of the program's own files (it holds\n"
+    "harley.gif: share/dosgfx beside the program's folder) unless --drive says otherwise. The switch goes to the library's\n"
     "start-up procedure: /BANNER shows the banner first. In a window when a display\n"
     "is there; headless, a key comes two seconds into every wait unless --keys gives\n"
     "the keys.\n"
     "\n"
     "Options of demo:\n"
     "  --shots DIR            write a PNG screenshot to DIR as each wait for a key\n"
-    "                         begins (wait-01.png, ...)\n"
-    "  --wav FILE             write what the speaker played as a WAV file\n";
+    "                         begins (wait-01.png, ...)\n";
 
 }  // namespace
 
@@ -192,8 +193,22 @@ std::string usage_text()
                        "\n") +
            shared_options +
            "\n"
-           "'dosgfx COMMAND --help' tells more of a command and its own options;\n"
+           "  --version              the program's version\n"
+           "\n"
+           "'dosgfx help COMMAND' (or 'dosgfx COMMAND --help') tells more of a command and\n"
+           "its own options;\n"
            "'dosgfx' alone also lists the library's functions a program can call.\n";
+}
+
+std::string command_named_in(const std::vector<std::string>& args)
+{
+    for (const std::string& arg : args) {
+        if (arg == "--")
+            break;
+        if (is_command(arg))
+            return arg;
+    }
+    return {};
 }
 
 std::string command_help_text(const std::string& command)
@@ -237,10 +252,23 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& args)
     bool headless = false;
     bool window = false;
     bool only_positional = false;
+    bool help_word = false;  // `dosgfx help [COMMAND]`
 
     for (size_t i = 0; i < args.size(); ++i) {
         std::string_view arg = args[i];
         if (only_positional || arg.empty() || arg[0] != '-' || arg == "-") {
+            if (o.command.empty() && !help_word && arg == "help") {
+                help_word = true;
+                parsed.help = true;
+                continue;
+            }
+            if (help_word) {
+                if (!o.command.empty() || !is_command(arg))
+                    throw UsageError("help takes one command name (run, check, view, play or demo), not '" +
+                                     std::string(arg) + "'");
+                o.command = std::string(arg);
+                continue;
+            }
             if (o.command.empty()) {
                 if (!is_command(arg))
                     throw UsageError("unknown command '" + std::string(arg) + "' (run, check, view, play or demo)");
@@ -277,6 +305,9 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& args)
         if (name == "-h" || name == "--help") {
             no_value();
             parsed.help = true;
+        } else if (name == "--version") {
+            no_value();
+            parsed.version = true;
         } else if (name == "--dpmi") {
             no_value();
             o.dpmi = true;
@@ -381,7 +412,7 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& args)
         }
     }
 
-    if (parsed.help)
+    if (parsed.help || parsed.version)
         return parsed;
     if (headless && window)
         throw UsageError("--headless and --window exclude each other");
@@ -395,8 +426,6 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& args)
         throw UsageError("--preprocess belongs to the run command");
     if (!o.encoding.empty() && o.command != "run" && o.command != "check")
         throw UsageError("--encoding belongs to the run and check commands");
-    if (o.wav && o.command != "demo")
-        throw UsageError("--wav belongs to the demo command");
     if (o.shots && o.command != "play" && o.command != "demo" && o.command != "view")
         throw UsageError("--shots belongs to the view, play and demo commands");
     if (o.times && o.command != "play" && o.command != "view")

@@ -10,7 +10,8 @@
 namespace dosgfx {
 
 struct ParsedCommandLine {
-    bool help = false;  // --help / -h: print the help and stop
+    bool help = false;  // --help / -h / `help [COMMAND]`: print the help and stop
+    bool version = false;  // --version: print the version and stop
     bool bare = false;  // no arguments at all: the help and the library's functions
     Options options;
 };
@@ -18,6 +19,10 @@ struct ParsedCommandLine {
 // Parses the arguments after the program name. Throws UsageError with a
 // message naming the faulty argument.
 ParsedCommandLine parse_command_line(const std::vector<std::string>& args);
+
+// The first command word among the arguments ("" when none), for a usage
+// error's pointer to that command's help.
+std::string command_named_in(const std::vector<std::string>& args);
 
 // The program's help, and a command's own ("run", "view", "demo").
 std::string usage_text();

@@ -17,6 +17,7 @@
 #include "app/input_file.h"
 #include "app/screen_modes.h"
 #include "app/session.h"
+#include "app/window.h"
 #include "graphics/fli.h"
 #include "host/host.h"
 #include "pc/display.h"
@@ -209,8 +210,15 @@ int command_play(const Options& options)
 
         // In a window the last frame stays until a key, unless a key ended
         // the play.
-        if (!key && (session->windowed() || session->keys_available()))
+        if (!key && (session->windowed() || session->keys_available())) {
+            // Said, so the user knows the play is over and what it waits for.
+            const char* waiting = "the last frame stays until a key is pressed";
+            std::printf("dosgfx play: %s\n", waiting);
+            std::fflush(stdout);
+            if (session->windowed())
+                session->window()->set_title("dosgfx play " + file.filename().string() + ": " + waiting);
             host.call("INKEY", {Value::integer(0)});
+        }
         restore_mode(host, previous);
         return damaged || watch.shot_failed ? 1 : 0;
     } catch (const StopRun&) {

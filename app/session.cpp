@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <exception>
@@ -13,6 +14,7 @@
 #include "app/key_script.h"
 #include "app/library_program.h"
 #include "app/terminal_keys.h"
+#include "app/wav.h"
 #include "app/window.h"
 #include "graphics/graphics.h"
 #include "host/run_clock.h"
@@ -56,6 +58,7 @@ bool display_available()
 
 Session::Session(const Options& options, SessionSetup setup)
 {
+    keep_tones_ = options.wav.has_value();
     // The key script first: a bad one is the user's mistake, found before
     // anything starts.
     std::shared_ptr<pc::KeyScript> script;
@@ -94,7 +97,10 @@ Session::Session(const Options& options, SessionSetup setup)
             throw SessionError("cannot open a window: " + error);
         if (window_)
             machine_->clock().set_paced(true);
-        else if (!options.time_of_day)
+        else
+            // A display was named but does not answer: say so, once.
+            std::fprintf(stderr, "dosgfx: no window: %s; running headless\n", error.c_str());
+        if (!window_ && !options.time_of_day)
             // No window after all: a headless run's fixed time, before
             // anything has run.
             machine_->memory().write32(pc::bda_tick_count, pc::ticks_at_time_of_day(pc::default_boot_seconds));
@@ -146,7 +152,12 @@ Session::Session(const Options& options, SessionSetup setup)
     }
 }
 
-Session::~Session() = default;
+Session::~Session()
+{
+    // The speaker's tones for --wav, written by main when the command is done.
+    if (keep_tones_)
+        keep_session_tones(machine_->speaker().events(), machine_->clock().now());
+}
 
 void Session::linger()
 {

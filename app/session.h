@@ -66,6 +66,7 @@ private:
     // stay for the whole session, as the idle trigger may call one.
     std::unique_ptr<lang::HostFunctions> functions_;
     std::unique_ptr<lang::Program> procedures_;
+    bool keep_tones_ = false;  // --wav: the tones are kept as the session ends
 };
 
 // Whether a display is there to open a window on (DISPLAY or WAYLAND_DISPLAY

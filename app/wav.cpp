@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <fstream>
+#include <cstdio>
+#include <string>
+#include <vector>
 
 #include "pc/clock.h"
+#include "pc/replace_file.h"
 
 namespace dosgfx {
 
@@ -16,13 +19,19 @@ namespace {
 constexpr uint64_t max_seconds = 600;
 constexpr int16_t amplitude = 8000;
 
-void put16(std::ofstream& out, uint16_t v)
+void put16(std::vector<uint8_t>& out, uint16_t v)
 {
-    const char bytes[2] = {static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)};
-    out.write(bytes, 2);
+    out.push_back(static_cast<uint8_t>(v & 0xFF));
+    out.push_back(static_cast<uint8_t>(v >> 8));
 }
 
-void put32(std::ofstream& out, uint32_t v)
+void put(std::vector<uint8_t>& out, const char* text)
+{
+    for (const char* c = text; *c != '\0'; ++c)
+        out.push_back(static_cast<uint8_t>(*c));
+}
+
+void put32(std::vector<uint8_t>& out, uint32_t v)
 {
     put16(out, static_cast<uint16_t>(v & 0xFFFF));
     put16(out, static_cast<uint16_t>(v >> 16));
@@ -35,7 +44,8 @@ uint64_t sample_at(uint64_t cycles)
 
 }  // namespace
 
-bool write_tones_wav(const std::vector<pc::ToneEvent>& tones, uint64_t now_cycles, const std::filesystem::path& path)
+bool write_tones_wav(const std::vector<pc::ToneEvent>& tones, uint64_t now_cycles, const std::filesystem::path& path,
+                     std::string* error)
 {
     uint64_t end = 0;
     for (const auto& tone : tones)
@@ -55,13 +65,12 @@ bool write_tones_wav(const std::vector<pc::ToneEvent>& tones, uint64_t now_cycle
         }
     }
 
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out)
-        return false;
+    std::vector<uint8_t> out;
     const auto data_bytes = static_cast<uint32_t>(samples.size() * 2);
-    out.write("RIFF", 4);
+    out.reserve(44 + data_bytes);
+    put(out, "RIFF");
     put32(out, 36 + data_bytes);
-    out.write("WAVEfmt ", 8);
+    put(out, "WAVEfmt ");
     put32(out, 16);                 // format chunk size
     put16(out, 1);                  // PCM
     put16(out, 1);                  // mono
@@ -69,11 +78,48 @@ bool write_tones_wav(const std::vector<pc::ToneEvent>& tones, uint64_t now_cycle
     put32(out, wav_sample_rate * 2);  // bytes a second
     put16(out, 2);                  // bytes a frame
     put16(out, 16);                 // bits a sample
-    out.write("data", 4);
+    put(out, "data");
     put32(out, data_bytes);
     for (int16_t s : samples)
         put16(out, static_cast<uint16_t>(s));
-    return static_cast<bool>(out);
+    return pc::replace_file(path.string(), out, error);
+}
+
+namespace {
+
+struct KeptTones {
+    bool kept = false;
+    std::vector<pc::ToneEvent> tones;
+    uint64_t now_cycles = 0;
+};
+
+KeptTones& kept()
+{
+    static KeptTones k;
+    return k;
+}
+
+}  // namespace
+
+void keep_session_tones(std::vector<pc::ToneEvent> tones, uint64_t now_cycles)
+{
+    kept() = KeptTones{true, std::move(tones), now_cycles};
+}
+
+int write_kept_tones(const std::string& command, const std::filesystem::path& path, int status)
+{
+    KeptTones& k = kept();
+    if (!k.kept)
+        return status;
+    std::string error;
+    if (write_tones_wav(k.tones, k.now_cycles, path, &error)) {
+        std::printf("dosgfx %s: the speaker's tones written to %s\n", command.c_str(), path.string().c_str());
+        std::fflush(stdout);
+        return status;
+    }
+    std::fflush(stdout);
+    std::fprintf(stderr, "dosgfx %s: cannot write %s: %s\n", command.c_str(), path.string().c_str(), error.c_str());
+    return 1;
 }
 
 }  // namespace dosgfx

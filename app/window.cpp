@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "app/key_script.h"
+#include "app/window_fit.h"
 #include "host/host.h"
 #include "pc/display.h"
 #include "pc/key_press.h"
@@ -337,21 +338,10 @@ private:
             room.w = mode.w;
             room.h = mode.h;
         }
-        // Room for the window's frame and title bar.
-        room.w = room.w * 95 / 100;
-        room.h = room.h * 90 / 100;
-        const int fitting = std::min(room.w / base_w, room.h / base_h);
-        SDL_Rect size{0, 0, 0, 0};
-        if (fitting < 1) {
-            size.w = std::max(aspect_w, std::min(room.w, room.h * aspect_w / aspect_h));
-            size.h = size.w * aspect_h / aspect_w;
-            return size;
-        }
-        if (scale <= 0 || scale > fitting)
-            scale = fitting;
-        size.w = base_w * scale;
-        size.h = base_h * scale;
-        return size;
+        const WindowFit fit = fit_window(scale, room.w, room.h);
+        if (!fit.notice.empty())
+            std::fprintf(stderr, "dosgfx: %s\n", fit.notice.c_str());
+        return SDL_Rect{0, 0, fit.width, fit.height};
     }
 
     std::string full_title() const { return title_ + " - " + mode_text_; }

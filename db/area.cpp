@@ -174,15 +174,27 @@ void Area::commit()
     table_->commit();
 }
 
+namespace {
+bool truth_of(const Value& v);
+}
+
 bool Area::condition_holds(Order& o)
 {
-    if (o.condition.empty())
+    if (o.condition.empty()) {
+        if (o.condition_block.is_block())
+            return truth_of(eval_here(o.condition_block));
         return true;
+    }
     Value v = o.condition.eval(db_.host(), [this](std::string_view a, std::string_view n, Value& out) { return field_lookup(a, n, out); });
     return v.is_logical() && v.as_logical();
 }
 
 namespace {
+
+bool truth_of(const Value& v)
+{
+    return v.is_logical() && v.as_logical();
+}
 
 std::string key_bytes(const Value& v, const IndexInfo& info)
 {
@@ -211,6 +223,8 @@ std::string key_bytes(const Value& v, const IndexInfo& info)
 
 std::string Area::key_of(Order& o)
 {
+    if (o.key.empty())
+        return key_bytes(eval_here(o.key_block), o.ntx->info());
     Value v = o.key.eval(db_.host(), [this](std::string_view a, std::string_view n, Value& out) { return field_lookup(a, n, out); });
     return key_bytes(v, o.ntx->info());
 }
@@ -563,19 +577,38 @@ void Area::set_order(int n)
     order_ = n;
 }
 
-void Area::create_order(const std::string& file, const std::string& key_text, const Value&, bool unique, bool descending,
-                        const std::string& for_text, const Value&)
+void Area::create_order(const std::string& file, const std::string& key_text, const Value& key_block, bool unique,
+                        bool descending, const std::string& for_text, const Value& for_block)
 {
     flush();
-    KeyExpr key = KeyExpr::parse(key_text);
+    // The text when it reads as a key of the table's fields and functions;
+    // the program's block otherwise.
+    KeyExpr key;
     KeyExpr condition;
-    if (!for_text.empty())
-        condition = KeyExpr::parse(for_text);
+    try {
+        key = KeyExpr::parse(key_text);
+    } catch (const DbError&) {
+        if (!key_block.is_block())
+            throw;
+    }
+    if (!for_text.empty()) {
+        try {
+            condition = KeyExpr::parse(for_text);
+        } catch (const DbError&) {
+            if (!for_block.is_block())
+                throw;
+        }
+    }
+    auto eval_key = [&] {
+        if (key.empty())
+            return eval_here(key_block);
+        return key.eval(db_.host(), [this](std::string_view a, std::string_view n, Value& out) { return field_lookup(a, n, out); });
+    };
     // The key's type and width from its value on the current (or the blank)
     // record.
     if (eof_)
         load_phantom();
-    Value sample = key.eval(db_.host(), [this](std::string_view a, std::string_view n, Value& out) { return field_lookup(a, n, out); });
+    Value sample = eval_key();
     IndexInfo info;
     info.expression = key_text;
     info.condition = for_text;
@@ -617,6 +650,10 @@ void Area::create_order(const std::string& file, const std::string& key_text, co
     o.ntx = NtxIndex::create(db_.drive(), file, info);
     o.key = std::move(key);
     o.condition = std::move(condition);
+    if (o.key.empty())
+        o.key_block = key_block;
+    if (o.condition.empty() && !for_text.empty())
+        o.condition_block = for_block;
     orders_.push_back(std::move(o));
     order_ = 1;
     reindex();

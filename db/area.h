@@ -26,6 +26,10 @@ struct Order {
     std::unique_ptr<NtxIndex> ntx;
     KeyExpr key;
     KeyExpr condition;  // FOR; empty: every record
+    // The program's own blocks, for a key or condition beyond what KeyExpr
+    // reads (a LOCAL in it): used when the text was not read.
+    Value key_block;
+    Value condition_block;
 };
 
 struct Relation {

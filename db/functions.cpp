@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -244,6 +245,157 @@ public:
         }
     }
 
+    static int compare_values(const Value& a, const Value& b, bool fold)
+    {
+        if (a.is_string() && b.is_string()) {
+            std::string x = fold ? upper(a.as_string()) : a.as_string();
+            std::string y = fold ? upper(b.as_string()) : b.as_string();
+            return x < y ? -1 : x > y ? 1 : 0;
+        }
+        if (a.is_number() && b.is_number())
+            return a.as_double() < b.as_double() ? -1 : a.as_double() > b.as_double() ? 1 : 0;
+        if (a.is_date() && b.is_date())
+            return a.as_date() < b.as_date() ? -1 : a.as_date() > b.as_date() ? 1 : 0;
+        if (a.is_logical() && b.is_logical())
+            return static_cast<int>(a.as_logical()) - static_cast<int>(b.as_logical());
+        return 0;
+    }
+
+    // Writes rows of values as a new table of the source's structure (the
+    // fields `keep` of it).
+    void write_table(const std::string& file, Area& src, const std::vector<int>& keep, const std::vector<std::vector<Value>>& rows)
+    {
+        std::vector<Field> fields;
+        for (int f : keep)
+            fields.push_back(src.table().fields()[static_cast<size_t>(f)]);
+        Table::create(db.drive(), file, fields);
+        std::unique_ptr<Table> out = Table::open(db.drive(), file, OpenMode{});
+        std::vector<uint8_t> record(out->record_size());
+        for (const auto& row : rows) {
+            out->blank(record.data());
+            for (size_t i = 0; i < row.size(); ++i)
+                out->put(record.data(), out->fields()[i], row[i]);
+            out->append(record.data());
+        }
+    }
+
+    // SORT TO file ON fields (each NAME, NAME/D descending, /C without case).
+    void sort(const Args& a)
+    {
+        Area& src = current();
+        if (!arg(a, 1).is_string())
+            argument("a file name");
+        struct Key {
+            int field;
+            bool descending;
+            bool fold;
+        };
+        std::vector<Key> keys;
+        if (arg(a, 2).is_array())
+            for (const Value& v : arg(a, 2).as_array()) {
+                if (!v.is_string())
+                    continue;
+                std::string spec = upper(trimmed(v.as_string()));
+                std::string name = spec.substr(0, spec.find('/'));
+                std::string flags = spec.find('/') == std::string::npos ? std::string() : spec.substr(spec.find('/'));
+                int f = src.table().field_index(trimmed(name));
+                if (f < 0)
+                    fail(gen::arg, sub::argument, "SORT: no field " + name);
+                keys.push_back({f, flags.find('D') != std::string::npos, flags.find('C') != std::string::npos});
+            }
+        std::vector<int> all = chosen_fields(src, Value());
+        std::vector<std::vector<Value>> rows;
+        scope(src, arg(a, 3), arg(a, 4), arg(a, 5), arg(a, 6), arg(a, 7), [&] {
+            std::vector<Value> row;
+            for (int f : all)
+                row.push_back(src.get(f));
+            rows.push_back(std::move(row));
+        });
+        std::stable_sort(rows.begin(), rows.end(), [&](const std::vector<Value>& x, const std::vector<Value>& y) {
+            for (const Key& k : keys) {
+                int c = compare_values(x[static_cast<size_t>(k.field)], y[static_cast<size_t>(k.field)], k.fold);
+                if (c != 0)
+                    return k.descending ? c > 0 : c < 0;
+            }
+            return false;
+        });
+        write_table(arg(a, 1).as_string(), src, all, rows);
+    }
+
+    // TOTAL TO file ON key FIELDS numeric fields: one record a run of equal
+    // keys, the named fields added up (memo fields left out).
+    void total(const Args& a)
+    {
+        Area& src = current();
+        if (!arg(a, 1).is_string() || !arg(a, 2).is_block())
+            argument("a file name and a key");
+        std::vector<int> keep;
+        for (size_t i = 0; i < src.table().fields().size(); ++i)
+            if (src.table().fields()[i].type != 'M')
+                keep.push_back(static_cast<int>(i));
+        std::vector<size_t> summed;  // positions in keep
+        if (arg(a, 3).is_array())
+            for (const Value& v : arg(a, 3).as_array())
+                if (v.is_string())
+                    for (size_t i = 0; i < keep.size(); ++i)
+                        if (src.table().fields()[static_cast<size_t>(keep[i])].name == upper(trimmed(v.as_string())) &&
+                            src.table().fields()[static_cast<size_t>(keep[i])].type == 'N')
+                            summed.push_back(i);
+        std::vector<std::vector<Value>> rows;
+        Value last_key;
+        bool have = false;
+        scope(src, arg(a, 4), arg(a, 5), arg(a, 6), arg(a, 7), arg(a, 8), [&] {
+            Value key = src.eval_here(arg(a, 2));
+            if (!have || !(key == last_key)) {
+                std::vector<Value> row;
+                for (int f : keep)
+                    row.push_back(src.get(f));
+                rows.push_back(std::move(row));
+                last_key = key;
+                have = true;
+                return;
+            }
+            for (size_t i : summed) {
+                Value& sum = rows.back()[i];
+                Number n = sum.as_number();
+                n.value += src.get(keep[i]).as_double();
+                sum = Value::number(n);
+            }
+        });
+        write_table(arg(a, 1).as_string(), src, keep, rows);
+    }
+
+    // UPDATE FROM alias ON key [RANDOM] REPLACE ...: each record of the
+    // other area finds its record here by the key (in order, or by SEEK when
+    // RANDOM) and the replacements run on it.
+    void update(const Args& a)
+    {
+        Area& dst = current();
+        int from = area_of(arg(a, 1));
+        Area* src = db.area(from);
+        if (src == nullptr)
+            fail(gen::no_alias, sub::no_alias, "Alias does not exist");
+        if (!arg(a, 2).is_block() || !arg(a, 4).is_block())
+            argument("a key and the replacements");
+        bool random = truth(arg(a, 3));
+        if (!random)
+            dst.go_top();
+        src->go_top();
+        while (!src->eof()) {
+            Value key = src->eval_here(arg(a, 2));
+            if (random) {
+                dst.seek(key, false);
+            } else {
+                while (!dst.eof() && compare_values(dst.eval_here(arg(a, 2)), key, false) < 0)
+                    dst.skip(1);
+            }
+            if (!dst.eof() && compare_values(dst.eval_here(arg(a, 2)), key, false) == 0)
+                dst.eval_here(arg(a, 4));
+            src->skip(1);
+        }
+        dst.flush();
+    }
+
     // COPY TO / APPEND FROM with SDF or DELIMITED text.
     std::string text_of(const Field& f, const Value& v, bool delimited, const std::string& delimiter)
     {
@@ -306,7 +458,7 @@ public:
         });
         text += '\x1A';
         if (!db.drive().write_file(file, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size())))
-            fail(gen::create, sub::create, "cannot create " + file);
+            fail(gen::create, sub::create, "Create error: " + file);
     }
 
     void import_text(const Args& a, bool delimited)
@@ -317,7 +469,7 @@ public:
         std::string delimiter = arg(a, 8).is_string() ? arg(a, 8).as_string() : "\"";
         int fd = db.drive().open_descriptor(file, false, false);
         if (fd < 0)
-            fail(gen::open, sub::open, "cannot open " + file);
+            fail(gen::open, sub::open, "Open error: " + file);
         std::string text;
         char buffer[65536];
         ssize_t n;
@@ -422,7 +574,10 @@ void register_database(Host& host)
     reg("DBCLOSEAREA", [](Functions& F, const Args&) { F.db.close(F.db.selected()); return Value(); });
     reg("DBCLOSEALL", [](Functions& F, const Args&) { F.db.close_all(); return Value(); });
     reg("DBSELECTAREA", [](Functions& F, const Args& a) {
-        int n = arg(a, 1).is_number() && arg(a, 1).as_double() == 0 ? F.db.first_free() : F.area_of(arg(a, 1));
+        // Area 0 is the first one not in use.
+        int n = F.area_of(arg(a, 1));
+        if (n == 0)
+            n = F.db.first_free();
         if (n < 1 || n > Database::max_areas)
             fail(gen::bound, sub::no_alias, "no work area " + std::to_string(n));
         F.db.select(n);
@@ -546,8 +701,8 @@ void register_database(Host& host)
             fail(gen::arg, sub::argument, "variable does not exist: " + (x ? x->alias() + "->" : std::string()) + upper(name));
         return x->get(fi);
     });
-    // The value first: the compiler has it on the stack before the alias
-    // and the name.
+    // (value, alias or area or NIL, name): the value first, as the
+    // language has it on its stack before the field's place.
     reg("__DBFIELDPUT", [](Functions& F, const Args& a) {
         int n = arg(a, 2).is_nil() ? F.db.selected() : F.area_of(arg(a, 2));
         Area* x = F.db.area(n);
@@ -641,6 +796,9 @@ void register_database(Host& host)
         return Value();
     });
     reg("__DBCOPY", [](Functions& F, const Args& a) { F.copy_to(a); return Value(); });
+    reg("__DBSORT", [](Functions& F, const Args& a) { F.sort(a); return Value(); });
+    reg("__DBTOTAL", [](Functions& F, const Args& a) { F.total(a); return Value(); });
+    reg("__DBUPDATE", [](Functions& F, const Args& a) { F.update(a); return Value(); });
     reg("__DBAPP", [](Functions& F, const Args& a) { F.append_from(a); return Value(); });
     // (lExport, file, fields, for, while, next, rec, rest)
     reg("__DBSDF", [](Functions& F, const Args& a) {

@@ -139,7 +139,7 @@ std::unique_ptr<NtxIndex> NtxIndex::create(Drive& drive, std::string name, const
     x->name_ = with_extension(std::move(name), ".NTX");
     x->fd_ = drive.open_descriptor(x->name_, true, true);
     if (x->fd_ < 0)
-        fail(gen::create, sub::create, "cannot create " + x->name_);
+        fail(gen::create, sub::create, "Create error: " + x->name_);
     ::flock(x->fd_, LOCK_EX | LOCK_NB);
     x->info_ = info;
     x->max_items_ = static_cast<int>((page_size - 2) / static_cast<size_t>(info.key_size + 10)) - 1;
@@ -160,9 +160,9 @@ std::unique_ptr<NtxIndex> NtxIndex::open(Drive& drive, std::string name, bool sh
     x->readonly_ = readonly;
     x->fd_ = drive.open_descriptor(x->name_, !readonly, false);
     if (x->fd_ < 0)
-        fail(gen::open, sub::open, "cannot open " + x->name_);
+        fail(gen::open, sub::open, "Open error: " + x->name_);
     if (::flock(x->fd_, (shared ? LOCK_SH : LOCK_EX) | LOCK_NB) != 0)
-        fail(gen::open, sub::open, "cannot open " + x->name_ + ": in use by another");
+        fail(gen::open, sub::open, "Open error: " + x->name_ + " (in use by another)");
     x->read_header();
     return x;
 }

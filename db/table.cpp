@@ -108,6 +108,12 @@ std::string number_text(double v, int length, int decimals)
     char buffer[400];
     if (!std::isfinite(v))
         return {};
+    // Halves round away from zero, as the language rounds (printf would
+    // round them to even).
+    double scale = std::pow(10.0, decimals);
+    double rounded = std::round(v * scale) / scale;
+    if (std::isfinite(rounded))
+        v = rounded;
     int n = std::snprintf(buffer, sizeof buffer, "%*.*f", length, decimals, v);
     if (n < 0 || n > length)
         return {};
@@ -223,7 +229,7 @@ void Table::create(Drive& drive, std::string name, std::vector<Field> fields)
     bytes[header] = end_of_file;
     int fd = drive.open_descriptor(name, true, true);
     if (fd < 0)
-        fail(gen::create, sub::create, "cannot create " + name);
+        fail(gen::create, sub::create, "Create error: " + name);
     bool ok = write_at(fd, bytes.data(), bytes.size(), 0);
     ::close(fd);
     if (!ok)
@@ -235,7 +241,7 @@ void Table::create(Drive& drive, std::string name, std::vector<Field> fields)
         std::string mname = memo_name(name);
         int mfd = drive.open_descriptor(mname, true, true);
         if (mfd < 0)
-            fail(gen::create, sub::create, "cannot create " + mname);
+            fail(gen::create, sub::create, "Create error: " + mname);
         ok = write_at(mfd, block.data(), block.size(), 0);
         ::close(mfd);
         if (!ok)
@@ -250,9 +256,9 @@ std::unique_ptr<Table> Table::open(Drive& drive, std::string name, OpenMode mode
     t->mode_ = mode;
     t->fd_ = drive.open_descriptor(t->name_, !mode.readonly, false);
     if (t->fd_ < 0)
-        fail(gen::open, sub::open, "cannot open " + t->name_);
+        fail(gen::open, sub::open, "Open error: " + t->name_);
     if (::flock(t->fd_, (mode.shared ? LOCK_SH : LOCK_EX) | LOCK_NB) != 0)
-        fail(gen::open, sub::open, "cannot open " + t->name_ + ": in use by another");
+        fail(gen::open, sub::open, "Open error: " + t->name_ + " (in use by another)");
     t->read_header();
     bool memo = false;
     for (const Field& f : t->fields_)
@@ -261,7 +267,7 @@ std::unique_ptr<Table> Table::open(Drive& drive, std::string name, OpenMode mode
         std::string mname = memo_name(t->name_);
         t->memo_fd_ = drive.open_descriptor(mname, !mode.readonly, false);
         if (t->memo_fd_ < 0)
-            fail(gen::open, sub::open, "cannot open the memo file " + mname);
+            fail(gen::open, sub::open, "Open error: the memo file " + mname);
     }
     return t;
 }

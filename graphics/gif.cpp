@@ -233,7 +233,7 @@ private:
 
     // The bits at hand are fewer than the next code needs: the bytes left
     // move to the front and the next sub-block comes after them, until there
-    // are enough or the data end. Takes and gives the reader's place by
+    // are enough or the data end. Takes and gives the reader's position by
     // value, so that the caller's stays in registers.
     [[gnu::noinline]] static Staged stage_next_sub_block(uint32_t position, uint32_t bit_end, uint8_t* bytes,
                                                           const SubBlocks& source, unsigned size)
@@ -263,12 +263,15 @@ private:
 // The string writer: decoded pixels go into the 16 KB chunk, which is copied
 // to the window each time it is full and then filled again from its start.
 //
-// The chunk is a sliding dictionary. For each code it keeps the place of its
-// string in the output stream (the count of pixels decoded before it) and its
-// length. The chunk holds the last 16 KB of the stream, also just after it
-// went to the window, so one distance test tells whether a string can be
-// copied from there; only a string that lies too far back is written back to
-// front through the prefix and suffix tables.
+// The chunk is a sliding dictionary. For each code it keeps its string's
+// "place": where in the output stream the string was last written (the
+// count of pixels decoded before it) together with its length, in one word
+// (laid out below). The chunk holds the last 16 KB of the stream, also just
+// after it went to the window, so one distance test tells whether a string
+// can be copied from there. A "string too far back" is one whose place lies
+// further back than the chunk reaches: it is written back to front through
+// the prefix and suffix tables, up to the longest prefix of it that is near
+// enough to be copied.
 
 constexpr uint32_t chunk_mask = chunk_size - 1;
 constexpr uint32_t copy_step = 16;
@@ -500,14 +503,25 @@ struct Decoder {
 enum class Start : uint8_t { literal, clear, end };
 
 // The places of the clear and the end code: far back from the start (and
-// kept so by the sweeps), and as long as a string can be, so that the common
-// way turns both away with the strings it cannot copy.
+// kept so by the sweeps), and as long as a string can be, so that the loop of
+// common codes (below) turns both away with the strings it cannot copy.
 constexpr uint32_t control_place = make_place((0u - sweep_interval) & position_mask, length_mask);
 
-// The loop of the common codes runs as x86-64 instructions where the
-// compiler optimizes and no sanitizer watches memory (it cannot look inside
-// them); elsewhere, and so under the sanitizers' tests, as the same loop in
-// C++.
+// A "common code" is one that needs nothing but the loop below: its bits
+// are at hand in the staged bytes, and it is a literal, a string in the
+// table (near enough to be copied, or too far back, which the loop writes
+// through the tables itself), or the next free code right after its old
+// string, with room in the chunk for what it writes. The loop of common
+// codes takes them for as long as they come, keeping its state in
+// registers, and leaves the rest (a control code, a bad one, a string that
+// would run past the chunk's room, bits beyond the staged bytes) to the
+// decoder's own way.
+//
+// It exists in two forms that do the same thing step by step: x86-64
+// instructions and C++. An optimised build without a sanitizer has both and
+// runs the instructions unless gif::set_loop_form says otherwise (the tests
+// run each); a sanitizer build, which cannot look inside the instructions,
+// and any other build have the C++ form only.
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
 #define DOSGFX_GIF_SANITIZED 1
@@ -521,8 +535,48 @@ constexpr uint32_t control_place = make_place((0u - sweep_interval) & position_m
 #else
 #define DOSGFX_GIF_LOOP_ASM 0
 #endif
+// The instructions' 16-byte moves in the encoding of the code around them:
+// where the compiler may use AVX (-mavx, -march=native on such a processor)
+// it leaves the upper halves of the vector registers in use, and a move in
+// the older SSE encoding then waits on them (or, on some processors, the
+// whole register state changes over, both ways, every time the loop is
+// entered and left); the VEX encoding of the same move does neither.
+#if defined(__AVX__)
+#define DOSGFX_GIF_MOVDQU "vmovdqu"
+#else
+#define DOSGFX_GIF_MOVDQU "movdqu"
+#endif
 
-// What the loop of common codes reads and changes: the bit reader's place,
+// Writes the string of `code` (`length` bytes, too far back to be copied
+// from the chunk) at `to`, stream position `at`, with room in the chunk
+// after it: the longest prefix of it whose place is near enough is copied
+// from the chunk (or, with none, the literal it starts with is written),
+// then the characters after it back to front through the tables, each code
+// on the way placed where its string now lies. Up to 31 bytes past the
+// string may be written too.
+[[gnu::always_inline]] inline void write_too_far_back(uint32_t code, uint32_t at, uint8_t* to, uint32_t length,
+                                                      const uint8_t* chunk, uint32_t* places, const uint8_t* prefix,
+                                                      const uint8_t* suffix, uint32_t clear_code)
+{
+    uint32_t start = length;  // of the prefix found
+    uint32_t c = code;
+    do {
+        c = load16(prefix, static_cast<int>(c));
+        --start;
+    } while (c >= clear_code && ((at - place_position(places[c])) & position_mask) > max_distance);
+    if (c < clear_code)
+        to[0] = static_cast<uint8_t>(c);
+    else
+        copy_steps(to, chunk + (place_position(places[c]) & chunk_mask), start);
+    c = code;
+    for (uint32_t end = length; end > start; --end) {
+        places[c] = make_place(at & position_mask, end);
+        to[end - 1] = suffix[c];
+        c = load16(prefix, static_cast<int>(c));
+    }
+}
+
+// What the loop of common codes reads and changes: the bit reader's position,
 // the tables and the chunk, and the decoder's state between two codes.
 struct CommonCodes {
     uint32_t position;  // of the next bit in the staged bytes
@@ -539,14 +593,14 @@ struct CommonCodes {
     uint32_t old_length;
 };
 
-// Takes codes for as long as each goes the common way: its bits at hand, a
-// literal or a string in the table near enough to be copied from the chunk
-// (every place that near can be, see place_at), or the next free code right
-// after its old string, either with room in the chunk. Stops before the
-// first code that needs more (without taking it): bits beyond the staged
-// bytes, a control code, a code past the next free one, a string too far
-// back (which the instructions' form of the loop writes itself, through the
-// tables). The decoder takes that one its own way, and comes here only where
+// Takes common codes for as long as they come: a literal or a string in
+// the table near enough to be copied from the chunk (every place that near
+// can be, see place_at) or too far back (written through the tables, see
+// write_too_far_back), or the next free code right after its old string,
+// each with room in the chunk. Stops before the first code that needs more
+// (without taking it): bits beyond the staged bytes, a control code, a code
+// past the next free one, a string that would run past the chunk's room.
+// The decoder takes that one its own way, and comes here only where
 // the old string lies in one piece before the next, so that every table
 // entry made here can be copied from too. Nothing here calls out, so that
 // the loop's state can stay in registers.
@@ -632,11 +686,11 @@ template <int MinCodeSize, bool Instructions>
         "or %%ecx, %k[t4]\n\t"
         "jz 20f\n\t"
         "lea (%[chunk],%[t2]), %[t2]\n\t"  // t2: where the string goes
-        "movdqu (%[src]), %%xmm0\n\t"
-        "movdqu 16(%[src]), %%xmm1\n\t"
+        DOSGFX_GIF_MOVDQU " (%[src]), %%xmm0\n\t"
+        DOSGFX_GIF_MOVDQU " 16(%[src]), %%xmm1\n\t"
         "movzbl (%[src]), %k[t4]\n\t"  // t4: its first character
-        "movdqu %%xmm0, (%[t2])\n\t"
-        "movdqu %%xmm1, 16(%[t2])\n\t"
+        DOSGFX_GIF_MOVDQU " %%xmm0, (%[t2])\n\t"
+        DOSGFX_GIF_MOVDQU " %%xmm1, 16(%[t2])\n\t"
         "cmp $32, %k[t3]\n\t"
         "ja 3f\n"
         "2:\n\t"
@@ -669,10 +723,10 @@ template <int MinCodeSize, bool Instructions>
         "3:\n\t"
         "mov $32, %%ecx\n"
         "4:\n\t"
-        "movdqu (%[src],%%rcx), %%xmm0\n\t"
-        "movdqu 16(%[src],%%rcx), %%xmm1\n\t"
-        "movdqu %%xmm0, (%[t2],%%rcx)\n\t"
-        "movdqu %%xmm1, 16(%[t2],%%rcx)\n\t"
+        DOSGFX_GIF_MOVDQU " (%[src],%%rcx), %%xmm0\n\t"
+        DOSGFX_GIF_MOVDQU " 16(%[src],%%rcx), %%xmm1\n\t"
+        DOSGFX_GIF_MOVDQU " %%xmm0, (%[t2],%%rcx)\n\t"
+        DOSGFX_GIF_MOVDQU " %%xmm1, 16(%[t2],%%rcx)\n\t"
         "add $32, %%ecx\n\t"
         "cmp %k[t3], %%ecx\n\t"
         "jb 4b\n\t"
@@ -691,11 +745,11 @@ template <int MinCodeSize, bool Instructions>
         "lea (%[chunk],%[t2]), %[t2]\n\t"
         "mov %[t2], %[src]\n\t"
         "sub %[t3], %[src]\n\t"
-        "movdqu (%[src]), %%xmm0\n\t"
-        "movdqu 16(%[src]), %%xmm1\n\t"
+        DOSGFX_GIF_MOVDQU " (%[src]), %%xmm0\n\t"
+        DOSGFX_GIF_MOVDQU " 16(%[src]), %%xmm1\n\t"
         "movzbl (%[src]), %k[t4]\n\t"
-        "movdqu %%xmm0, (%[t2])\n\t"
-        "movdqu %%xmm1, 16(%[t2])\n\t"
+        DOSGFX_GIF_MOVDQU " %%xmm0, (%[t2])\n\t"
+        DOSGFX_GIF_MOVDQU " %%xmm1, 16(%[t2])\n\t"
         "cmp $32, %k[t3]\n\t"
         "ja 8f\n"
         "6:\n\t"
@@ -709,10 +763,10 @@ template <int MinCodeSize, bool Instructions>
         "8:\n\t"
         "mov $32, %k[t1]\n"
         "12:\n\t"
-        "movdqu (%[src],%[t1]), %%xmm0\n\t"
-        "movdqu 16(%[src],%[t1]), %%xmm1\n\t"
-        "movdqu %%xmm0, (%[t2],%[t1])\n\t"
-        "movdqu %%xmm1, 16(%[t2],%[t1])\n\t"
+        DOSGFX_GIF_MOVDQU " (%[src],%[t1]), %%xmm0\n\t"
+        DOSGFX_GIF_MOVDQU " 16(%[src],%[t1]), %%xmm1\n\t"
+        DOSGFX_GIF_MOVDQU " %%xmm0, (%[t2],%[t1])\n\t"
+        DOSGFX_GIF_MOVDQU " %%xmm1, 16(%[t2],%[t1])\n\t"
         "add $32, %k[t1]\n\t"
         "cmp %k[t3], %k[t1]\n\t"
         "jb 12b\n\t"
@@ -764,18 +818,18 @@ template <int MinCodeSize, bool Instructions>
         "ja 27f\n\t"
         "and $0x3fff, %k[t4]\n\t"  // t4: where the prefix is in the chunk
         "add %[chunk], %[t4]\n\t"
-        "movdqu (%[t4]), %%xmm0\n\t"
-        "movdqu 16(%[t4]), %%xmm1\n\t"
-        "movdqu %%xmm0, (%[t2])\n\t"
-        "movdqu %%xmm1, 16(%[t2])\n\t"
+        DOSGFX_GIF_MOVDQU " (%[t4]), %%xmm0\n\t"
+        DOSGFX_GIF_MOVDQU " 16(%[t4]), %%xmm1\n\t"
+        DOSGFX_GIF_MOVDQU " %%xmm0, (%[t2])\n\t"
+        DOSGFX_GIF_MOVDQU " %%xmm1, 16(%[t2])\n\t"
         "mov %%rcx, %[t3]\n\t"
         "sub %[t2], %[t3]\n\t"  // t3: the prefix's length
         "cmp $32, %k[t3]\n\t"
         "jbe 25f\n\t"
         "mov $32, %k[t1]\n"
         "22:\n\t"
-        "movdqu (%[t4],%[t1]), %%xmm0\n\t"
-        "movdqu %%xmm0, (%[t2],%[t1])\n\t"
+        DOSGFX_GIF_MOVDQU " (%[t4],%[t1]), %%xmm0\n\t"
+        DOSGFX_GIF_MOVDQU " %%xmm0, (%[t2],%[t1])\n\t"
         "add $16, %k[t1]\n\t"
         "cmp %k[t3], %k[t1]\n\t"
         "jb 22b\n\t"
@@ -817,16 +871,16 @@ template <int MinCodeSize, bool Instructions>
         "and $0x3fff, %%ecx\n\t"
         "and $0xfff, %k[src]\n\t"  // src: the prefix's length
         "add %[chunk], %%rcx\n\t"
-        "movdqu (%%rcx), %%xmm0\n\t"
-        "movdqu 16(%%rcx), %%xmm1\n\t"
-        "movdqu %%xmm0, (%[t2])\n\t"
-        "movdqu %%xmm1, 16(%[t2])\n\t"
+        DOSGFX_GIF_MOVDQU " (%%rcx), %%xmm0\n\t"
+        DOSGFX_GIF_MOVDQU " 16(%%rcx), %%xmm1\n\t"
+        DOSGFX_GIF_MOVDQU " %%xmm0, (%[t2])\n\t"
+        DOSGFX_GIF_MOVDQU " %%xmm1, 16(%[t2])\n\t"
         "cmp $32, %k[src]\n\t"
         "jbe 35f\n\t"
         "mov $32, %k[t1]\n"
         "32:\n\t"
-        "movdqu (%%rcx,%[t1]), %%xmm0\n\t"
-        "movdqu %%xmm0, (%[t2],%[t1])\n\t"
+        DOSGFX_GIF_MOVDQU " (%%rcx,%[t1]), %%xmm0\n\t"
+        DOSGFX_GIF_MOVDQU " %%xmm0, (%[t2],%[t1])\n\t"
         "add $16, %k[t1]\n\t"
         "cmp %k[src], %k[t1]\n\t"
         "jb 32b\n\t"
@@ -891,12 +945,20 @@ template <int MinCodeSize, bool Instructions>
             const uint32_t from = place_position(place);
             const uint32_t source = from & chunk_mask;
             const uint8_t* const from_bytes = literal ? byte_values.data() + code : chunk + source;
-            const bool common =
-                (fill + length <= chunk_room) & (literal | (((at - from) & position_mask) <= max_distance));
-            if (!common) [[unlikely]]
-                break;
-            first = from_bytes[0];
-            copy_steps(to, from_bytes, length);
+            const bool room = fill + length <= chunk_room;
+            const bool near = literal | (((at - from) & position_mask) <= max_distance);
+            if (!(room & near)) [[unlikely]] {
+                // A string too far back is written here too, as the
+                // instructions' form writes it; the clear and the end code
+                // (placed as far back, and as long as a string can be) leave.
+                if (!room || code <= clear_code + 1)
+                    break;
+                write_too_far_back(code, at, to, length, chunk, places, prefix, suffix, clear_code);
+                first = to[0];
+            } else {
+                first = from_bytes[0];
+                copy_steps(to, from_bytes, length);
+            }
             places[code] = make_place(at & position_mask, length);
         } else {
             length = old_length + 1;

@@ -17,12 +17,28 @@
 #include <vector>
 
 #include "host/ascii.h"
+#include "pc/replace_file.h"
 
 namespace dosgfx {
 
 namespace fs = std::filesystem;
 
 namespace {
+
+// The DOS devices, whose names stand for them in every folder and with any
+// extension ("NUL", "con.txt", "LPT1.PRN").
+bool is_device_name(std::string_view part)
+{
+    std::string_view base = part.substr(0, part.find('.'));
+    while (!base.empty() && base.back() == ' ')
+        base.remove_suffix(1);
+    static constexpr std::string_view devices[] = {"CON",  "PRN",  "AUX",  "NUL",  "COM1", "COM2",
+                                                   "COM3", "COM4", "LPT1", "LPT2", "LPT3", "CLOCK$"};
+    for (std::string_view device : devices)
+        if (ascii_iequals(base, device))
+            return true;
+    return false;
+}
 
 // A descriptor closed when it goes out of scope.
 class UniqueFd {
@@ -234,6 +250,11 @@ int Drive::open_fd(std::string_view dos_name, int flags) const
     auto parts = parts_of(dos_name);
     if (!parts || parts->empty())
         return -1;
+    // A device's name (with any extension) or a wildcard is no file's name
+    // here, to open or to make.
+    for (const std::string& part : *parts)
+        if (is_device_name(part) || part.find_first_of("*?") != std::string::npos)
+            return -1;
     const bool create = (flags & O_CREAT) != 0;
     if (create) {
         // A new name must be one a DOS file could have.
@@ -362,20 +383,40 @@ int Drive::open_descriptor(std::string_view dos_name, bool write, bool create) c
 
 bool Drive::write_file(std::string_view dos_name, std::span<const uint8_t> bytes)
 {
-    UniqueFd fd(open_fd(dos_name, O_WRONLY | O_CREAT));
-    if (fd.get() < 0 || ::ftruncate(fd.get(), 0) != 0)
-        return fail(5);
-    size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::write(fd.get(), bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return fail(29);  // write fault
-        done += static_cast<size_t>(n);
+    // The walk finds the file, or makes it empty, so its place is inside
+    // the drive; its folder is then opened and must hold that very file, and
+    // the bytes go in beside it and are renamed over it (pc/replace_file.h):
+    // a failed write leaves the old file whole.
+    bool created = false;
+    UniqueFd file(open_fd(dos_name, O_RDONLY));
+    if (file.get() < 0) {
+        file = UniqueFd(open_fd(dos_name, O_WRONLY | O_CREAT | O_EXCL));
+        if (file.get() < 0)
+            return fail(5);
+        created = true;
     }
-    error_ = 0;
-    return true;
+    struct stat mine {};
+    std::error_code ec;
+    const fs::path real = fs::read_symlink(fs::path("/proc/self/fd") / std::to_string(file.get()), ec);
+    if (ec || ::fstat(file.get(), &mine) != 0)
+        return fail(5);
+    const std::string name = real.filename().string();
+    UniqueFd dir(::open(real.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    auto still_mine = [&] {
+        struct stat there {};
+        return dir.get() >= 0 && ::fstatat(dir.get(), name.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 &&
+               there.st_dev == mine.st_dev && there.st_ino == mine.st_ino;
+    };
+    if (!still_mine())
+        return fail(5);  // moved or swapped since the walk: not written
+    if (pc::replace_file_at(dir.get(), name, bytes)) {
+        error_ = 0;
+        return true;
+    }
+    // The empty file made above is ours to take away again; nothing else is.
+    if (created && still_mine())
+        ::unlinkat(dir.get(), name.c_str(), 0);
+    return fail(29);  // write fault
 }
 
 bool Drive::has_file(std::string_view dos_pattern) const

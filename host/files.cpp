@@ -25,9 +25,28 @@ int32_t traced_read(Host::Impl& impl, int handle, uint32_t count, int32_t got)
 
 }  // namespace
 
+namespace {
+
+// Whether `name` is a parameter the host lent whose text holds a zero byte:
+// the name the program gave is then longer than the one in memory, and no
+// file has it (a name is never cut at a zero byte).
+bool lent_with_zero_byte(Host::Impl& impl, FarPtr name)
+{
+    for (const auto& frame : impl.frames)
+        for (size_t i = 0; i < frame->lent.size(); ++i)
+            if (frame->lent[i] == name) {
+                const Value* value = frame->param(static_cast<int>(i) + 1);
+                return value != nullptr && value->is_string() &&
+                       value->as_string().find('\0') != std::string::npos;
+            }
+    return false;
+}
+
+}  // namespace
+
 int host_file_open(FarPtr name, int mode)
 {
-    if (name.is_null())
+    if (name.is_null() || lent_with_zero_byte(current_impl(), name))
         return -1;
     std::string text(far_strlen(name), '\0');
     far_copy_out(text.data(), name, 0, text.size());

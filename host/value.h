@@ -49,12 +49,19 @@ struct ObjectBody {
 // that would give more (a product of many decimals) keeps this many.
 inline constexpr int max_number_decimals = 64;
 
+// The widest integer part a number remembers for display.
+inline constexpr int max_number_width = 255;
+
 // A number remembers whether it was made as an integer, as the host's
-// console prints integers and doubles differently.
+// console prints integers and doubles differently, and the columns its
+// integer part is shown in when it was made with a width of its own (a
+// literal of ten or more digits, VAL, DAY, YEAR, ...); 0 is the width of its
+// size (10, or 20 for a large one), which every computed number takes.
 struct Number {
     double value = 0;
     bool integer = true;
     int decimals = 0;  // digits after the point for display of a double
+    int width = 0;     // columns of the integer part, sign included; 0: by size
     bool operator==(const Number&) const = default;
 };
 
@@ -138,7 +145,7 @@ public:
     DOSGFX_VALUE_INLINE static Value number(const Number& n)
     {
         Value v;
-        v.meta_ = numeric_meta(n.integer, n.decimals);
+        v.meta_ = numeric_meta(n.integer, n.decimals, n.width);
         v.payload_.number = n.value;
         return v;
     }
@@ -192,11 +199,12 @@ public:
     {
         if (!is_number())
             return Number{};
-        return Number{payload_.number, number_is_integer(), number_decimals()};
+        return Number{payload_.number, number_is_integer(), number_decimals(), number_width()};
     }
     double as_double() const { return is_number() ? payload_.number : 0.0; }
     bool number_is_integer() const { return ((meta_ >> 8) & 1) != 0; }
     int number_decimals() const { return static_cast<int>((meta_ >> 16) & 0xFFFF); }
+    int number_width() const { return static_cast<int>((meta_ >> 32) & 0xFFFF); }
     bool as_logical() const { return is_logical() && payload_.logical != 0; }
     const Array& as_array() const;
     Array& as_array();
@@ -214,13 +222,16 @@ public:
     bool operator==(const Value& other) const;
 
 private:
-    // meta_: the type in bits 0-7; for a number, bit 8 the integer flag and
-    // bits 16-31 the decimals. One word, so that a value is written and
-    // read as two whole words.
-    static constexpr uint64_t numeric_meta(bool integer, int decimals)
+    // meta_: the type in bits 0-7; for a number, bit 8 the integer flag,
+    // bits 16-31 the decimals and bits 32-47 the width (0 for the width of
+    // its size). One word, so that a value is written and read as two whole
+    // words.
+    static constexpr uint64_t numeric_meta(bool integer, int decimals, int width = 0)
     {
         int d = decimals < 0 ? 0 : decimals > max_number_decimals ? max_number_decimals : decimals;
-        return static_cast<uint64_t>(Type::numeric) | (integer ? 0x100u : 0u) | (static_cast<uint64_t>(d) << 16);
+        int w = width < 0 ? 0 : width > max_number_width ? max_number_width : width;
+        return static_cast<uint64_t>(Type::numeric) | (integer ? 0x100u : 0u) | (static_cast<uint64_t>(d) << 16) |
+               (static_cast<uint64_t>(w) << 32);
     }
     static bool object_type(uint64_t meta)
     {

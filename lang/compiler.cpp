@@ -1144,10 +1144,10 @@ private:
         field_alias(fs, e);
         host_call(fs, "__DBFIELDGET", 2, e.pos);
     }
-    // The value to store is on the stack; the store leaves it there.
+    // The value to store is on the stack; the store leaves it there:
+    // __DBFIELDPUT(value, alias, name) gives back the value.
     void field_store(FuncState& fs, const Expr& e)
     {
-        // value alias name -> __DBFIELDPUT gives back the value.
         field_alias(fs, e);
         host_call(fs, "__DBFIELDPUT", 3, e.pos);
     }

@@ -5,6 +5,7 @@
 namespace dosgfx::lang {
 
 extern const char std_ch_text[];
+extern const char db_ch_text[];
 
 namespace {
 
@@ -358,6 +359,7 @@ constexpr Header headers[] = {
 #command ?? [<list,...>]  => OutStd( <list> )
 )ch"},
     {"std.ch", std_ch_text},
+    {"dbcmd.ch", db_ch_text},
 };
 
 }  // namespace

@@ -27,6 +27,23 @@ bool is_name_char(char c)
     return is_name_start(c) || is_digit(c);
 }
 
+// The columns a number literal's integer part is shown in, as the
+// language keeps them with the literal: an integer of ten or more digits
+// (leading zeros not counted) takes its digits and one more, a literal with
+// decimals as many as it has digits before its point when they are more
+// than ten; 0 (the width of the number's size) otherwise.
+int literal_width(std::string_view text, int decimals)
+{
+    constexpr size_t usual = 10;
+    if (decimals < 0) {
+        size_t first = text.find_first_not_of('0');
+        size_t digits = first == std::string_view::npos ? 0 : text.size() - first;
+        return digits >= usual ? static_cast<int>(digits + 1) : 0;
+    }
+    size_t whole = text.find('.');
+    return whole != std::string_view::npos && whole > usual ? static_cast<int>(whole) : 0;
+}
+
 // Operators, longest first within each leading character.
 constexpr std::string_view operators[] = {
     "**=", "??", ":=", "+=", "-=", "*=", "/=", "%=", "^=", "==", "!=", "<>", "<=", ">=", "++", "--", "->", "**", "::",
@@ -520,6 +537,7 @@ private:
                 n = Number{value, true, 0};
             else
                 n = Number{value, false, decimals < 0 ? 0 : decimals};
+            n.width = literal_width(src_.substr(i_, j - i_), decimals);
             i_ = j;
         }
         col_ += static_cast<int>(i_ - start);

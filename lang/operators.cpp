@@ -164,6 +164,7 @@ Value negate(const Value& a)
         throw OperatorError("type mismatch: - " + std::string(type_name(a.type())));
     Number n = a.as_number();
     n.value = -n.value;
+    n.width = 0;  // a computed number: the width of its size
     return Value::number(n);
 }
 

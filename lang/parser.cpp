@@ -1184,6 +1184,7 @@ private:
                 if (t.text == "-" && operand->kind == ExprKind::literal && operand->value.is_number()) {
                     Number n = operand->value.as_number();
                     n.value = -n.value;
+                    n.width = 0;  // as the minus computes it: the width of its size
                     operand->value = Value::number(n);
                     operand->pos = pos;
                     return operand;

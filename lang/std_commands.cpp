@@ -150,6 +150,9 @@ const char std_ch_text[] = R"ch(// The standard commands every program gets, wri
 #command SET KEY <n> [TO]               => SetKey( <n>, NIL )
 #command SET KEY <n> TO <proc>          => SetKey( <n>, {|p, l, v| <proc>( p, l, v )} )
 #command SET FUNCTION <n> [TO] [<text>] => __SetFunction( <n>, <text> )
+
+// The database commands.
+#include "dbcmd.ch"
 )ch";
 
 }  // namespace dosgfx::lang

@@ -61,9 +61,11 @@ uint32_t ticks_at_time_of_day(double seconds)
     seconds = std::fmod(seconds, seconds_per_day);
     if (seconds < 0)
         seconds += seconds_per_day;
-    // A tick is 65,536 PIT cycles; the nearest one, so that the clock read
-    // back shows the time asked for (08:00:00, not 07:59:59.98).
-    auto ticks = static_cast<uint64_t>(std::llround(seconds * pit_input_hz / 65536.0));
+    // A tick is 65,536 PIT cycles (about 55 ms); the first tick at or after
+    // the time, so the clock read back in whole seconds shows the time asked
+    // for (the nearest tick is before it half the time: 12:34:55 for
+    // 12:34:56).
+    auto ticks = static_cast<uint64_t>(std::ceil(seconds * pit_input_hz / 65536.0));
     return static_cast<uint32_t>(std::min<uint64_t>(ticks, ticks_per_day - 1));
 }
 

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "pc/replace_file.h"
+
 namespace pc {
 
 namespace {
@@ -49,6 +51,12 @@ bool encode(const Image& image, std::FILE* file, std::vector<uint8_t>* buffer, c
         png_set_write_fn(png, buffer, append_bytes, flush_nothing);
     png_set_IHDR(png, info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height), 8,
                  PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    // Fast rather than small: zlib's quickest level with the Sub filter on
+    // every row writes a 1920x1080 screenshot about five times faster than
+    // the defaults (level 6, a filter chosen per row) for about 15 % more
+    // bytes; the compressing was most of a headless view's time.
+    png_set_compression_level(png, 1);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
     png_write_info(png, info);
     png_write_image(png, const_cast<png_bytepp>(rows.data()));
     png_write_end(png, nullptr);
@@ -62,16 +70,8 @@ bool write_png(const Image& image, const std::string& path)
 {
     if (!image.valid() || path.empty())
         return false;
-    const std::vector<png_bytep> rows = rows_of(image);
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr)
-        return false;
-    bool ok = encode(image, file, nullptr, rows);
-    if (std::fclose(file) != 0)
-        ok = false;
-    if (!ok)
-        std::remove(path.c_str());
-    return ok;
+    const std::vector<uint8_t> bytes = encode_png(image);
+    return !bytes.empty() && replace_file(path, bytes);
 }
 
 std::vector<uint8_t> encode_png(const Image& image)

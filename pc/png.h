@@ -9,8 +9,9 @@
 
 namespace pc {
 
-// Writes `image` as an 8-bit RGB PNG. False (and no file left behind) when
-// the image is not valid or the file cannot be written.
+// Writes `image` as an 8-bit RGB PNG, through pc/replace_file.h: false when
+// the image is not valid or the file cannot be written, and then an old file
+// of that name is as it was and nothing else is left behind.
 [[nodiscard]] bool write_png(const Image& image, const std::string& path);
 
 // The bytes of `image` as an 8-bit RGB PNG file; empty when the image is not

@@ -16,9 +16,30 @@ namespace dosgfx {
 
 // Errors ---------------------------------------------------------------------
 
+namespace {
+
+size_t call_depth()
+{
+    Host* host = Host::current_or_null();
+    return host == nullptr ? 0 : host->impl().frames.size();
+}
+
+}  // namespace
+
 void argument_error(int n, const char* expected)
 {
-    throw HostError("argument error: argument " + std::to_string(n) + " is not " + expected);
+    throw ArgumentError("argument error: argument " + std::to_string(n) + " is not " + expected, call_depth());
+}
+
+void argument_value_error(int n, const std::string& why)
+{
+    throw ArgumentError("argument error: argument " + std::to_string(n) + " " + why, call_depth());
+}
+
+Value zero_divisor(const Value& kept)
+{
+    // The default handling of the error; an error system routes it here.
+    return kept;
 }
 
 void bound_error(const std::string& what)
@@ -165,27 +186,33 @@ namespace {
 
 // The console -----------------------------------------------------------------
 
-std::string joined(const Args& args)
+std::string joined(const BuiltinState& state, const Args& args)
 {
+    DisplaySettings display = state.display();
     std::string text;
     for (size_t i = 0; i < args.size(); ++i) {
         if (i != 0)
             text += ' ';
-        text += console_text(args[i]);
+        text += console_text(args[i], display);
     }
     return text;
 }
 
+// QOUT and QQOUT show on the screen while SET CONSOLE is on.
 Value qout(BuiltinContext& context, const Args& args)
 {
+    if (!context.state.logical(set_number::console))
+        return Value();
     context.host.terminal.console_newline();
-    context.host.terminal.console(joined(args));
+    context.host.terminal.console(joined(context.state, args));
     return Value();
 }
 
 Value qqout(BuiltinContext& context, const Args& args)
 {
-    context.host.terminal.console(joined(args));
+    if (!context.state.logical(set_number::console))
+        return Value();
+    context.host.terminal.console(joined(context.state, args));
     return Value();
 }
 
@@ -211,15 +238,6 @@ Value screenshot(BuiltinContext& context, const Args& args)
     return Value::logical(!png.empty() && context.host.drive.write_file(name, png));
 }
 
-// ERRORLEVEL([n]): the status the program will end with; n sets it.
-Value errorlevel(BuiltinContext& context, const Args& args)
-{
-    const int previous = context.host.exit_status;
-    if (given(args, 1))
-        context.host.exit_status = int_arg(args, 1) & 0xFF;
-    return Value::integer(previous);
-}
-
 // ALTD(): the debugger's entry; there is no debugger, so it does nothing.
 Value altd(BuiltinContext&, const Args&)
 {
@@ -227,13 +245,26 @@ Value altd(BuiltinContext&, const Args&)
 }
 
 constexpr Builtin console_table[] = {
-    {"ERRORLEVEL", errorlevel},
     {"ALTD", altd},
     {"QOUT", qout},
     {"QQOUT", qqout},
     {"STRTOHEX", strtohex},
     {"SCREENSHOT", screenshot},
 };
+
+// The value a function answers its odd arguments with.
+Value odd_answer(OddAnswer odd, const Args& args)
+{
+    switch (odd) {
+    case OddAnswer::nil: return Value();
+    case OddAnswer::zero: return Value::integer(0);
+    case OddAnswer::empty: return Value::string("");
+    case OddAnswer::no: return Value::logical(false);
+    case OddAnswer::first_array: return !args.empty() && args[0].is_array() ? args[0] : Value();
+    case OddAnswer::error: break;
+    }
+    return Value();
+}
 
 // One registration context for all of a host's built-ins: it lives as long
 // as the last of them.
@@ -254,14 +285,30 @@ void register_builtins(Host& host)
 {
     auto registration = std::make_shared<Registration>(host.impl());
     const std::array tables = {console_builtins(), string_builtins(), transform_builtins(), number_builtins(),
-                               array_builtins(),   value_builtins(),  date_builtins(),      screen_builtins(), key_builtins(),
-                               file_builtins(), shell_builtins(), wait_state_builtins(), menu_builtins(),
-                               memoedit_builtins(), error_builtins()};
+                               array_builtins(),   value_builtins(), set_builtins(), system_builtins(),  date_builtins(),      screen_builtins(), key_builtins(),
+                               file_builtins(), shell_builtins(), menu_builtins(), memoedit_builtins(),
+                               error_builtins()};
     for (std::span<const Builtin> table : tables)
-        for (const Builtin& builtin : table)
-            host.register_value_function(builtin.name, [registration, body = builtin.body](const Args& args) {
-                return body(registration->context, args);
+        for (const Builtin& builtin : table) {
+            if (builtin.odd == OddAnswer::error) {
+                host.register_value_function(builtin.name, [registration, body = builtin.body](const Args& args) {
+                    return body(registration->context, args);
+                });
+                continue;
+            }
+            host.register_value_function(builtin.name, [registration, body = builtin.body,
+                                                        odd = builtin.odd](const Args& args) {
+                Host::Impl& impl = registration->context.host;
+                size_t depth = impl.frames.size();
+                try {
+                    return body(registration->context, args);
+                } catch (const ArgumentError& e) {
+                    if (e.depth != depth)
+                        throw;  // a call inside this one: not its own arguments
+                    return odd_answer(odd, args);
+                }
             });
+        }
 }
 
 }  // namespace dosgfx

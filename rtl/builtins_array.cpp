@@ -222,7 +222,7 @@ Value ascan(BuiltinContext& context, const Args& args)
         return Value::integer(0);
     }
     for (size_t i = r.first; i < r.first + r.count; ++i)
-        if (scan_match(a[i], *wanted, context.state.exact))
+        if (scan_match(a[i], *wanted, context.state.exact()))
             return Value::integer(static_cast<int64_t>(i) + 1);
     return Value::integer(0);
 }
@@ -324,8 +324,9 @@ Value asort(BuiltinContext&, const Args& args)
         return args[0];
     std::vector<Value> items(a.begin() + static_cast<long>(r.first),
                              a.begin() + static_cast<long>(r.first + r.count));
-    if (given(args, 4)) {
-        const CodeBlock& block = block_arg(args, 4);
+    // An order that is not a block is left out: the natural order.
+    if (given(args, 4) && args[3].is_block() && args[3].as_block()) {
+        const CodeBlock& block = *args[3].as_block();
         Args pair(2);
         merge_sort(items, [&](const Value& x, const Value& y) {
             pair[0] = x;
@@ -364,9 +365,9 @@ Value atail(BuiltinContext&, const Args& args)
 }
 
 constexpr Builtin table[] = {
-    {"ARRAY", array}, {"AADD", aadd},     {"ASIZE", asize},   {"ADEL", adel},   {"AINS", ains},
-    {"AFILL", afill}, {"ACOPY", acopy},   {"ACLONE", aclone}, {"ASCAN", ascan}, {"ASORT", asort},
-    {"AEVAL", aeval}, {"ATAIL", atail},
+    {"ARRAY", array, OddAnswer::nil}, {"AADD", aadd},     {"ASIZE", asize},   {"ADEL", adel, OddAnswer::first_array},   {"AINS", ains, OddAnswer::first_array},
+    {"AFILL", afill}, {"ACOPY", acopy, OddAnswer::nil},   {"ACLONE", aclone}, {"ASCAN", ascan, OddAnswer::zero}, {"ASORT", asort, OddAnswer::first_array},
+    {"AEVAL", aeval}, {"ATAIL", atail, OddAnswer::nil},
 };
 
 }  // namespace

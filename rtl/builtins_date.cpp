@@ -3,6 +3,7 @@
 // read by CTOD lies in the hundred years from SET EPOCH on (1900: 1900-1999).
 // The time of day is the virtual PC's: the BIOS tick count since midnight,
 // the clock that INKEY's waits and the idle time run on.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
@@ -13,6 +14,10 @@
 namespace dosgfx {
 
 namespace {
+
+// YEAR shows in 5 columns, MONTH, DAY and DOW in 3.
+constexpr int year_width = 5;
+constexpr int part_width = 3;
 
 constexpr const char* day_names[7] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
 constexpr const char* month_names[12] = {"January", "February", "March",     "April",   "May",      "June",
@@ -43,14 +48,28 @@ Value date(BuiltinContext&, const Args&)
     return Value::date(julian_day(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday));
 }
 
-// CTOD: month, day and year in that order, as runs of digits between any
-// other characters; a date that does not exist, or text without three
-// numbers, is the empty date.
+// CTOD: the day, month and year in the order of the date format (SET
+// DATE), as runs of digits between any other characters; a date that does
+// not exist, or text without three numbers, is the empty date. A year of
+// one or two digits lies in the hundred years from SET EPOCH on.
 Value ctod(BuiltinContext& context, const Args& args)
 {
     const std::string& text = string_arg(args, 1);
+    // Which part each run of digits is: the order of the format's letters.
+    char order[3] = {'m', 'd', 'y'};
+    {
+        int seen = 0;
+        char found[3] = {};
+        for (char f : context.state.text(set_number::dateformat)) {
+            char c = static_cast<char>(f | 0x20);
+            if ((c == 'd' || c == 'm' || c == 'y') && std::find(found, found + seen, c) == found + seen && seen < 3)
+                found[seen++] = c;
+        }
+        if (seen == 3)
+            std::copy(found, found + 3, order);
+    }
     long parts[3] = {0, 0, 0};
-    int digits_of_year = 0;
+    int digits_of[3] = {0, 0, 0};
     int found = 0;
     size_t i = 0;
     while (found < 3 && i < text.size()) {
@@ -66,27 +85,37 @@ Value ctod(BuiltinContext& context, const Args& args)
             ++digits;
             ++i;
         }
-        if (found == 2)
-            digits_of_year = digits;
+        digits_of[found] = digits;
         parts[found++] = n;
     }
     if (found < 3)
         return Value::date(0);
-    long year = parts[2];
+    long year = 0, month = 0, day = 0;
+    int digits_of_year = 0;
+    for (int k = 0; k < 3; ++k) {
+        if (order[k] == 'y') {
+            year = parts[k];
+            digits_of_year = digits_of[k];
+        } else if (order[k] == 'm') {
+            month = parts[k];
+        } else {
+            day = parts[k];
+        }
+    }
     if (digits_of_year <= 2) {
-        int epoch = context.state.epoch;
+        int epoch = context.state.epoch();
         year += epoch / 100 * 100;
         if (year < epoch)
             year += 100;
     }
     if (year > 9999)
         return Value::date(0);
-    return Value::date(julian_day(static_cast<int>(year), static_cast<int>(parts[0]), static_cast<int>(parts[1])));
+    return Value::date(julian_day(static_cast<int>(year), static_cast<int>(month), static_cast<int>(day)));
 }
 
-Value dtoc(BuiltinContext&, const Args& args)
+Value dtoc(BuiltinContext& context, const Args& args)
 {
-    return Value::string(date_text(date_arg(args, 1)));
+    return Value::string(date_text(date_arg(args, 1), context.state.display().date_format));
 }
 
 Value dtos(BuiltinContext&, const Args& args)
@@ -102,19 +131,19 @@ Value dtos(BuiltinContext&, const Args& args)
 Value year(BuiltinContext&, const Args& args)
 {
     std::optional<CivilDate> d = civil_arg(args, 1);
-    return Value::integer(d ? d->year : 0);
+    return Value::number(Number{static_cast<double>(d ? d->year : 0), true, 0, year_width});
 }
 
 Value month(BuiltinContext&, const Args& args)
 {
     std::optional<CivilDate> d = civil_arg(args, 1);
-    return Value::integer(d ? d->month : 0);
+    return Value::number(Number{static_cast<double>(d ? d->month : 0), true, 0, part_width});
 }
 
 Value day(BuiltinContext&, const Args& args)
 {
     std::optional<CivilDate> d = civil_arg(args, 1);
-    return Value::integer(d ? d->day : 0);
+    return Value::number(Number{static_cast<double>(d ? d->day : 0), true, 0, part_width});
 }
 
 // Sunday is 1; the empty date is day 0.
@@ -125,7 +154,7 @@ int weekday(int32_t jd)
 
 Value dow(BuiltinContext&, const Args& args)
 {
-    return Value::integer(weekday(date_arg(args, 1)));
+    return Value::number(Number{static_cast<double>(weekday(date_arg(args, 1))), true, 0, part_width});
 }
 
 Value cdow(BuiltinContext&, const Args& args)

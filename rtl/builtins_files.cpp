@@ -341,8 +341,7 @@ Value mlcount(BuiltinContext&, const Args& args)
     return Value::integer(static_cast<int64_t>(memo_lines(memo_arg(args), layout).size()));
 }
 
-// MLPOS(text, width, line [, tab, wrap]): where the line starts (from 1);
-// past the last line, one past the text.
+// MLPOS(text, width, line [, tab, wrap]): where the line starts (from 1).
 Value mlpos(BuiltinContext&, const Args& args)
 {
     const MemoLayout layout = layout_arg(args, 2, 4, 5);
@@ -353,7 +352,10 @@ Value mlpos(BuiltinContext&, const Args& args)
     const std::vector<MemoLine> lines = memo_lines(text, layout);
     if (line >= 1 && static_cast<size_t>(line) <= lines.size())
         return Value::integer(static_cast<int64_t>(lines[static_cast<size_t>(line - 1)].start) + 1);
-    return Value::integer(static_cast<int64_t>(text.size()) + 1);
+    // Just past the last lines, the text's length; further on, 0.
+    if (line >= 1 && static_cast<size_t>(line) <= lines.size() + 2)
+        return Value::integer(static_cast<int64_t>(text.size()));
+    return Value::integer(0);
 }
 
 constexpr Builtin table[] = {
@@ -361,8 +363,8 @@ constexpr Builtin table[] = {
     {"FWRITE", fwrite},       {"FSEEK", fseek},         {"FCLOSE", fclose},       {"FERROR", ferror},
     {"FERASE", ferase},       {"FRENAME", frename},     {"MEMOREAD", memoread},   {"MEMOWRIT", memowrit},
     {"DIRECTORY", directory}, {"ADIR", adir},           {"CURDIR", curdir},       {"DIRCHANGE", dirchange},
-    {"DIRMAKE", dirmake},     {"DIRREMOVE", dirremove}, {"MEMOLINE", memoline},   {"MLCOUNT", mlcount},
-    {"MLPOS", mlpos},
+    {"DIRMAKE", dirmake},     {"DIRREMOVE", dirremove}, {"MEMOLINE", memoline, OddAnswer::empty},
+    {"MLCOUNT", mlcount, OddAnswer::zero}, {"MLPOS", mlpos, OddAnswer::zero},
 };
 
 }  // namespace

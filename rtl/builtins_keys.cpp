@@ -44,7 +44,7 @@ Value keyboard(BuiltinContext& context, const Args& args)
 }
 
 // __WAIT([prompt]): the prompt on a new console line, then a wait for a
-// key; a printable key is echoed and given back as a character, any other
+// key (a wait state: SETKEY's blocks run); a printable key is echoed and given back as a character, any other
 // as CHR(0).
 Value wait(BuiltinContext& context, const Args& args)
 {
@@ -52,7 +52,7 @@ Value wait(BuiltinContext& context, const Args& args)
     std::string prompt = given(args, 1) ? string_arg(args, 1) : std::string(wait_prompt);
     terminal.console_newline();
     terminal.console(prompt);
-    int key = context.host.keywait.inkey(0.0);
+    int key = wait_state_key(context);
     if (key >= 32 && key <= 255) {
         std::string echo(1, static_cast<char>(key));
         terminal.console(echo);
@@ -90,7 +90,7 @@ Value file(BuiltinContext& context, const Args& args)
 
 constexpr Builtin table[] = {
     {"INKEY", inkey},       {"LASTKEY", lastkey}, {"NEXTKEY", nextkey}, {"__KEYSLEFT", keysleft}, {"KEYBOARD", keyboard},
-    {"__KEYBOARD", keyboard}, {"__WAIT", wait},   {"TONE", tone},       {"FILE", file},
+    {"__KEYBOARD", keyboard}, {"__WAIT", wait},   {"TONE", tone},       {"FILE", file, OddAnswer::no},
     {"SETCANCEL", setcancel},
 };
 

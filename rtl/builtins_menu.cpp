@@ -64,7 +64,7 @@ Value menuto(BuiltinContext& context, const Args& args)
     if (intensity)
         terminal.set_cursor_shape(0);
     const int message_row = setting_int(context, set_number::message, 0);
-    const bool message_center = setting_logical(context, set_number::message_center, false);
+    const bool message_center = setting_logical(context, set_number::mcenter, false);
     const bool wrap = setting_logical(context, set_number::wrap, false);
     const uint8_t normal = color_slot_attribute(context, color_slot::standard);
     const uint8_t selected = intensity ? color_slot_attribute(context, color_slot::enhanced) : normal;
@@ -90,8 +90,8 @@ Value menuto(BuiltinContext& context, const Args& args)
         int key = 0;
         while (key == 0) {
             key = context.host.keywait.inkey(0.0);
-            auto found = context.state.key_blocks.find(key);
-            if (found != context.state.key_blocks.end() && found->second.is_block()) {
+            auto found = context.state.hot_keys.find(key);
+            if (found != context.state.hot_keys.end() && found->second.is_block()) {
                 // The block sees the variable as the menu stands and may
                 // move it.
                 const Value action = found->second;

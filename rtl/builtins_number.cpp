@@ -1,7 +1,8 @@
 // Numbers: INT ROUND ABS MAX MIN MOD SQRT EXP LOG, each with the decimals the
-// console shows its result with: INT an integer, ROUND(x, d) d decimals (an
-// integer for d <= 0), ABS, MAX and MIN those of the value they give back,
-// and MOD, SQRT, EXP and LOG the host's default of 2.
+// console shows its result with: INT an integer (in the width of its
+// argument), ROUND(x, d) d decimals (an integer for d <= 0), ABS, MAX and
+// MIN those of the value they give back (ABS of a positive integer keeps
+// its width too), and MOD, SQRT, EXP and LOG those of SET DECIMALS.
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -23,9 +24,14 @@ Value whole(double v)
 Value int_(BuiltinContext&, const Args& args)
 {
     double v = number_arg(args, 1);
+    const Number n = args[0].as_number();
+    if (n.integer)
+        return args[0];
     if (!std::isfinite(v))
         return Value::number(v, 0);
-    return whole(std::trunc(v));
+    Number truncated = whole(std::trunc(v)).as_number();
+    truncated.width = n.width;
+    return Value::number(truncated);
 }
 
 // Half away from zero, with a few units of the last place of slack so that
@@ -65,7 +71,9 @@ Value round(BuiltinContext&, const Args& args)
 Value abs_(BuiltinContext&, const Args& args)
 {
     number_arg(args, 1);
-    const Number& n = args[0].as_number();
+    const Number n = args[0].as_number();
+    if (n.integer && n.value >= 0)
+        return args[0];
     if (n.integer)
         return Value::integer(static_cast<int64_t>(std::fabs(n.value)));
     return Value::number(std::fabs(n.value), n.decimals);
@@ -100,36 +108,37 @@ Value min_(BuiltinContext&, const Args& args)
 }
 
 // MOD(a, b): the remainder with the divisor's sign (MOD(-7, 3) is 2, where
-// -7 % 3 is -1); MOD(a, 0) is a.
-Value mod(BuiltinContext&, const Args& args)
+// -7 % 3 is -1). MOD(a, 0) is a zero-divisor error whose default handling
+// gives a back as it came (whatever the handling substitutes).
+Value mod(BuiltinContext& context, const Args& args)
 {
     double a = number_arg(args, 1);
     double b = number_arg(args, 2);
     if (b == 0)
-        return args[0];
+        return zero_divisor(args[0]);
     double r = std::fmod(a, b);
     if (r != 0 && (r < 0) != (b < 0))
         r += b;
-    return Value::number(r);
+    return Value::number(r, context.state.decimals());
 }
 
 // SQRT of a negative number is 0; LOG of zero or less is minus infinity,
 // which shows as asterisks.
-Value sqrt_(BuiltinContext&, const Args& args)
+Value sqrt_(BuiltinContext& context, const Args& args)
 {
     double v = number_arg(args, 1);
-    return Value::number(v > 0 ? std::sqrt(v) : 0.0);
+    return Value::number(v > 0 ? std::sqrt(v) : 0.0, context.state.decimals());
 }
 
-Value exp_(BuiltinContext&, const Args& args)
+Value exp_(BuiltinContext& context, const Args& args)
 {
-    return Value::number(std::exp(number_arg(args, 1)));
+    return Value::number(std::exp(number_arg(args, 1)), context.state.decimals());
 }
 
-Value log_(BuiltinContext&, const Args& args)
+Value log_(BuiltinContext& context, const Args& args)
 {
     double v = number_arg(args, 1);
-    return Value::number(v > 0 ? std::log(v) : -std::numeric_limits<double>::infinity());
+    return Value::number(v > 0 ? std::log(v) : -std::numeric_limits<double>::infinity(), context.state.decimals());
 }
 
 constexpr Builtin table[] = {

@@ -71,7 +71,7 @@ void write_here(Terminal& terminal, const std::string& text, const Value* colour
 Value devout(BuiltinContext& context, const Args& args)
 {
     const Value* v = arg(args, 1);
-    write_here(context.host.terminal, v == nullptr ? "NIL" : console_text(*v), arg(args, 2));
+    write_here(context.host.terminal, v == nullptr ? "NIL" : console_text(*v, context.state.display()), arg(args, 2));
     return Value();
 }
 
@@ -79,7 +79,7 @@ Value devout(BuiltinContext& context, const Args& args)
 Value devoutpict(BuiltinContext& context, const Args& args)
 {
     const Value* v = arg(args, 1);
-    std::string text = transform_text(v == nullptr ? Value() : *v, string_arg(args, 2));
+    std::string text = transform_text(v == nullptr ? Value() : *v, string_arg(args, 2), context.state.display());
     write_here(context.host.terminal, text, arg(args, 3));
     return Value();
 }
@@ -88,8 +88,9 @@ Value setcolor(BuiltinContext& context, const Args& args)
 {
     ColorSetting& colors = context.host.terminal.colors();
     std::string previous = colors.text();
-    if (given(args, 1))
-        colors.apply(string_arg(args, 1));
+    // A new setting that is not a text changes nothing.
+    if (given(args, 1) && args[0].is_string())
+        colors.apply(args[0].as_string());
     return Value::string(std::move(previous));
 }
 
@@ -200,8 +201,8 @@ constexpr Builtin table[] = {
     {"COL", col},
     {"MAXROW", maxrow},
     {"MAXCOL", maxcol},
-    {"SETPOS", setpos},
-    {"DEVPOS", setpos},
+    {"SETPOS", setpos, OddAnswer::nil},
+    {"DEVPOS", setpos, OddAnswer::nil},
     {"DEVOUT", devout},
     {"DISPOUT", devout},
     {"DEVOUTPICT", devoutpict},

@@ -33,7 +33,7 @@ Value substr(BuiltinContext&, const Args& args)
 {
     const std::string& s = string_arg(args, 1);
     int64_t length = static_cast<int64_t>(s.size());
-    int64_t start = given(args, 2) ? int_arg(args, 2) : 1;
+    int64_t start = int_arg(args, 2);  // the start is not optional
     if (start < 0)
         start = std::max<int64_t>(length + start + 1, 1);  // counted from the end
     if (start == 0)
@@ -132,8 +132,14 @@ Value at(BuiltinContext&, const Args& args)
     const std::string& needle = string_arg(args, 1);
     const std::string& haystack = string_arg(args, 2);
     int64_t size = static_cast<int64_t>(haystack.size());
-    int64_t start = std::max<int64_t>(optional_int(args, 3).value_or(1), 1);
-    std::optional<int> last = optional_int(args, 4);
+    // A start and an end past the two arguments are read when they are
+    // numbers, and otherwise left out.
+    auto number_at = [&](int n) -> std::optional<int> {
+        const Value* v = arg(args, n);
+        return v != nullptr && v->is_number() ? std::optional<int>(to_int(v->as_double())) : std::nullopt;
+    };
+    int64_t start = std::max<int64_t>(number_at(3).value_or(1), 1);
+    std::optional<int> last = number_at(4);
     int64_t end = last ? std::min<int64_t>(*last, size) : size;
     if (needle.empty() || start > end)
         return Value::integer(0);
@@ -209,7 +215,7 @@ Value stuff(BuiltinContext&, const Args& args)
 // What PADL, PADR and PADC pad: a string as it is, a number as STR gives it
 // without its leading spaces, a date as DTOC. Other values have no text to
 // pad: the result is "" (nullopt here).
-std::optional<std::string> pad_text(const Args& args)
+std::optional<std::string> pad_text(const BuiltinState& state, const Args& args)
 {
     const Value* v = arg(args, 1);
     if (v == nullptr)
@@ -220,7 +226,7 @@ std::optional<std::string> pad_text(const Args& args)
     case Value::Type::numeric:
         return std::string(without_leading(number_text(v->as_number())));
     case Value::Type::date:
-        return date_text(v->as_date());
+        return date_text(v->as_date(), state.display().date_format);
     default:
         return std::nullopt;
     }
@@ -228,10 +234,10 @@ std::optional<std::string> pad_text(const Args& args)
 
 enum class Side { left, right, centre };
 
-Value pad(const Args& args, Side side)
+Value pad(const BuiltinState& state, const Args& args, Side side)
 {
     size_t width = checked_string_size(std::trunc(number_arg(args, 2)));
-    std::optional<std::string> padded = pad_text(args);
+    std::optional<std::string> padded = pad_text(state, args);
     if (!padded)
         return Value::string("");
     const std::string& text = *padded;
@@ -248,19 +254,19 @@ Value pad(const Args& args, Side side)
     return Value::string(std::string(before, fill) + text + std::string(missing - before, fill));
 }
 
-Value padl(BuiltinContext&, const Args& args)
+Value padl(BuiltinContext& context, const Args& args)
 {
-    return pad(args, Side::left);
+    return pad(context.state, args, Side::left);
 }
 
-Value padr(BuiltinContext&, const Args& args)
+Value padr(BuiltinContext& context, const Args& args)
 {
-    return pad(args, Side::right);
+    return pad(context.state, args, Side::right);
 }
 
-Value padc(BuiltinContext&, const Args& args)
+Value padc(BuiltinContext& context, const Args& args)
 {
-    return pad(args, Side::centre);
+    return pad(context.state, args, Side::centre);
 }
 
 Value chr(BuiltinContext&, const Args& args)
@@ -275,22 +281,41 @@ Value asc(BuiltinContext&, const Args& args)
     return Value::integer(s.empty() ? 0 : static_cast<uint8_t>(s[0]));
 }
 
-// STR(n [, width [, decimals]]): a width alone means no decimals; a width
-// too small for the number gives that many asterisks.
+// STR(n [, width [, decimals]]): without a width, the number's own width
+// and decimals; a width (0 or less: 10) alone means no decimals, and with
+// decimals the width holds them and their point (a width of 1 ignores
+// them). A width too small for the number gives that many asterisks. A
+// width or decimals given as anything but a number is an argument error.
 std::string str_text(const Args& args)
 {
     const Value* v = arg(args, 1);
     if (v == nullptr || !v->is_number())
         argument_error(1, "numeric");
-    std::optional<int> width = optional_int(args, 2);
-    std::optional<int> decimals = optional_int(args, 3);
-    if (width && !decimals)
+    const Value* width_arg = arg(args, 2);
+    const Value* decimals_arg = arg(args, 3);
+    if (width_arg != nullptr && !width_arg->is_number())
+        argument_error(2, "numeric");
+    if (decimals_arg != nullptr && !decimals_arg->is_number())
+        argument_error(3, "numeric");
+    const Number n = v->as_number();
+    int width = number_width(n);
+    int decimals = n.integer ? 0 : n.decimals;
+    if (width_arg != nullptr) {
+        checked_string_size(width_arg->as_double());
+        width = to_int(width_arg->as_double());
+        if (width < 1)
+            width = 10;
         decimals = 0;
-    if (width)
-        checked_string_size(*width);
-    if (decimals)
-        decimals = std::clamp(*decimals, 0, 20);
-    return number_text(v->as_number(), width, decimals);
+    }
+    if (width > 1 && decimals_arg != nullptr) {
+        decimals = std::clamp(to_int(decimals_arg->as_double()), 0, max_shown_decimals);
+        if (decimals > 0 && width_arg != nullptr)
+            width -= decimals + 1;
+    }
+    int size = decimals > 0 ? width + 1 + decimals : width;
+    if (size <= 0)
+        return "";
+    return number_text(n, size, decimals);
 }
 
 Value str(BuiltinContext&, const Args& args)
@@ -302,6 +327,8 @@ Value str(BuiltinContext&, const Args& args)
 // them (STRZERO(-5, 4) is -005).
 Value strzero(BuiltinContext&, const Args& args)
 {
+    if (args.empty())
+        return Value();  // nothing to show
     std::string text = str_text(args);
     size_t digits = text.find_first_not_of(space);
     if (digits == std::string::npos || text[digits] == '*')
@@ -317,8 +344,12 @@ Value strzero(BuiltinContext&, const Args& args)
 
 // VAL: the number at the start of the text (after blanks), as many decimals
 // as there are characters after the first point, an integer without one.
+// Its width is the text's length, less the point and the decimals when
+// there are decimals; a text longer than ten characters there (or the
+// empty text) gives the width of the number's size.
 Value val(BuiltinContext&, const Args& args)
 {
+    constexpr size_t longest_own_width = 10;
     const std::string& s = string_arg(args, 1);
     size_t i = 0;
     while (i < s.size() && (s[i] == ' ' || s[i] == '\t'))
@@ -340,11 +371,16 @@ Value val(BuiltinContext&, const Args& args)
             digits = true;
         }
     }
-    int decimals = point == std::string::npos ? 0 : static_cast<int>(std::min<size_t>(s.size() - point - 1, 20));
+    size_t after_point = point == std::string::npos ? 0 : s.size() - point - 1;
+    int decimals = static_cast<int>(std::min<size_t>(after_point, max_number_decimals));
+    size_t whole = decimals > 0 ? point : s.size();
     double value = digits ? std::strtod(s.substr(start, i - start).c_str(), nullptr) : 0.0;
+    Number n{value, false, decimals};
     if (point == std::string::npos && std::fabs(value) < 9.0e15)
-        return Value::integer(static_cast<int64_t>(value));
-    return Value::number(value, decimals);
+        n = Number{std::trunc(value), true, 0};
+    if (whole > 0 && whole <= longest_own_width)
+        n.width = static_cast<int>(whole);
+    return Value::number(n);
 }
 
 // The first character's class; an empty string is in none.
@@ -376,7 +412,7 @@ constexpr Builtin table[] = {
     {"LEN", len},
     {"SUBSTR", substr},
     {"LEFT", left},
-    {"RIGHT", right},
+    {"RIGHT", right, OddAnswer::empty},
     {"UPPER", upper},
     {"LOWER", lower},
     {"TRIM", rtrim},
@@ -386,21 +422,21 @@ constexpr Builtin table[] = {
     {"SPACE", space_},
     {"REPLICATE", replicate},
     {"AT", at},
-    {"RAT", rat},
+    {"RAT", rat, OddAnswer::zero},
     {"STRTRAN", strtran},
-    {"STUFF", stuff},
-    {"PADL", padl},
-    {"PADR", padr},
-    {"PADC", padc},
+    {"STUFF", stuff, OddAnswer::empty},
+    {"PADL", padl, OddAnswer::empty},
+    {"PADR", padr, OddAnswer::empty},
+    {"PADC", padc, OddAnswer::empty},
     {"CHR", chr},
     {"ASC", asc},
     {"STR", str},
     {"STRZERO", strzero},
     {"VAL", val},
-    {"ISALPHA", first_is<is_alpha>},
-    {"ISDIGIT", first_is<is_digit>},
-    {"ISUPPER", first_is<is_upper>},
-    {"ISLOWER", first_is<is_lower>},
+    {"ISALPHA", first_is<is_alpha>, OddAnswer::no},
+    {"ISDIGIT", first_is<is_digit>, OddAnswer::no},
+    {"ISUPPER", first_is<is_upper>, OddAnswer::no},
+    {"ISLOWER", first_is<is_lower>, OddAnswer::no},
 };
 
 }  // namespace

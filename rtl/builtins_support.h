@@ -7,6 +7,7 @@
 // Only rtl/ and its tests include this.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -18,6 +19,7 @@
 
 #include "host/host_impl.h"
 #include "host/value.h"
+#include "rtl/console_format.h"
 
 namespace dosgfx {
 
@@ -30,26 +32,68 @@ using Args = std::vector<Value>;
 inline constexpr size_t max_string_bytes = size_t{1} << 24;
 inline constexpr size_t max_array_elements = size_t{1} << 22;
 
-// The settings SET(n [, v]) reads and changes, by their numbers.
+// The settings SET(n [, v]) reads and changes, by their numbers (the
+// numbers of set.ch); builtins_set.cpp has their kinds and defaults.
 namespace set_number {
-inline constexpr int exact = 1;    // logical: string = compares whole strings
-inline constexpr int epoch = 5;    // numeric: first year of a two-digit year's century
-inline constexpr int cancel = 12;  // logical: Alt+C and Ctrl+Break stop the program, as SETCANCEL
-inline constexpr int color = 15;   // character: the colours, as SETCOLOR
-inline constexpr int cursor = 16;  // numeric: the cursor shape, as SETCURSOR
+inline constexpr int exact = 1;        // logical: string = compares whole strings
+inline constexpr int fixed = 2;        // logical: numbers shown with SET DECIMALS places
+inline constexpr int decimals = 3;     // numeric: places of /, SQRT, ... and of FIXED
+inline constexpr int dateformat = 4;   // character: how dates show and CTOD reads them
+inline constexpr int epoch = 5;        // numeric: first year of a two-digit year's century
+inline constexpr int path = 6;         // character
+inline constexpr int default_ = 7;     // character
+inline constexpr int exclusive = 8;    // logical
+inline constexpr int softseek = 9;     // logical
+inline constexpr int unique = 10;      // logical
+inline constexpr int deleted = 11;     // logical
+inline constexpr int cancel = 12;      // logical: Alt+C and Ctrl+Break stop the program, as SETCANCEL
+inline constexpr int debug = 13;       // logical
+inline constexpr int typeahead = 14;   // numeric
+inline constexpr int color = 15;       // character: the colours, as SETCOLOR
+inline constexpr int cursor = 16;      // numeric: the cursor shape, as SETCURSOR
+inline constexpr int console = 17;     // logical: QOUT and QQOUT show on the screen
+inline constexpr int alternate = 18;   // logical
+inline constexpr int altfile = 19;     // character
+inline constexpr int device = 20;      // character: "SCREEN" or "PRINTER"
+inline constexpr int extra = 21;       // logical
+inline constexpr int extrafile = 22;   // character
+inline constexpr int printer = 23;     // logical
+inline constexpr int printfile = 24;   // character
+inline constexpr int margin = 25;      // numeric
+inline constexpr int bell = 26;        // logical
+inline constexpr int confirm = 27;     // logical
+inline constexpr int escape = 28;      // logical
+inline constexpr int insert = 29;      // logical
+inline constexpr int exit = 30;        // logical
+inline constexpr int intensity = 31;   // logical
+inline constexpr int scoreboard = 32;  // logical
+inline constexpr int delimiters = 33;  // logical
+inline constexpr int delimchars = 34;  // character
+inline constexpr int wrap = 35;        // logical
+inline constexpr int message = 36;     // numeric
+inline constexpr int mcenter = 37;     // logical
+inline constexpr int scrollbreak = 38; // logical
+inline constexpr int count = 38;
 }  // namespace set_number
 
+// The values of the settings a call reads, by their numbers (entry 0
+// unused; COLOR and CURSOR live in the terminal and CANCEL in the run,
+// their entries unused).
 struct BuiltinState {
-    bool exact = false;
-    int epoch = 1900;
-    int file_error = 0;  // FERROR: the DOS error of the last file function
-    // The virtual DOS's environment (SET of the command interpreter), names
-    // upper case.
+    BuiltinState();
+    std::array<Value, set_number::count + 1> settings;
+    // What the functions of builtins_system.cpp keep between calls.
+    std::map<int, Value> hot_keys;  // SETKEY's blocks by key
+    int printer_row = 0;            // PROW, PCOL (as SETPRC sets them)
+    int printer_col = 0;
+    int errorlevel = 0;             // ERRORLEVEL
+    bool blink = true;              // SETBLINK
+    int display_nesting = 0;        // DISPBEGIN ... DISPEND
+    int file_error = 0;             // FERROR: the DOS error of the last file function
+    // The virtual DOS's environment (GETENV, and SET of the command
+    // interpreter), names upper case.
     std::map<std::string, std::string> environment;
-    // SETKEY's table: the block each key runs in a wait state.
-    std::map<int, Value> key_blocks;
-    // The prompts @ ... PROMPT has put up for the next MENU TO: row,
-    // column, text, message.
+    // The prompts @ ... PROMPT has put up for the next MENU TO.
     struct Prompt {
         int row = 0;
         int col = 0;
@@ -61,6 +105,18 @@ struct BuiltinState {
     // deep errors are being handled now.
     Value error_block;
     int error_depth = 0;
+
+    bool logical(int n) const { return settings[static_cast<size_t>(n)].as_logical(); }
+    int number(int n) const { return static_cast<int>(settings[static_cast<size_t>(n)].as_double()); }
+    const std::string& text(int n) const { return settings[static_cast<size_t>(n)].as_string(); }
+
+    bool exact() const { return logical(set_number::exact); }
+    int epoch() const { return number(set_number::epoch); }
+    int decimals() const { return number(set_number::decimals); }
+    DisplaySettings display() const
+    {
+        return DisplaySettings{logical(set_number::fixed), decimals(), text(set_number::dateformat)};
+    }
 };
 
 struct BuiltinContext {
@@ -70,9 +126,32 @@ struct BuiltinContext {
 
 using BuiltinBody = Value (*)(BuiltinContext& context, const Args& args);
 
+// What a function gives when its own arguments are of the wrong kind, as
+// the language's documentation answers them: most raise the argument error;
+// others answer with a value (ISDIGIT of a number is .F., ATAIL of a
+// non-array NIL, PADL of a number without a width "").
+enum class OddAnswer : uint8_t {
+    error,        // the argument error
+    nil,          // NIL
+    zero,         // 0
+    empty,        // ""
+    no,           // .F.
+    first_array,  // the first argument when it is an array, else NIL
+};
+
 struct Builtin {
     const char* name;
     BuiltinBody body;
+    OddAnswer odd = OddAnswer::error;
+};
+
+// The error a built-in raises for its own arguments: the call it belongs to
+// is the one `depth` frames deep, so that an argument error of a call made
+// inside it (from a block it runs) is not taken for its own.
+class ArgumentError : public HostError {
+public:
+    ArgumentError(const std::string& what, size_t call_depth) : HostError(what), depth(call_depth) {}
+    size_t depth;
 };
 
 // The tables of the topics, registered together by register_builtins.
@@ -82,23 +161,34 @@ std::span<const Builtin> transform_builtins();
 std::span<const Builtin> number_builtins();
 std::span<const Builtin> array_builtins();
 std::span<const Builtin> value_builtins();
+std::span<const Builtin> set_builtins();
+std::span<const Builtin> system_builtins();
 std::span<const Builtin> date_builtins();
 std::span<const Builtin> screen_builtins();
 std::span<const Builtin> key_builtins();
 std::span<const Builtin> file_builtins();
 std::span<const Builtin> shell_builtins();
-std::span<const Builtin> wait_state_builtins();
 std::span<const Builtin> menu_builtins();
 std::span<const Builtin> memoedit_builtins();
 std::span<const Builtin> error_builtins();
 
+// A wait state's key (WAIT, and READ and the menus to come): the first key
+// that has no SETKEY block; the blocks of those that have one run meanwhile.
+int wait_state_key(BuiltinContext& context);
+
 // TRANSFORM's text of a value in a picture (argument 1 is the value).
-std::string transform_text(const Value& value, std::string_view picture);
+std::string transform_text(const Value& value, std::string_view picture, const DisplaySettings& display);
 
 // Errors ---------------------------------------------------------------------
 
 [[noreturn]] void argument_error(int n, const char* expected);
+// An argument of the right kind with a value the function refuses
+// ("argument error: argument 2 is negative").
+[[noreturn]] void argument_value_error(int n, const std::string& why);
 [[noreturn]] void bound_error(const std::string& what);
+// A division by zero in a function (MOD): the value the default handling
+// of the zero-divisor error gives, `kept` for MOD.
+Value zero_divisor(const Value& kept);
 [[noreturn]] void memory_error(const std::string& what);
 
 // Arguments (numbered from 1) ---------------------------------------------------

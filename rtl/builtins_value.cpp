@@ -1,9 +1,7 @@
-// Values of any type: EMPTY, VALTYPE, EVAL, and the host's settings
-// (SET(n [, v]): EXACT, EPOCH, COLOR and CURSOR).
+// Values of any type: EMPTY, VALTYPE, EVAL.
 #include <algorithm>
 #include <string>
 
-#include "host/ascii.h"
 #include "rtl/builtins_support.h"
 
 namespace dosgfx {
@@ -62,71 +60,10 @@ Value eval(BuiltinContext&, const Args& args)
     return block.eval(Args(args.begin() + 1, args.end()));
 }
 
-// SET(n [, v]): gives the setting's value and, with v, changes it. Settings
-// the host does not keep give NIL and ignore v.
-// A logical setting's new value: a logical, or "ON" / "OFF" as the SET
-// commands give it.
-bool on_off_arg(const Args& args, int n)
-{
-    const Value& v = args[static_cast<size_t>(n - 1)];
-    if (v.is_string()) {
-        std::string text = ascii_upper(v.as_string());
-        if (text == "ON")
-            return true;
-        if (text == "OFF")
-            return false;
-    }
-    return logical_arg(args, n);
-}
-
-Value set(BuiltinContext& context, const Args& args)
-{
-    int n = int_arg(args, 1);
-    bool change = given(args, 2);
-    switch (n) {
-    case set_number::exact: {
-        bool old = context.state.exact;
-        if (change)
-            context.state.exact = on_off_arg(args, 2);
-        return Value::logical(old);
-    }
-    case set_number::epoch: {
-        int old = context.state.epoch;
-        if (change)
-            context.state.epoch = std::clamp(int_arg(args, 2), 100, 9900);
-        return Value::integer(old);
-    }
-    case set_number::cancel: {
-        RunClock& run = context.host.run_clock;
-        bool old = run.cancel_enabled();
-        if (change)
-            run.set_cancel_enabled(logical_arg(args, 2));
-        return Value::logical(old);
-    }
-    case set_number::color: {
-        ColorSetting& colors = context.host.terminal.colors();
-        std::string old = colors.text();
-        if (change)
-            colors.apply(string_arg(args, 2));
-        return Value::string(std::move(old));
-    }
-    case set_number::cursor: {
-        Terminal& terminal = context.host.terminal;
-        int old = terminal.cursor_shape();
-        if (change)
-            terminal.set_cursor_shape(static_cast<uint16_t>(std::clamp(int_arg(args, 2), 0, 0xFFFF)));
-        return Value::integer(old);
-    }
-    default:
-        return Value();
-    }
-}
-
 constexpr Builtin table[] = {
     {"EMPTY", empty},
     {"VALTYPE", valtype},
     {"EVAL", eval},
-    {"SET", set},
 };
 
 }  // namespace

@@ -5,12 +5,13 @@
 
 #include "host/ascii.h"
 #include "host/date.h"
+#include "host/dos.h"
 
 namespace dosgfx {
 
 namespace {
 
-constexpr char version_text[] = "dosgfx virtual DOS Version 5.00";
+constexpr std::string_view version_text = dos_version_text;
 constexpr char file_not_found[] = "File not found";
 constexpr char parameter_missing[] = "Required parameter missing";
 constexpr char too_many_parameters[] = "Too many parameters";
@@ -100,7 +101,10 @@ std::string padded_left(const std::string& text, size_t width)
 
 DosEnvironment default_dos_environment()
 {
-    return {{"COMSPEC", "C:\\COMMAND.COM"}, {"PATH", "C:\\"}, {"PROMPT", "$P$G"}};
+    DosEnvironment environment;
+    for (const auto& [name, value] : dos_environment)
+        environment[std::string(name)] = std::string(value);
+    return environment;
 }
 
 DosShell::DosShell(Host::Impl& host, DosEnvironment& environment) : host_(host), environment_(environment) {}
@@ -188,7 +192,7 @@ std::string DosShell::prompt_text() const
             text += "\r\n";
             break;
         case 'V':
-            text += version_text;
+            text += std::string(version_text);
             break;
         default:
             break;

@@ -31,8 +31,8 @@ int wait_key(BuiltinContext& context, std::string_view read_var, std::optional<d
         const int key = context.host.keywait.inkey(seconds);
         if (key == 0)
             return 0;
-        auto found = context.state.key_blocks.find(key);
-        if (found == context.state.key_blocks.end() || !found->second.is_block())
+        auto found = context.state.hot_keys.find(key);
+        if (found == context.state.hot_keys.end() || !found->second.is_block())
             return key;
         // The block may set another block for its own key: hold this one.
         const Value block = found->second;
@@ -67,35 +67,5 @@ uint8_t color_slot_attribute(BuiltinContext& context, size_t slot)
     return slot < slots.size() ? slots[slot] : slots[0];
 }
 
-namespace {
-
-// SETKEY(key [, block]): the key's block before the call; a second
-// argument sets it (NIL takes it away).
-Value setkey(BuiltinContext& context, const Args& args)
-{
-    const int key = int_arg(args, 1);
-    auto found = context.state.key_blocks.find(key);
-    Value previous = found == context.state.key_blocks.end() ? Value() : found->second;
-    if (args.size() >= 2) {
-        if (args[1].is_block())
-            context.state.key_blocks[key] = args[1];
-        else if (args[1].is_nil())
-            context.state.key_blocks.erase(key);
-        else
-            argument_error(2, "a code block");
-    }
-    return previous;
-}
-
-constexpr Builtin table[] = {
-    {"SETKEY", setkey},
-};
-
-}  // namespace
-
-std::span<const Builtin> wait_state_builtins()
-{
-    return table;
-}
 
 }  // namespace dosgfx

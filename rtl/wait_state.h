@@ -21,18 +21,6 @@ inline constexpr int enter = 13, escape = 27, backspace = 8, tab = 9, shift_tab 
 inline constexpr int ctrl_y = 25, ctrl_t = 20, ctrl_w = 23, ctrl_b = 2, ctrl_n = 14;
 }  // namespace key_code
 
-// The numbers of set.ch that wait states read.
-namespace set_number {
-inline constexpr int bell = 26;
-inline constexpr int confirm = 27;
-inline constexpr int escape_key = 28;
-inline constexpr int insert = 29;
-inline constexpr int intensity = 31;
-inline constexpr int scoreboard = 32;
-inline constexpr int wrap = 35;
-inline constexpr int message = 36;
-inline constexpr int message_center = 37;
-}  // namespace set_number
 
 // SET(n) as the program sees it; a setting SET does not keep yet answers
 // with `fallback`.
@@ -48,6 +36,5 @@ int wait_key(BuiltinContext& context, std::string_view read_var = {}, std::optio
 void put_text(BuiltinContext& context, int row, int col, std::string_view text, uint8_t attribute);
 uint8_t color_slot_attribute(BuiltinContext& context, size_t slot);
 
-std::span<const Builtin> wait_state_builtins();
 
 }  // namespace dosgfx

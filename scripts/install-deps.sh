@@ -27,6 +27,7 @@ testing=(
     libgtest-dev libgmock-dev libbenchmark-dev
     libgif-dev          # the independent GIF decoder the tests compare against
     python3-pil imagemagick  # the tests' animated GIF fixtures and their composited frames
+    valgrind            # memcheck over the optimised GIF decoder's instructions
     libstb-dev          # stb_image, a peer in the GIF benchmark
     libavcodec-dev libavutil-dev  # ffmpeg's flic decoder, the peer in the FLI benchmark
     liblua5.4-dev lua5.4  # Lua, the peer in the sorting, language and start-up benchmarks

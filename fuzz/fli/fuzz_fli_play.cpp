@@ -1,7 +1,9 @@
 // libFuzzer target: arbitrary bytes as the file FLIPLAY plays, once in mode
 // 13h and once in VBE mode 101h (the window moving), twice round each time.
-// The speed field is cleared first: how long a frame stays up is not part of
-// the walk, and a fuzzed speed would only make the run slow. After each play:
+// The speed field keeps the low two bits of its first byte (0 to 3 jiffies,
+// or milliseconds in an FLC file): frame timing is walked, with no frame
+// longer than 43 ms of virtual time, so that a run stays quick. After each
+// play:
 //   - the result is a logical, interrupts are enabled again;
 //   - every block, file and pointer taken is given back;
 //   - the vector table, conventional memory above the host's working area
@@ -11,6 +13,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -35,10 +38,26 @@ constexpr uint32_t vector_table_end = 0x400;
     std::abort();
 }
 
-struct World : fuzz_support::LibraryWorld {
-    std::vector<uint8_t> before, low, low_after;
+// The marker pattern of video memory, written once; after each play only
+// the frame's rectangle (the one place the player may write) is put back.
+uint8_t marker(uint32_t i)
+{
+    return static_cast<uint8_t>(i * 13 + 5);
+}
+constexpr uint32_t marked_bytes = 640 * 480;
 
-    World() : LibraryWorld("fli") {}
+struct World : fuzz_support::LibraryWorld {
+    std::vector<uint8_t> pattern, low, low_after;
+
+    World() : LibraryWorld("fli")
+    {
+        pattern.resize(marked_bytes);
+        auto& vram = machine->vga().vram();
+        for (uint32_t i = 0; i < marked_bytes; ++i) {
+            pattern[i] = marker(i);
+            vram.set_linear(i, pattern[i]);
+        }
+    }
 };
 
 World& world()
@@ -55,11 +74,8 @@ void play(World& w, uint32_t width, uint32_t height, bool banked)
     regs.bx = banked ? 0x8101 : 0;
     m.interrupt(0x10, regs);
     const uint32_t pitch = banked ? 640 : 320;
-    const uint32_t screen = banked ? 640 * 480 : 0x10000;
+    const uint32_t screen = banked ? marked_bytes : 0x10000;
     auto& vram = m.vga().vram();
-    for (uint32_t i = 0; i < screen; ++i)
-        vram.set_linear(i, static_cast<uint8_t>(i * 13 + 5));
-    w.before.assign(vram.data(), vram.data() + screen);
     w.low.resize(vector_table_end);
     m.memory().read_block(0, w.low.data(), w.low.size());
 
@@ -80,11 +96,22 @@ void play(World& w, uint32_t width, uint32_t height, bool banked)
     m.memory().read_block(0, w.low_after.data(), w.low_after.size());
     if (w.low_after != w.low)
         finding("the interrupt vector table changed");
-    for (uint32_t i = 0; i < screen; ++i) {
-        const bool inside = width <= pitch && i / pitch < height && i % pitch < width;
-        if (!inside && vram.data()[i] != w.before[i])
+    // Outside the frame's rectangle, row by row, the pattern as it was;
+    // then the rectangle is marked again for the next play.
+    const uint8_t* shown = vram.data();
+    const uint8_t* pattern = w.pattern.data();
+    const bool fits = width <= pitch;
+    const uint32_t rows = fits ? std::min(height, screen / pitch) : 0;
+    for (uint32_t y = 0; y < rows; ++y) {
+        const uint32_t row = y * pitch;
+        if (std::memcmp(shown + row + width, pattern + row + width, pitch - width) != 0)
             finding("video memory outside the frame changed");
     }
+    if (std::memcmp(shown + rows * pitch, pattern + rows * pitch, screen - rows * pitch) != 0)
+        finding("video memory outside the frame changed");
+    for (uint32_t y = 0; y < rows; ++y)
+        for (uint32_t x = 0; x < width; ++x)
+            vram.set_linear(y * pitch + x, pattern[y * pitch + x]);
 }
 
 }  // namespace
@@ -93,7 +120,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     World& w = world();
     std::vector<uint8_t> file(data, data + size);
-    for (size_t i = 16; i < 20 && i < file.size(); ++i)
+    if (file.size() > 16)
+        file[16] &= 0x03;
+    for (size_t i = 17; i < 20 && i < file.size(); ++i)
         file[i] = 0;
     w.write_file("F.FLI", file.data(), file.size());
     const uint32_t width = file.size() >= 10 ? static_cast<uint32_t>(file[8] | file[9] << 8) : 0;

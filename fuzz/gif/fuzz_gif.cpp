@@ -46,11 +46,22 @@ constexpr uint32_t untouched_to = 0xA0000;
 }
 
 struct World : fuzz_support::LibraryWorld {
-    // Kept from run to run: 2 MB buffers made afresh each time cost more
-    // than the showing.
-    std::vector<uint8_t> before, modelled, low, high, low_after, high_after;
+    // What video memory holds, as the model says it must: made once, then
+    // the model works on it in place and video memory is compared with it
+    // after each showing (2 MB copies each time would cost more than the
+    // showing).
+    std::vector<uint8_t> expected;
+    // The vector table as the mode set leaves it, and the memory above the
+    // host's working area as it was at the start.
+    std::vector<uint8_t> low, high, low_after, high_after;
 
-    World() : LibraryWorld("gif") {}
+    World() : LibraryWorld("gif")
+    {
+        const auto& vram = machine->vga().vram();
+        expected.assign(vram.data(), vram.data() + vram.size());
+        high.resize(untouched_to - untouched_from);
+        machine->memory().read_block(untouched_from, high.data(), high.size());
+    }
 };
 
 // Made once and kept to the end of the process: the host must not outlive
@@ -80,17 +91,16 @@ void show(World& w, const uint8_t* data, size_t size, bool banked)
     // be told from what was there.
     auto& vram = m.vga().vram();
     const uint32_t screen = banked ? vram.size() : 0x10000;
-    for (uint32_t i = 0; i < 0x4000; ++i)
+    std::vector<uint8_t>& expected = w.expected;
+    for (uint32_t i = 0; i < 0x4000; ++i) {
         vram.set_linear(i, static_cast<uint8_t>(i * 13 + 5));
-    std::vector<uint8_t>& before = w.before;
-    before.assign(vram.data(), vram.data() + vram.size());
+        expected[i] = static_cast<uint8_t>(i * 13 + 5);
+    }
     const auto dac_before = dac(m);
     std::vector<uint8_t>& low = w.low;
-    std::vector<uint8_t>& high = w.high;
+    const std::vector<uint8_t>& high = w.high;
     low.resize(vector_table_end);
-    high.resize(untouched_to - untouched_from);
     m.memory().read_block(0, low.data(), low.size());
-    m.memory().read_block(untouched_from, high.data(), high.size());
 
     // Window moves, as the BIOS saw them.
     std::vector<uint16_t> banks;
@@ -130,16 +140,14 @@ void show(World& w, const uint8_t* data, size_t size, bool banked)
     if (high_after != high)
         finding("conventional memory outside the host's working area changed");
 
-    // The reference model on the same bytes.
-    std::vector<uint8_t>& modelled = w.modelled;
-    modelled.assign(before.begin(), before.begin() + screen);
-    const giftest::ModelResult model =
-        giftest::ReferenceViewer({data, size}, {banked, vram.size()}, modelled).run();
+    // The reference model on the same bytes, on what video memory held
+    // before (in mode 13h it writes the first 64 KB only).
+    const giftest::ModelResult model = giftest::ReferenceViewer({data, size}, {banked, vram.size()}, expected).run();
     if (model.result != result.as_logical())
         finding("the result differs from the model");
-    if (std::memcmp(vram.data(), modelled.data(), screen) != 0)
+    if (std::memcmp(vram.data(), expected.data(), screen) != 0)
         finding("video memory differs from the model");
-    if (std::memcmp(vram.data() + screen, before.data() + screen, vram.size() - screen) != 0)
+    if (std::memcmp(vram.data() + screen, expected.data() + screen, vram.size() - screen) != 0)
         finding("video memory past the window changed");
     if (dac(m) != (model.dac_loaded ? model.dac : dac_before))
         finding("the DAC differs from the model");

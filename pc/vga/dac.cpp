@@ -81,12 +81,16 @@ void Dac::data_w_block(const uint8_t* values, size_t count)
     while (i < count && component_ != 0)
         data_w(values[i++]);
     const size_t first_whole = i;
+    // The index in a local: stores into the entries could otherwise be
+    // taken to change it, and it would go through memory at every step.
+    uint8_t index = write_index_;
+    Rgb666* const entries = entries_.data();
     for (; count - i >= 3; i += 3) {
-        entries_[write_index_] = Rgb666{static_cast<uint8_t>(values[i] & 0x3F),
-                                        static_cast<uint8_t>(values[i + 1] & 0x3F),
-                                        static_cast<uint8_t>(values[i + 2] & 0x3F)};
-        ++write_index_;
+        entries[index] = Rgb666{static_cast<uint8_t>(values[i] & 0x3F), static_cast<uint8_t>(values[i + 1] & 0x3F),
+                                static_cast<uint8_t>(values[i + 2] & 0x3F)};
+        ++index;
     }
+    write_index_ = index;
     if (i > first_whole) {
         // The components of the last whole register stay behind as data_w
         // leaves them (a data read between writes can bring one back).

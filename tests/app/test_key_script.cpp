@@ -144,6 +144,35 @@ TEST(KeyNames, LettersDigitsAndCharactersOfTheUsLayout)
     EXPECT_FALSE(dosgfx::key_for_name(""));
 }
 
+// Combinations name what the window sends for the same keys: the key word
+// the keyboard BIOS makes of the key with its modifiers.
+TEST(KeyNames, CombinationsWithAltCtrlAndShift)
+{
+    struct Case {
+        const char* name;
+        uint16_t key;
+    };
+    const Case cases[] = {
+        {"Alt+X", 0x2D00},     {"alt+x", 0x2D00},     {"Ctrl+A", 0x1E01},     {"CTRL+z", 0x2C1A},
+        {"Shift+Tab", 0x0F00}, {"Ctrl+Left", 0x73E0}, {"Ctrl+Right", 0x74E0}, {"Alt+F4", 0x6B00},
+        {"Shift+F1", 0x5400},  {"Ctrl+F10", 0x6700},  {"Alt+1", 0x7800},      {"Ctrl+Home", 0x77E0},
+        {"Shift+a", 0x1E41},   {"Ctrl+Shift+Tab", 0x9400},                    {"Quote", 0x2822},
+        {"Ctrl+Enter", 0x1C0A},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(dosgfx::key_for_name(c.name), c.key);
+    }
+    for (const char* bad : {"Alt+", "+X", "Alt+Alt+X", "Meta+X", "Alt+Quote", "Alt+!", "Ctrl+Alt"})
+        EXPECT_FALSE(dosgfx::key_for_name(bad)) << bad;
+    // In a script, and the double quote inside a text.
+    const KeyScript script = dosgfx::parse_key_script("Alt+X,\"a\\\"b\",Quote");
+    std::vector<uint16_t> keys;
+    for (const ScriptedKey& k : script.keys())
+        keys.push_back(k.key);
+    EXPECT_EQ(keys, (std::vector<uint16_t>{0x2D00, 0x1E61, 0x2822, 0x3062, 0x2822}));
+}
+
 // Scripts glued from pieces that trip parsers (quotes, escapes, commas,
 // waits, bytes past ASCII): each either parses or says which item is wrong;
 // run under the sanitizers this also shows no read past the text.

@@ -349,4 +349,202 @@ DBCLOSEALL()
     EXPECT_EQ(py.out, "601\n") << py.output();
 }
 
+// The commands as a program writes them: a relation followed on every move,
+// each scope clause, SUM with FOR, COPY TO as SDF and DELIMITED text read
+// back by APPEND FROM, a structure copied and a table created from it, and
+// aliases of both kinds.
+TEST(DbCommands, ScopesRelationsCopiesAndAliases)
+{
+    TempFolder dir("db");
+    RunResult r = run_prg(dir, R"prg(LOCAL n, a, i
+DBCREATE("ORDERS", {{"CUST","C",4,0},{"QTY","N",5,0}})
+DBCREATE("CUSTS", {{"ID","C",4,0},{"CITY","C",8,0}})
+USE CUSTS NEW
+FOR i := 1 TO 3
+   APPEND BLANK
+   REPLACE ID WITH "C" + STR(i, 1), CITY WITH {"Oslo", "Rome", "Lima"}[i]
+NEXT
+INDEX ON ID TO CUSTID
+USE ORDERS NEW
+FOR i := 1 TO 6
+   APPEND BLANK
+   REPLACE CUST WITH "C" + STR(i % 3 + 1, 1), QTY WITH i * 10
+NEXT
+SET RELATION TO CUST INTO CUSTS
+GO TOP
+DO WHILE !EOF()
+   ?? CUST, CUSTS->CITY, QTY, "|"
+   SKIP
+ENDDO
+?
+GO 2
+COUNT TO n NEXT 3
+? "next 3", n, RECNO(), EOF()
+GO 4
+COUNT TO n REST
+? "rest", n
+GO TOP
+COUNT TO n WHILE QTY < 35
+? "while", n
+COUNT TO n RECORD 5
+? "record", n
+SUM QTY TO n FOR CUST = "C1"
+? "sum C1", n
+COPY TO ORD SDF FOR QTY > 30
+COPY TO ORD2 DELIMITED
+COPY STRUCTURE EXTENDED TO OSTRU
+CREATE ORD3 FROM OSTRU NEW
+APPEND FROM ORD SDF
+? ALIAS(), RECCOUNT(), FIELDGET(1), FIELDGET(2)
+APPEND FROM ORD2 DELIMITED
+? RECCOUNT()
+a := DBSTRUCT()
+? LEN(a), a[2][1], a[2][2], a[2][3]
+SELECT ORDERS
+? (1)->CITY, ORDERS->QTY
+CLOSE ALL
+)prg");
+    ASSERT_EQ(r.status, 0) << r.output();
+    EXPECT_EQ(joined(test_support::lines_of(r.out)),
+              "C2   Rome             10 |C3   Lima             20 |C1   Oslo             30 |C2   Rome             40 |C3   Lima             50 |C1   Oslo             60 |\n"
+              "next 3          3          5 .F.\n"
+              "rest          3\n"
+              "while          3\n"
+              "record          1\n"
+              "sum C1         90\n"
+              "ORD3          3 C1           60\n"
+              "9\n"
+              "2 QTY N          5\n"
+              "0\n");
+    std::ifstream sdf(dir / "ORD.TXT", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(sdf), {}), "C2     40\r\nC3     50\r\nC1     60\r\n\x1A");
+}
+
+// SORT on two keys (one without case, one descending) with its memos,
+// TOTAL of runs of a key, UPDATE of the totals from another area by SEEK.
+TEST(DbCommands, SortTotalAndUpdate)
+{
+    TempFolder dir("db");
+    RunResult r = run_prg(dir, R"prg(LOCAL i
+DBCREATE("SALES", {{"REGION","C",5,0},{"AMOUNT","N",6,0},{"NOTE","M",10,0}})
+USE SALES NEW
+FOR i := 1 TO 6
+   APPEND BLANK
+   REPLACE REGION WITH {"north","South","east","North","south","East"}[i], AMOUNT WITH i * 100, NOTE WITH "n" + STR(i,1)
+NEXT
+SORT TO BYREG ON REGION /C, AMOUNT /D
+USE BYREG NEW
+DO WHILE !EOF()
+   ?? TRIM(REGION), AMOUNT, NOTE, "|"
+   SKIP
+ENDDO
+?
+DBCREATE("KEYS", {{"REGION","C",5,0},{"AMOUNT","N",6,0}})
+SELECT SALES
+INDEX ON UPPER(REGION) TO SALESR
+TOTAL ON UPPER(REGION) FIELDS AMOUNT TO TOTS
+USE TOTS NEW
+DO WHILE !EOF()
+   ?? TRIM(REGION), AMOUNT, "|"
+   SKIP
+ENDDO
+?
+INDEX ON UPPER(REGION) TO TOTSR
+USE KEYS NEW
+APPEND BLANK
+REPLACE REGION WITH "NORTH", AMOUNT WITH 1
+SELECT TOTS
+UPDATE FROM KEYS ON UPPER(REGION) RANDOM REPLACE AMOUNT WITH AMOUNT + KEYS->AMOUNT
+GO TOP
+DO WHILE !EOF()
+   ?? TRIM(REGION), AMOUNT, "|"
+   SKIP
+ENDDO
+CLOSE ALL
+)prg");
+    ASSERT_EQ(r.status, 0) << r.output();
+    EXPECT_EQ(joined(test_support::lines_of(r.out)),
+              "East        600 n6 |east        300 n3 |North        400 n4 |north        100 n1 |south        500 n5 |South        200 n2 |\n"
+              "east        900 |north        500 |South        700 |\n"
+              "east        900 |north        501 |South        700 |\n");
+}
+
+// Two indexes open at once both follow every change of a record, and open
+// again with USE ... INDEX in the same order.
+TEST(DbIndexes, EveryOpenIndexFollowsEachChange)
+{
+    TempFolder dir("db");
+    RunResult r = run_prg(dir, R"prg(
+LOCAL i, s
+DBCREATE("P", {{"NAME","C",6,0},{"AGE","N",3,0}})
+USE P NEW
+FOR i := 1 TO 5
+   APPEND BLANK
+   REPLACE NAME WITH {"eve","bob","amy","dan","cat"}[i], AGE WITH 50 - i * 7
+NEXT
+INDEX ON NAME TO PNAME
+INDEX ON AGE TO PAGE
+SET INDEX TO PNAME, PAGE
+GO 3
+REPLACE NAME WITH "zoe", AGE WITH 99
+GO 1
+DELETE
+REPLACE AGE WITH -5
+APPEND BLANK
+REPLACE NAME WITH "abe", AGE WITH 30
+CLOSE ALL
+USE P NEW INDEX PNAME, PAGE
+FOR i := 1 TO 2
+   SET ORDER TO i
+   s := ""
+   DBEVAL({|| s += TRIM(NAME) + STR(AGE, 3) + " " })
+   ? INDEXKEY(), s
+NEXT
+SET ORDER TO 0
+s := ""
+DBEVAL({|| s += TRIM(NAME) + " " })
+? "natural", s
+CLOSE ALL
+)prg");
+    ASSERT_EQ(r.status, 0) << r.output();
+    EXPECT_EQ(joined(test_support::lines_of(r.out)),
+              "NAME abe 30 bob 36 cat 15 dan 22 eve -5 zoe 99\n"
+              "AGE eve -5 cat 15 dan 22 abe 30 bob 36 zoe 99\n"
+              "natural eve bob zoe dan cat abe\n");
+}
+
+// A run killed in the middle of an append leaves part of a record after the
+// counted ones: the table opens with the records counted, the independent
+// reader agrees, and the next append writes over the part.
+TEST(DbFiles, APartRecordAfterTheCountIsNoRecord)
+{
+    TempFolder dir("db");
+    RunResult made = run_prg(dir, R"prg(
+DBCREATE("K", {{"NAME","C",8,0}})
+USE K
+APPEND BLANK
+REPLACE NAME WITH "whole"
+CLOSE ALL
+)prg", "make.prg");
+    ASSERT_EQ(made.status, 0) << made.output();
+    RunResult cut = python(dir, "x = open('K.DBF', 'r+b'); x.seek(0, 2); x.seek(x.tell() - 1); x.write(b' half')\n");
+    ASSERT_EQ(cut.status, 0) << cut.output();
+    RunResult r = run_prg(dir, R"prg(
+USE K
+? RECCOUNT()
+APPEND BLANK
+REPLACE NAME WITH "next"
+GO TOP
+DO WHILE !EOF()
+   ? NAME
+   SKIP
+ENDDO
+CLOSE ALL
+)prg");
+    ASSERT_EQ(r.status, 0) << r.output();
+    EXPECT_EQ(joined(test_support::lines_of(r.out)), "1\nwhole\nnext\n");
+    RunResult py = python(dir, "import dbfread\nprint([r['NAME'] for r in dbfread.DBF('K.DBF', load=True).records])\n");
+    EXPECT_EQ(py.out, "['whole', 'next']\n") << py.output();
+}
+
 }  // namespace

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "gif_builder.h"
+#include "graphics/gif_decoder.h"
 #include "gif_fixture.h"
 #include "giflib_oracle.h"
 #include "reference_model.h"
@@ -96,6 +97,64 @@ TEST_P(Corpus, MatchesTheModelAndGiflib)
             EXPECT_EQ(m.dac(), expected_dac(oracle, dac_before));
         }
         RecordProperty(std::string("giflib_") + screen_name(screen), giflib_applies ? "compared" : "model only");
+    }
+}
+
+// The two forms of the decoder's loop of common codes, each file shown by
+// GIFSHOWVES (mode 101h) and GIFVIEW (mode 13h) with each: the same file
+// reads, BIOS calls, window copies, screen, DAC and result.
+TEST_P(Corpus, BothLoopFormsAgree)
+{
+    using dosgfx::gif::LoopForm;
+    if (GetParam().empty())
+        GTEST_SKIP() << "no corpus at " << corpus << ": real GIF files not checked";
+    if (!dosgfx::gif::loop_form_available(LoopForm::instructions))
+        GTEST_SKIP() << "this build has only the C++ form of the loop";
+    const Bytes file = read_file(corpus / GetParam());
+    const LoopForm own = dosgfx::gif::loop_form();
+    struct Seen {
+        std::vector<Step> steps;
+        std::vector<uint8_t> screen, dac;
+        bool result = false;
+    };
+    auto run = [&](LoopForm form, Screen screen, const char* function) {
+        EXPECT_TRUE(dosgfx::gif::set_loop_form(form));
+        GifMachine m;
+        m.select(screen);
+        m.write_file("CORPUS.GIF", file);
+        const dosgfx::Value v = m.call(function, {dosgfx::Value::string("CORPUS.GIF"), dosgfx::Value::integer(1)});
+        return Seen{m.steps(), m.screen(), m.dac(), v.is_logical() && v.as_logical()};
+    };
+    for (const auto& [screen, function] : {std::pair{Screen::vbe101, "GIFSHOWVES"}, std::pair{Screen::mode13, "GIFVIEW"}}) {
+        SCOPED_TRACE(function);
+        const Seen a = run(LoopForm::instructions, screen, function);
+        const Seen b = run(LoopForm::cxx, screen, function);
+        expect_same_steps(b.steps, a.steps);
+        EXPECT_TRUE(a.screen == b.screen) << "video memory differs between the forms";
+        EXPECT_EQ(a.dac, b.dac);
+        EXPECT_EQ(a.result, b.result);
+    }
+    dosgfx::gif::set_loop_form(own);
+}
+
+// Every corpus file shown once by GIFSHOWVES and once by GIFVIEW on one
+// machine, nothing compared but the blocks given back: the case ctest also
+// runs under valgrind's memcheck in the optimised build, where the loop of
+// common codes is the x86-64 instructions (GifCorpusUnderMemcheck), so it
+// has to be quick.
+TEST(CorpusQuick, ShownByBothFunctions)
+{
+    const std::vector<std::string> files = corpus_files();
+    if (files.front().empty())
+        GTEST_SKIP() << "no corpus at " << corpus << ": real GIF files not shown";
+    GifMachine m;
+    m.int10(0x4F02, 0x0101);
+    for (const std::string& name : files) {
+        m.write_file("CORPUS.GIF", read_file(corpus / name));
+        for (const char* function : {"GIFSHOWVES", "GIFVIEW"})
+            EXPECT_TRUE(m.call(function, {dosgfx::Value::string("CORPUS.GIF"), dosgfx::Value::integer(1)}).is_logical())
+                << name;
+        m.expect_nothing_held(name.c_str());
     }
 }
 

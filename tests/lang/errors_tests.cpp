@@ -87,7 +87,7 @@ INSTANTIATE_TEST_SUITE_P(BeforeRunning, Faults, testing::Values(
     // A macro does not expand itself again: A + 1 names a variable A.
     ErrorCase{"#define A A + 1\n? A", "t.prg:2:3: undefined variable A\n  called from T line 2\nError BASE/1003  Variable does not exist: A"},
     ErrorCase{"PROCEDURE A\nPROCEDURE A", "t.prg:2:11: syntax error: routine A is defined twice (first at line 1)"},
-    ErrorCase{"SET FILTER TO x", "t.prg:1:5: syntax error: SET FILTER is not supported"},
+    ErrorCase{"SET FORMAT TO x", "t.prg:1:5: syntax error: SET FORMAT is not supported"},
     ErrorCase{"? (1 + 2", "t.prg:1:9: syntax error: expected ')', found end of the statement"},
     ErrorCase{"? 1 + 2)", "t.prg:1:8: syntax error: expected ',' or the end of the statement, found ')'"},
     ErrorCase{"QOUT(1 2)", "t.prg:1:8: syntax error: expected ',' or ')' between arguments, found number 2"},

@@ -125,12 +125,12 @@ TEST(Machine, BootsAtTheTimeOfDayItIsGiven)
     };
     const Case cases[] = {
         {0, 0},
-        {1, 18},                      // 18.2065 ticks a second, to the nearest
-        {12 * 3600, 786521},          // noon
-        {23 * 3600 + 59 * 60 + 59, 1573024},
+        {1, 19},                      // 18.2065 ticks a second: the first at or after
+        {12 * 3600, 786522},          // noon
+        {23 * 3600 + 59 * 60 + 59, 1573025},
         {86400 - 0.001, 0x1800AF},    // the day's last tick
-        {86400 + 1, 18},              // a day and more: the next day
-        {-1, 1573024},                // a second before midnight
+        {86400 + 1, 19},              // a day and more: the next day
+        {-1, 1573025},                // a second before midnight
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.seconds);

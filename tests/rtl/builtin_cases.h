@@ -78,6 +78,11 @@ inline dosgfx::Value N(double d, int decimals)
 {
     return dosgfx::Value::number(d, decimals);
 }
+// A number with a width of its own: an integer without decimals.
+inline dosgfx::Value W(double d, int width, int decimals = -1)
+{
+    return dosgfx::Value::number(dosgfx::Number{d, decimals < 0, decimals < 0 ? 0 : decimals, width});
+}
 inline dosgfx::Value L(bool b)
 {
     return dosgfx::Value::logical(b);

@@ -1,5 +1,5 @@
 // The array built-ins, code blocks (EVAL, AEVAL, ASCAN, ASORT), EMPTY,
-// VALTYPE and SET.
+// VALTYPE.
 #include <random>
 
 #include "builtin_cases.h"
@@ -260,15 +260,6 @@ TEST_F(ArrayBuiltins, EmptyValtypeAndSet)
         {"VALTYPE", {A({})}, S("A")},
         {"VALTYPE", {Value::date(1)}, S("D")},
         {"VALTYPE", {block_of([](const Args&) { return nil; })}, S("B")},
-        {"SET", {I(1)}, L(false)},          // EXACT starts off
-        {"SET", {I(1), L(true)}, L(false)},  // gives the old value
-        {"SET", {I(1)}, L(true)},
-        {"SET", {I(5), I(1950)}, I(1900)},   // EPOCH
-        {"SET", {I(15), S("W+/B")}, S("W/N,N/W,N/N,N/N,N/W")},  // COLOR, as SETCOLOR
-        {"SETCOLOR", {}, S("W+/B,N/W,N/N,N/N,N/W")},
-        {"SET", {I(16), I(0)}, I(1)},         // CURSOR, as SETCURSOR
-        {"SETCURSOR", {}, I(0)},
-        {"SET", {I(99), I(1)}, nil},         // not kept
     };
     expect_calls(host, cases);
 }
@@ -278,14 +269,11 @@ TEST_F(ArrayBuiltins, BadArgumentsAndHugeArrays)
     const ErrorCase cases[] = {
         {"AADD", {I(1), I(2)}, "argument error: argument 1 is not an array"},
         {"AEVAL", {A({}), I(2)}, "argument error: argument 2 is not a code block"},
-        {"ASORT", {A({I(2), I(1)}), nil, nil, S("x")}, "argument error: argument 4 is not a code block"},
         {"EVAL", {S("x")}, "argument error: argument 1 is not a code block"},
-        {"ARRAY", {}, "argument error: argument 1 is not numeric"},
         {"ARRAY", {I(-1)}, "bound error: "},
         {"ARRAY", {I(100000), I(100000)}, "memory exhausted: "},
         {"ARRAY", {N(1e12, 0)}, "memory exhausted: "},
         {"ASIZE", {A({}), N(1e10, 0)}, "memory exhausted: "},
-        {"SET", {I(1), I(1)}, "argument error: argument 2 is not logical"},
     };
     expect_errors(host, cases);
 }

@@ -267,7 +267,8 @@ TEST(MemoLines, LinesOfAMemo)
         {"MEMOLINE", {S(fox), I(10), I(3)}, S("jumps over")},  // its blank cut off at the width
         {"MLPOS", {S(fox), I(10), I(4)}, I(32)},
         {"MEMOLINE", {S(fox), I(10), I(6)}, S("")},
-        {"MLPOS", {S(fox), I(10), I(9)}, I(44)},
+        {"MLPOS", {S(fox), I(10), I(6)}, I(43)},  // just past the end: the length
+        {"MLPOS", {S(fox), I(10), I(9)}, I(0)},
         {"MEMOLINE", {S("abcdefghij"), I(4), I(2)}, S("efgh")},  // a long word breaks at the width
         {"MLCOUNT", {S(hard), I(20)}, I(3)},                      // no line after the last return
         {"MEMOLINE", {S(hard), I(5), I(2)}, S("     ")},

@@ -71,7 +71,6 @@ TEST_F(KeyBuiltins, BadArguments)
         {"__KEYBOARD", {I(65)}, "argument error: argument 1 is not character"},
         {"__WAIT", {I(1)}, "argument error: argument 1 is not character"},
         {"TONE", {S("440")}, "argument error: argument 1 is not numeric"},
-        {"FILE", {nil}, "argument error: argument 1 is not character"},
     };
     expect_errors(host, cases);
 }

@@ -54,7 +54,7 @@ TEST_F(OddArguments, GiveAValueOrTheHostsError)
     const std::vector<Value> pool = odd_values();
     std::vector<std::string> names;
     for (auto table : {console_builtins(), string_builtins(), transform_builtins(), number_builtins(),
-                       array_builtins(), value_builtins(), date_builtins(), screen_builtins(), key_builtins()})
+                       array_builtins(), value_builtins(), set_builtins(), system_builtins(), date_builtins(), screen_builtins(), key_builtins()})
         for (const Builtin& b : table)
             if (!left_out(b.name))
                 names.emplace_back(b.name);
@@ -88,6 +88,78 @@ TEST_F(OddArguments, GiveAValueOrTheHostsError)
             attempt(name, args);
         }
     }
+}
+
+// What the functions answer odd arguments with, as the language this
+// runtime follows answers them (each case checked there): a value where its
+// documentation gives one, the argument error where it names one.
+TEST_F(OddArguments, AnswerAsTheLanguageDoes)
+{
+    const Value pair = A({I(1), I(2)});
+    const Value date = Value::date(2451545);
+    const CallCase answers[] = {
+        {"ISDIGIT", {I(5)}, L(false)},
+        {"ISALPHA", {nil}, L(false)},
+        {"ISUPPER", {}, L(false)},
+        {"ISLOWER", {A({})}, L(false)},
+        {"ATAIL", {S("ab")}, nil},
+        {"ASCAN", {I(5), I(5)}, I(0)},
+        {"ASCAN", {}, I(0)},
+        {"ARRAY", {S("x")}, nil},
+        {"ACOPY", {pair, I(5)}, nil},
+        {"ADEL", {L(true)}, nil},
+        {"ADEL", {pair, S("x")}, pair},  // an array with a position that is not a number: the array
+        {"AINS", {pair, S("x")}, pair},
+        {"ASORT", {date}, nil},
+        {"ASORT", {pair, S("x")}, pair},
+        {"ASORT", {A({I(2), I(1)}), nil, nil, S("x")}, A({I(1), I(2)})},  // an order not a block: the natural one
+        {"ARRAY", {}, nil},
+        {"FILE", {nil}, L(false)},
+        {"DEVPOS", {I(1), S("2")}, nil},
+        {"SETPOS", {I(1)}, nil},
+        {"RAT", {I(5), S("abc")}, I(0)},
+        {"RIGHT", {S("abc"), S("x")}, S("")},
+        {"PADL", {S("ab"), L(true)}, S("")},
+        {"PADR", {S("ab")}, S("")},
+        {"PADC", {I(5)}, S("")},
+        {"STUFF", {S("abc"), S("b"), S("x")}, S("")},
+        {"STUFF", {S("a"), I(1), I(1)}, S("")},
+        {"STRZERO", {}, nil},
+        {"AT", {S("abc"), S("b"), S("x")}, I(0)},  // what follows the two texts is left out
+        {"FILE", {I(5)}, L(false)},
+        {"SETPOS", {S("x"), I(1)}, nil},
+        {"DEVPOS", {}, nil},
+        {"SETCOLOR", {I(5)}, S("W/N,N/W,N/N,N/N,N/W")},
+        {"SETCOLOR", {}, S("W/N,N/W,N/N,N/N,N/W")},  // and the colours stay
+    };
+    expect_calls(host, answers);
+    const ErrorCase errors[] = {
+        {"SUBSTR", {S("ab")}, "argument error: argument 2 is not numeric"},
+        {"SUBSTR", {S("ab"), nil}, "argument error: argument 2 is not numeric"},
+        {"LEFT", {S("ab"), L(true)}, "argument error: argument 2 is not numeric"},
+        {"LEN", {I(5)}, "argument error"},
+        {"ABS", {S("5")}, "argument error"},
+        {"STRZERO", {S("5")}, "argument error"},
+        {"AEVAL", {pair, I(5)}, "argument error"},
+        {"AFILL", {I(5), I(1)}, "argument error"},
+        {"ASIZE", {S("x"), I(1)}, "argument error"},
+        {"CTOD", {date}, "argument error"},
+        {"DTOC", {S("01/01/00")}, "argument error"},
+        {"EVAL", {I(5)}, "argument error"},
+        {"MAX", {I(1), S("x")}, "argument error"},
+        {"TRANSFORM", {pair, S("")}, "argument error"},
+    };
+    expect_errors(host, errors);
+}
+
+// An argument error raised by a call that a function's block makes is that
+// call's, and goes on through a function that answers its own odd
+// arguments with a value.
+TEST_F(OddArguments, AnErrorInsideABlockIsNotTheFunctionsOwn)
+{
+    Value failing = block_of([&](const std::vector<Value>&) { return host.call("SUBSTR", {S("ab")}); });
+    EXPECT_THROW(host.call("ASCAN", {A({I(1)}), failing}), HostError);
+    EXPECT_THROW(host.call("ASORT", {A({I(2), I(1)}), nil, nil, failing}), HostError);
 }
 
 }  // namespace

@@ -117,9 +117,7 @@ TEST_F(ScreenBuiltins, ClearTheScreenAndPartsOfIt)
 TEST_F(ScreenBuiltins, BadArguments)
 {
     const ErrorCase cases[] = {
-        {"DEVPOS", {I(1), S("2")}, "argument error: argument 2 is not numeric"},
         {"SCROLL", {S("0")}, "argument error: argument 1 is not numeric"},
-        {"SETCOLOR", {I(7)}, "argument error: argument 1 is not character"},
         {"DISPBOX", {I(1), I(1), I(2)}, "argument error: argument 4 is not numeric"},
     };
     expect_errors(host, cases);

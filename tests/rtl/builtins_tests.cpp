@@ -24,13 +24,14 @@ TEST(ConsoleText, ValuesAsTheConsoleShowsThem)
         {Value::integer(3), "         3"},
         {Value::integer(-42), "       -42"},
         {Value::integer(1234567890), "1234567890"},
-        {Value::integer(12345678901), "         12345678901"},  // ten digits on: width 20
+        {Value::integer(12345678901), "         12345678901"},  // above 9999999999: width 20
+        {Value::integer(-1000000000), "         -1000000000"},  // below -999999999: width 20
         {Value::number(1.0 / 3.0), "         0.33"},             // width 10, the point and 2 decimals
         {Value::number(2.5, 1), "         2.5"},
         {Value::number(-0.004, 2), "         0.00"},             // no "-0.00"
         {Value::number(2.675, 2), "         2.68"},              // half away from zero
         {Value::number(-1.5, 0), "        -2"},
-        {Value::number(NAN), "**********"},
+        {Value::number(NAN), "*************"},  // its width of 10, the point and 2 decimals
         {Value::logical(true), ".T."},
         {Value::logical(false), ".F."},
         {Value::nil(), "NIL"},
@@ -60,7 +61,6 @@ TEST_F(BuiltinTest, WrongArgumentsAreHostErrorsStartingWithTheirKind)
         {"SUBSTR", {}, "argument error: argument 1 is not character"},
         {"REPLICATE", {Value::string("x"), Value::integer(100000000)}, "memory exhausted: "},  // far too long
         {"STR", {Value::integer(1), Value::integer(2000000000)}, "memory exhausted: "},        // a field far too wide
-        {"SETPOS", {Value::integer(1)}, "argument error: argument 2 is not numeric"},
         {"SCREENSHOT", {}, "argument error: argument 1 is not character"},
     };
     for (const auto& c : cases) {

@@ -73,12 +73,12 @@ TEST_F(DosShellTest, CommandsAnswerAsDosDoes)
         {"type readme.txt", "Line one\r\nLine two\r\n"},  // up to the end-of-file mark
         {"type none.txt", "File not found - NONE.TXT\r\n"},
         {"type", "Required parameter missing\r\n"},
-        {"ver", "\r\ndosgfx virtual DOS Version 5.00\r\n"},
+        {"ver", "\r\nDOS 6.22\r\n"},
         {"cd", "C:\\\r\n"},
         {"cd none", "Invalid directory\r\n"},
         {"frobnicate", "Bad command or file name\r\n"},
         {"d:", "Invalid drive specification\r\n"},
-        {"set", "COMSPEC=C:\\COMMAND.COM\r\nPATH=C:\\\r\nPROMPT=$P$G\r\n"},
+        {"set", "COMSPEC=C:\\COMMAND.COM\r\nPATH=C:\\DOS;C:\\\r\nPROMPT=$P$G\r\nTEMP=C:\\TEMP\r\n"},
         {"ren none.txt x.txt", "Duplicate file name or file not found\r\n"},
         {"md data", "Unable to create directory\r\n"},
         {"rd none", "Invalid path, not directory,\r\nor directory not empty\r\n"},
@@ -92,7 +92,8 @@ TEST_F(DosShellTest, CommandsAnswerAsDosDoes)
     }
     // SET changes the environment the prompt and later SETs see.
     run("set FRUIT=apple");
-    EXPECT_EQ(output_of("set"), "COMSPEC=C:\\COMMAND.COM\r\nFRUIT=apple\r\nPATH=C:\\\r\nPROMPT=$P$G\r\n");
+    EXPECT_EQ(output_of("set"), "COMSPEC=C:\\COMMAND.COM\r\nFRUIT=apple\r\nPATH=C:\\DOS;C:\\\r\nPROMPT=$P$G\r\nTEMP=C:\\TEMP\r\n");
+    EXPECT_EQ(host.call("GETENV", {S("fruit")}), S("apple"));  // GETENV sees what SET set
     run("set fruit=");
     EXPECT_EQ(output_of("set").find("FRUIT"), std::string::npos);
 }

@@ -344,7 +344,7 @@ TEST_F(Cli, UsageErrorsExitTwo)
             shown += a + " ";
         EXPECT_EQ(r.status, 2) << shown << r.err;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << shown << "-> " << r.err;
-        EXPECT_NE(r.err.find("--help"), std::string::npos) << shown;
+        EXPECT_NE(r.err.find("Try 'dosgfx help"), std::string::npos) << shown;
     }
 }
 

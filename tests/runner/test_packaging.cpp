@@ -2,10 +2,12 @@
 // installed, a clear word when one is missing, and the install step itself.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "fli/fli_fixture.h"
 #include "support/run_program.h"
 #include "support/temp_folder.h"
 
@@ -95,6 +97,91 @@ TEST(MissingFiles, EveryCommandSaysItTheSameWay)
         EXPECT_EQ(r.status, 1) << c.message;
         EXPECT_EQ(r.err, c.message + "\n");
     }
+}
+
+TEST(CommandLine, VersionHelpAndWhereAUsageErrorPoints)
+{
+    RunResult r = test_support::run_dosgfx({"--version"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(r.out.starts_with("dosgfx ")) << r.out;
+    EXPECT_EQ(r.out.find_first_of("0123456789"), 7u) << r.out;
+    // `help COMMAND` is that command's --help; `help` alone the program's.
+    for (const char* command : {"run", "check", "view", "play", "demo"}) {
+        SCOPED_TRACE(command);
+        const RunResult help = test_support::run_dosgfx({"help", command});
+        EXPECT_EQ(help.status, 0);
+        EXPECT_EQ(help.out, test_support::run_dosgfx({command, "--help"}).out);
+        EXPECT_TRUE(help.out.starts_with(std::string("usage: dosgfx ") + command)) << help.out;
+    }
+    EXPECT_EQ(test_support::run_dosgfx({"help"}).out, test_support::run_dosgfx({"--help"}).out);
+    struct Case {
+        std::vector<std::string> args;
+        const char* hint;
+    };
+    const Case cases[] = {
+        {{"run"}, "Try 'dosgfx help run'."},
+        {{"view", "--mode"}, "Try 'dosgfx help view'."},
+        {{"--headless", "play", "a.fli", "--times", "0"}, "Try 'dosgfx help play'."},
+        {{"frobnicate"}, "Try 'dosgfx help'."},
+        {{"--bogus"}, "Try 'dosgfx help'."},
+        {{"help", "nope"}, "Try 'dosgfx help'."},
+        {{"help", "run", "view"}, "Try 'dosgfx help run'."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.front());
+        r = test_support::run_dosgfx(c.args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_TRUE(r.err.ends_with(std::string(c.hint) + "\n")) << r.err;
+    }
+}
+
+TEST(CommandLine, TheClockReadsBackTheTimeGiven)
+{
+    // Every second of a minute, and the edges of the day.
+    std::vector<std::string> times;
+    for (int s = 0; s < 60; ++s)
+        times.push_back("12:34:" + std::string(s < 10 ? "0" : "") + std::to_string(s));
+    times.insert(times.end(), {"00:00:00", "00:00:01", "08:00:00", "23:59:58", "23:59:59"});
+    for (const std::string& t : times) {
+        const RunResult r = test_support::run_dosgfx({"run", "--time", t, "-e", "? TIME()"});
+        EXPECT_EQ(test_support::lines_of(r.out), std::vector<std::string>{t}) << r.output();
+    }
+}
+
+TEST(CommandLine, PlaySaysItWaitsOnTheLastFrame)
+{
+    using namespace flitest;
+    TempFolder dir("play");
+    Header h;
+    h.frames = 1;
+    h.width = 64;
+    h.height = 40;
+    const Bytes file = animation(h, {frame({chunk(11, one_colour(1, 63, 0, 0)), chunk(15, brun_fill(64, 40, 1))}),
+                                     frame({chunk(15, brun_fill(64, 40, 1))})});
+    dir.write("anim.fli", std::string(file.begin(), file.end()));
+    // A key can come: the play says what it waits for, then takes the key.
+    RunResult r = test_support::run_dosgfx({"play", "anim.fli", "--keys", "wait:5,Enter"}, {.dir = dir.path()});
+    EXPECT_EQ(r.status, 0) << r.output();
+    EXPECT_NE(r.out.find("dosgfx play: the last frame stays until a key is pressed"), std::string::npos) << r.out;
+    // None can: no wait, and nothing said of one.
+    r = test_support::run_dosgfx({"play", "anim.fli"}, {.dir = dir.path()});
+    EXPECT_EQ(r.status, 0) << r.output();
+    EXPECT_EQ(r.out.find("until a key"), std::string::npos) << r.out;
+}
+
+TEST(CommandLine, ADisplayThatDoesNotAnswerIsSaidOnce)
+{
+    // A display named in the environment that nothing serves: headless, with
+    // one line on stderr saying so.
+    const RunResult r = test_support::run_program(
+        "/usr/bin/env", {"DISPLAY=:97", "DOSGFX_SDL2_LIBRARY=libdosgfx-no-such-library.so", DOSGFX_BINARY, "run", "-e",
+                         "? 1"},
+        {.keep_display = true});
+    EXPECT_EQ(r.status, 0) << r.output();
+    EXPECT_EQ(test_support::lines_of(r.out), std::vector<std::string>{"1"});
+    EXPECT_TRUE(r.err.starts_with("dosgfx: no window: cannot load SDL2 (libdosgfx-no-such-library.so)")) << r.err;
+    EXPECT_TRUE(r.err.ends_with("; running headless\n")) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
 }
 
 }  // namespace

@@ -11,6 +11,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -21,6 +23,11 @@
 extern char** environ;
 
 namespace test_support {
+
+// The exit codes the sanitizers end the program with in a sanitizer build
+// (app/sanitizer_options.cpp): never the program's own.
+inline constexpr int asan_exit_status = 86;
+inline constexpr int ubsan_exit_status = 87;
 
 struct RunResult {
     int status = -1;  // exit status; -1 when it did not exit normally or was stopped
@@ -159,6 +166,10 @@ inline RunResult run_program(const std::string& program, const std::vector<std::
     int status = 0;
     waitpid(pid, &status, 0);
     r.status = !r.timed_out && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    // A fault the sanitizers found fails the test that ran the program,
+    // whatever exit status the test expected.
+    if (r.status == asan_exit_status || r.status == ubsan_exit_status)
+        ADD_FAILURE() << program << " ended with the sanitizers' exit status " << r.status << ":\n" << r.err;
     if (r.timed_out)
         r.err += "\n(stopped after " + std::to_string(options.timeout_seconds) + " s)";
     return r;
