@@ -40,9 +40,11 @@ struct ObjectBody {
     // The class's name, as CLASSNAME gives it ("ERROR").
     virtual std::string_view class_name() const = 0;
     // The answer to a message (upper case; an assignment to an instance
-    // variable is its name after "_", with the value as its argument).
-    // Raises HostError for a message the class does not understand.
-    virtual Value send(std::string_view message, const std::vector<Value>& args) = 0;
+    // variable is its name after "_", with the value as its argument) sent
+    // to `self`, the value that holds this object (what a method that
+    // gives its object back gives). Raises HostError for a message the
+    // class does not understand.
+    virtual Value send(const Value& self, std::string_view message, const std::vector<Value>& args) = 0;
 };
 
 // The most digits after the point a number keeps for display; arithmetic

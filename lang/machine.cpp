@@ -278,6 +278,14 @@ const Value* Machine::memvar(std::string_view name) const
 
 void Machine::run(const std::vector<std::string>& args, const RunSetup& setup)
 {
+    // GetList, the list @ ... GET fills and READ reads, is a PUBLIC array
+    // from the start, as the runtime's own.
+    for (size_t i = 0; i < program_.memvars.size() && i < memvars_.size(); ++i) {
+        if (program_.memvars[i] == "GETLIST" && !memvars_[i].cell) {
+            memvars_[i].cell = make_cell();
+            memvars_[i].cell->value = Value::array({});
+        }
+    }
     try {
         for (auto& init : program_.static_inits)
             call(*init, {}, nullptr);

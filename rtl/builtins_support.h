@@ -171,6 +171,7 @@ std::span<const Builtin> shell_builtins();
 std::span<const Builtin> menu_builtins();
 std::span<const Builtin> memoedit_builtins();
 std::span<const Builtin> error_builtins();
+std::span<const Builtin> get_builtins();
 
 // A wait state's key (WAIT, and READ and the menus to come): the first key
 // that has no SETKEY block; the blocks of those that have one run meanwhile.

@@ -57,7 +57,7 @@ public:
         fields_["TRIES"] = Value::integer(0);
     }
     std::string_view class_name() const override { return "ERROR"; }
-    Value send(std::string_view message, const std::vector<Value>& args) override
+    Value send(const Value&, std::string_view message, const std::vector<Value>& args) override
     {
         if (message.starts_with("_")) {
             auto found = fields_.find(std::string(message.substr(1)));
@@ -285,7 +285,7 @@ Value send(BuiltinContext&, const Args& args)
     if (target.is_object()) {
         if (message == "CLASSNAME")
             return Value::string(std::string(target.as_object()->class_name()));
-        return target.as_object()->send(message, rest);
+        return target.as_object()->send(target, message, rest);
     }
     if (target.is_block() && message == "EVAL")
         return target.as_block()->eval(rest);
