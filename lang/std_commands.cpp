@@ -35,7 +35,7 @@ const char std_ch_text[] = R"ch(// The standard commands every program gets, wri
 #command @ <row>, <col> GET <var> [PICTURE <picture>] [VALID <valid>] [WHEN <when>] [COLOR <color>] [SEND <msg>] ;
                                         => SetPos( <row>, <col> ) ; AAdd( GetList, __Get( {|_1| iif( PCount() == 0, <var>, <var> := _1 )}, <(var)>, <picture>, <{valid}>, <{when}> ) ) [; ATail( GetList ):colorSpec := <color>] [; ATail( GetList ):<msg>] ; ATail( GetList ):display()
 #command @ <row>, <col> GET <var> [PICTURE <picture>] RANGE <low>, <high> [WHEN <when>] [COLOR <color>] [SEND <msg>] ;
-                                        => @ <row>, <col> GET <var> [PICTURE <picture>] VALID {|_1| RangeCheck( _1,, <low>, <high> )} [WHEN <when>] [COLOR <color>] [SEND <msg>]
+                                        => SetPos( <row>, <col> ) ; AAdd( GetList, __Get( {|_1| iif( PCount() == 0, <var>, <var> := _1 )}, <(var)>, <picture>, {|_1| RangeCheck( _1,, <low>, <high> )}, <{when}> ) ) [; ATail( GetList ):colorSpec := <color>] [; ATail( GetList ):<msg>] ; ATail( GetList ):display()
 #command @ <row>, <col> SAY <say> [<sayclauses,...>] GET <var> [<getclauses,...>] ;
                                         => @ <row>, <col> SAY <say> [<sayclauses>] ; @ Row(), Col() + 1 GET <var> [<getclauses>]
 #command READ SAVE                      => ReadModal( GetList )

@@ -35,6 +35,7 @@ public:
     int row = 0, col = 0;
     int exit_state = ge::noexit;
     bool has_focus = false, changed = false, clear = false, rejected = false;
+    bool past_end = false;  // typed to the end with SET CONFIRM on: more typing is refused
     std::string buffer;
     size_t pos = 0;
     Value original;
@@ -164,7 +165,7 @@ public:
         const std::string shown = has_focus ? buffer : text_of(var_get());
         put_text(*context, row, col, shown, attribute);
         if (has_focus)
-            terminal.set_pos(row, col + static_cast<int>(pos));
+            terminal.set_pos(row, col + static_cast<int>(pos) + (past_end ? 1 : 0));
     }
 
     void first_position()
@@ -487,6 +488,9 @@ void read_get(BuiltinContext& context, const Value& value, GetObject& get)
             break;
         }
         int exit = ge::noexit;
+        const bool printable = key >= 32 && key <= 255;
+        if (!printable && key != key_code::enter && key != key_code::escape)
+            get.past_end = false;
         switch (key) {
         case key_code::up:
         case key_code::shift_tab:
@@ -558,7 +562,9 @@ void read_get(BuiltinContext& context, const Value& value, GetObject& get)
             get.first_position();
             break;
         default:
-            if (key >= 32 && key <= 255) {
+            if (printable && get.past_end) {
+                bell(context);
+            } else if (printable) {
                 const bool last = get.at_last_position();
                 if (!get.put(static_cast<char>(key), insert)) {
                     bell(context);
@@ -569,6 +575,8 @@ void read_get(BuiltinContext& context, const Value& value, GetObject& get)
                     bell(context);
                     if (!setting_logical(context, set_number::confirm, false))
                         exit = ge::enter;
+                    else
+                        get.past_end = true;
                 } else {
                     get.move(1);
                 }
@@ -587,8 +595,13 @@ void read_get(BuiltinContext& context, const Value& value, GetObject& get)
         if (get.changed)
             read_state().updated = true;
         if (!block_true(get.post_block, value)) {
+            // Not valid: the Get starts over from its variable.
             get.exit_state = ge::noexit;
             get.update_buffer();
+            get.first_position();
+            get.past_end = false;
+            get.changed = false;
+            get.clear = get.type() == 'N' || get.functions().find('K') != std::string::npos;
             continue;
         }
         break;
