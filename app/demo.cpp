@@ -18,11 +18,11 @@
 #include "app/input_file.h"
 #include "app/library_program.h"
 #include "app/session.h"
-#include "host/run_clock.h"
 #include "app/timed_keys.h"
 #include "app/wav.h"
 #include "app/window.h"
 #include "host/host_impl.h"
+#include "host/run_clock.h"
 #include "lang/host_functions.h"
 #include "pc/display.h"
 #include "pc/png.h"
@@ -84,6 +84,7 @@ int command_demo(const Options& given)
         SessionSetup setup;
         setup.title = "dosgfx demo";
         setup.start_up = false;  // the demonstration's program runs INIT$ itself
+        setup.terminal_screen = true;
         session = std::make_unique<Session>(options, setup);
     } catch (const SessionError& e) {
         report(std::string("dosgfx demo: ") + e.what());
@@ -108,9 +109,11 @@ int command_demo(const Options& given)
             const std::filesystem::path path = std::filesystem::path(*options.shots) / name;
             const pc::Image image = pc::render_display(machine.vga(), machine.clock().now());
             host.flush_console();  // the message goes on a line of its own
-            if (pc::write_png(image, path.string()))
-                std::printf("dosgfx demo: screenshot written to %s\n", path.string().c_str());
-            else
+            if (pc::write_png(image, path.string())) {
+                // On the terminal's screen the line would land among the cells.
+                if (!session->on_terminal_screen())
+                    std::printf("dosgfx demo: screenshot written to %s\n", path.string().c_str());
+            } else
                 report("dosgfx demo: cannot write the screenshot " + path.string());
         }
         if (auto_keys && auto_keys->pending() == 0)

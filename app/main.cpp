@@ -10,7 +10,7 @@
 #include "app/commands.h"
 #include "app/options.h"
 #include "app/wav.h"
-#include "graphics/graphics.h"
+#include "library/registry.h"
 #include "host/host.h"
 #include "host/run_clock.h"
 

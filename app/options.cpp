@@ -97,10 +97,11 @@ constexpr char run_text[] =
     "\n"
     "A host program is written in the host language: PROCEDURE and FUNCTION\n"
     "routines, LOCAL/STATIC/PRIVATE/PUBLIC variables, IF, DO WHILE, FOR, DO CASE,\n"
-    "BEGIN SEQUENCE, arrays, code blocks, #define and #include, and the commands\n"
-    "? ?? @ SAY, @ BOX, CLS, SET COLOR. Any library or host function can be called\n"
-    "by name ('dosgfx' alone lists the library's); SCREENSHOT(\"file.png\") saves\n"
-    "the display as a PNG file on drive C:.\n"
+    "BEGIN SEQUENCE, arrays, code blocks, the preprocessor (#define, #include,\n"
+    "#command, #translate) and the standard commands (? ?? @ SAY, @ BOX, CLS, SET,\n"
+    "STORE, SAVE TO, ...; see docs/preprocessor.md). Any library or host function\n"
+    "can be called by name ('dosgfx' alone lists the library's);\n"
+    "SCREENSHOT(\"file.png\") saves the display as a PNG file on drive C:.\n"
     "Errors are reported as FILE:LINE:COLUMN: message with exit status 1;\n"
     "usage errors exit with 2.\n"
     "\n"
@@ -110,7 +111,14 @@ constexpr char run_text[] =
     "  --preprocess           print each file as the preprocessor makes it (its\n"
     "                         #define, #command and #translate applied) and stop\n"
     "  --encoding cp437|utf-8 how the files are read (default: UTF-8 when a file is\n"
-    "                         valid UTF-8 with characters above 127, else code page 437)\n";
+    "                         valid UTF-8 with characters above 127, else code page 437)\n"
+    "  --shots DIR            write a PNG screenshot to DIR as each wait for a key\n"
+    "                         begins (wait-01.png, ...)\n"
+    "\n"
+    "With no window and a terminal on standard output, the text screen is drawn in\n"
+    "the terminal and keys are read from it (--plain: only the console's output).\n"
+    "Alt+C and Ctrl+Break stop the program (\"Cancelled at ROUTINE (line)\") unless\n"
+    "it turned that off with SETCANCEL(.F.); Ctrl+C ends the run at once (status 130).\n";
 
 constexpr char check_text[] =
     "usage: dosgfx check FILE.prg [MORE.prg ...] [options]\n"
@@ -192,7 +200,6 @@ std::string usage_text()
                        "  demo                   the demonstration\n"
                        "\n") +
            shared_options +
-           "\n"
            "  --version              the program's version\n"
            "\n"
            "'dosgfx help COMMAND' (or 'dosgfx COMMAND --help') tells more of a command and\n"
@@ -426,8 +433,8 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& args)
         throw UsageError("--preprocess belongs to the run command");
     if (!o.encoding.empty() && o.command != "run" && o.command != "check")
         throw UsageError("--encoding belongs to the run and check commands");
-    if (o.shots && o.command != "play" && o.command != "demo" && o.command != "view")
-        throw UsageError("--shots belongs to the view, play and demo commands");
+    if (o.shots && o.command != "play" && o.command != "demo" && o.command != "view" && o.command != "run")
+        throw UsageError("--shots belongs to the run, view, play and demo commands");
     if (o.times && o.command != "play" && o.command != "view")
         throw UsageError("--times belongs to the view and play commands");
     if (o.frames && o.command != "play")

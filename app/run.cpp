@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 
@@ -10,12 +11,14 @@
 #include "app/input_file.h"
 #include "app/library_program.h"
 #include "app/session.h"
-#include "host/run_clock.h"
 #include "app/window.h"
 #include "host/host_impl.h"
+#include "host/run_clock.h"
 #include "host/value.h"
 #include "lang/host_functions.h"
 #include "lang/program.h"
+#include "pc/display.h"
+#include "pc/png.h"
 
 namespace dosgfx {
 
@@ -165,6 +168,7 @@ int command_run(const Options& options)
     try {
         SessionSetup setup;
         setup.start_up = false;  // the program runs INIT$ itself, with its first argument
+        setup.terminal_screen = true;
         setup.title = "dosgfx run " + (options.statements ? std::string("-e") : files.front().name);
         session = std::make_unique<Session>(options, setup);
     } catch (const SessionError& e) {
@@ -175,6 +179,30 @@ int command_run(const Options& options)
     }
 
     Host& host = session->host();
+    if (options.shots) {
+        std::error_code ec;
+        std::filesystem::create_directories(*options.shots, ec);
+        if (ec) {
+            report("dosgfx run: cannot make the folder " + *options.shots + ": " + ec.message());
+            return 1;
+        }
+    }
+    int waits = 0;
+    if (options.shots) {
+        pc::Machine& machine = session->machine();
+        const bool quiet = session->on_terminal_screen();  // the terminal shows the screen itself
+        host.impl().keywait.set_wait_observer([&, quiet] {
+            char name[32];
+            std::snprintf(name, sizeof name, "wait-%02d.png", ++waits);
+            const std::filesystem::path path = std::filesystem::path(*options.shots) / name;
+            const pc::Image image = pc::render_display(machine.vga(), machine.clock().now());
+            host.flush_console();
+            if (!pc::write_png(image, path.string()))
+                report("dosgfx run: cannot write the screenshot " + path.string());
+            else if (!quiet)
+                std::fprintf(stderr, "dosgfx run: screenshot written to %s\n", path.string().c_str());
+        });
+    }
     lang::HostFunctions functions(host);
     int status = 0;
     // A .prg of drive C: run by name from the command interpreter: loaded
@@ -199,6 +227,7 @@ int command_run(const Options& options)
         try {
             program = lang::Program::load(with_library_procedures(std::move(files)), functions, read_header);
         } catch (const lang::LangError& e) {
+            session->leave_terminal_screen();
             report(e.format());
             return 1;
         }
@@ -206,10 +235,12 @@ int command_run(const Options& options)
             program->run(options.program_args, host_run_setup());
             status = host.exit_status();
         } catch (const lang::LangError& e) {
+            session->leave_terminal_screen();
             report(e.format());
             error = e.format();
             status = 1;
         } catch (const CancelRun& c) {
+            session->leave_terminal_screen();
             error = cancel_message(c);
             report(error);
             status = 1;
@@ -228,6 +259,7 @@ int command_run(const Options& options)
         }
         host.end_program();
     }
+    host.impl().keywait.set_wait_observer(nullptr);
     lang::release_program_cycles();
     std::cout.flush();
     std::fflush(stdout);

@@ -14,9 +14,10 @@
 #include "app/key_script.h"
 #include "app/library_program.h"
 #include "app/terminal_keys.h"
+#include "app/terminal_screen.h"
 #include "app/wav.h"
 #include "app/window.h"
-#include "graphics/graphics.h"
+#include "library/registry.h"
 #include "host/run_clock.h"
 #include "pc/bios/time.h"
 #include "pc/keyboard.h"
@@ -106,10 +107,16 @@ Session::Session(const Options& options, SessionSetup setup)
             machine_->memory().write32(pc::bda_tick_count, pc::ticks_at_time_of_day(pc::default_boot_seconds));
     }
 
+    if (!window_ && setup.terminal_screen && !options.plain && ::isatty(1) != 0) {
+        screen_ = std::make_unique<TerminalScreen>(*machine_, 1, options.shots.value_or(""));
+        // A person looks at it: virtual time keeps in step with the wall's.
+        machine_->clock().set_paced(true);
+    }
+
     HostConfig host_config;
     host_config.drive_c = options.drive;
     host_config.dpmi = options.dpmi;
-    host_config.echo_console = !window_;
+    host_config.echo_console = !window_ && !screen_;
     try {
         host_ = std::make_unique<Host>(*machine_, host_config);
     } catch (const std::exception& e) {
@@ -163,6 +170,11 @@ void Session::linger()
 {
     if (window_)
         window_->linger();
+}
+
+void Session::leave_terminal_screen()
+{
+    screen_.reset();
 }
 
 void Session::show_end(const std::string& error)

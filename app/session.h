@@ -16,6 +16,7 @@
 namespace dosgfx {
 
 class Window;
+class TerminalScreen;
 
 // Setting up failed (a bad key script, a window that cannot open when one was
 // asked for, a start-up step that failed); the message says what.
@@ -30,6 +31,9 @@ struct SessionSetup {
     // (a command that runs no program of its own, such as view). A command
     // that runs a program links the procedures into it instead.
     bool start_up = true;
+    // Draw the text screen in the terminal when there is no window and
+    // standard output is a terminal (run and demo), unless --plain.
+    bool terminal_screen = false;
 };
 
 class Session {
@@ -44,6 +48,11 @@ public:
     Host& host() { return *host_; }
 
     bool windowed() const { return window_ != nullptr; }
+    // Whether the text screen is drawn in the terminal.
+    bool on_terminal_screen() const { return screen_ != nullptr; }
+    // Gives the terminal back (the normal screen), so that what is said
+    // next stays in view after the run.
+    void leave_terminal_screen();
     Window* window() { return window_.get(); }
 
     // Shows what the program left on the screen until the window is closed or
@@ -61,6 +70,7 @@ public:
 private:
     std::unique_ptr<pc::Machine> machine_;
     std::unique_ptr<Window> window_;
+    std::unique_ptr<TerminalScreen> screen_;
     std::unique_ptr<Host> host_;
     // The library's procedures when the session loaded them itself: they
     // stay for the whole session, as the idle trigger may call one.

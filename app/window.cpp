@@ -35,8 +35,11 @@ namespace dosgfx {
 
 namespace {
 
-// Frames a second of virtual time (paced to the wall clock in a window).
-constexpr uint64_t frame_cycles = pc::pit_input_hz / 60;
+// The monitor's refresh (frames a second of virtual time, paced to the
+// wall clock): 70 Hz for the modes of 400 lines or fewer (the text modes,
+// 320x200 doubled, 640x350), 60 Hz from 480 lines on.
+constexpr uint64_t frame_cycles_60hz = pc::pit_input_hz / 60;
+constexpr uint64_t frame_cycles_70hz = pc::pit_input_hz / 70;
 
 // The screen of the period: every mode fills a 4:3 tube.
 constexpr int aspect_w = 4;
@@ -168,6 +171,12 @@ public:
 
     ~SdlWindow() override
     {
+        if (const char* stats = std::getenv("DOSGFX_WINDOW_STATS"); stats && *stats) {
+            const double seconds = static_cast<double>(SDL_GetTicks64() - opened_ms_) / 1000.0;
+            std::fprintf(stderr, "dosgfx: window: %llu frames looked at, %llu shown with new content in %.2f s (%.1f a second)\n",
+                         static_cast<unsigned long long>(frames_), static_cast<unsigned long long>(shown_frames_),
+                         seconds, seconds > 0 ? static_cast<double>(shown_frames_) / seconds : 0.0);
+        }
         if (frame_event_)
             machine_.clock().cancel(frame_event_);
         machine_.speaker().set_listener(nullptr);
@@ -238,7 +247,8 @@ public:
             frequency_hz_.store(e.frequency_hz);
             sounding_.store(e.end_cycles == pc::tone_still_sounding);
         });
-        schedule_frame(machine_.clock().now() + frame_cycles);
+        opened_ms_ = SDL_GetTicks64();
+        schedule_frame(machine_.clock().now() + frame_cycles());
         present();
         return true;
     }
@@ -284,6 +294,8 @@ public:
         title_ = title;
         SDL_SetWindowTitle(window_, full_title().c_str());
     }
+
+    uint64_t frames_shown() const override { return shown_frames_; }
 
     void set_cancel_request(std::function<bool()> request) override { cancel_request_ = std::move(request); }
 
@@ -356,6 +368,18 @@ private:
             SDL_SetWindowTitle(window_, full_title().c_str());
     }
 
+    // The refresh of the mode the BIOS data area records.
+    uint64_t frame_cycles() const
+    {
+        const uint8_t number = static_cast<uint8_t>(machine_.memory().read8(0x449) & 0x7F);
+        const pc::VideoModeParams* mode =
+            pc::find_bios_mode(number, machine_.config().adapter != pc::Adapter::vga);
+        if (mode == nullptr)
+            return frame_cycles_70hz;
+        const unsigned lines = mode->is_text() ? unsigned{mode->height} * mode->char_height : mode->height;
+        return lines >= 480 ? frame_cycles_60hz : frame_cycles_70hz;
+    }
+
     void schedule_frame(uint64_t when)
     {
         frame_event_ = machine_.clock().schedule(when, [this, when] { on_frame(when); });
@@ -366,12 +390,22 @@ private:
     void on_frame(uint64_t due)
     {
         frame_event_ = 0;
-        present();
+        ++frames_;
+        // A monitor refreshes in real time: when virtual time runs ahead of
+        // the wall clock (at full speed the services' costs are not waited
+        // for), frames closer together than a refresh are not shown again.
+        const double now_ms = static_cast<double>(SDL_GetTicks64());
+        if (now_ms >= next_present_ms_) {
+            const double period_ms = static_cast<double>(frame_cycles()) * 1000.0 / pc::pit_input_hz;
+            next_present_ms_ = std::max(next_present_ms_ + period_ms, now_ms - period_ms);
+            present();
+        }
         if (closed_)
             throw StopRun{};
         uint64_t now = machine_.clock().now();
-        uint64_t next = due + frame_cycles;
-        schedule_frame(next > now ? next : now + frame_cycles);
+        const uint64_t period = frame_cycles();
+        uint64_t next = due + period;
+        schedule_frame(next > now ? next : now + period);
     }
 
     // Shows the display when anything it shows may have changed since the
@@ -454,6 +488,7 @@ private:
             SDL_UpdateWindowSurfaceRects(window_, &band, 1);
         }
         shown_ = picture;
+        ++shown_frames_;
         surface_w_ = surface->w;
         surface_h_ = surface->h;
         redraw_ = false;
@@ -646,6 +681,15 @@ private:
     std::shared_ptr<pc::KeyQueue> keys_;
     pc::Clock::EventId frame_event_ = 0;
     std::function<bool()> cancel_request_;
+    // For DOSGFX_WINDOW_STATS: the program's frames and those that showed
+    // something new, since the window opened.
+    uint64_t opened_ms_ = 0;
+    // The wall clock's moment from which the next frame is shown: one
+    // refresh after the last, so the window shows at most the refresh's
+    // frames a second however fast virtual time runs.
+    double next_present_ms_ = 0;
+    uint64_t frames_ = 0;
+    uint64_t shown_frames_ = 0;
     bool closed_ = false;
     bool full_screen_ = false;
     std::string title_;

@@ -92,6 +92,21 @@ bool Area::field_lookup(std::string_view alias, std::string_view name, Value& ou
     return true;
 }
 
+bool Area::width(std::string_view alias, std::string_view name, int& width, int& decimals)
+{
+    if (!alias.empty() && alias != "FIELD" && alias != "_FIELD") {
+        int n = db_.find_alias(alias);
+        if (n != number_)
+            return n != 0 && db_.area(n)->width({}, name, width, decimals);
+    }
+    int f = table_->field_index(name);
+    if (f < 0 || table_->fields()[static_cast<size_t>(f)].type != 'N')
+        return false;
+    width = table_->fields()[static_cast<size_t>(f)].length;
+    decimals = table_->fields()[static_cast<size_t>(f)].decimals;
+    return true;
+}
+
 Value Area::get(int field)
 {
     const Field& f = table_->fields().at(static_cast<size_t>(field));
@@ -185,7 +200,7 @@ bool Area::condition_holds(Order& o)
             return truth_of(eval_here(o.condition_block));
         return true;
     }
-    Value v = o.condition.eval(db_.host(), [this](std::string_view a, std::string_view n, Value& out) { return field_lookup(a, n, out); });
+    Value v = o.condition.eval(db_.host(), *this);
     return v.is_logical() && v.as_logical();
 }
 
@@ -225,7 +240,7 @@ std::string Area::key_of(Order& o)
 {
     if (o.key.empty())
         return key_bytes(eval_here(o.key_block), o.ntx->info());
-    Value v = o.key.eval(db_.host(), [this](std::string_view a, std::string_view n, Value& out) { return field_lookup(a, n, out); });
+    Value v = o.key.eval(db_.host(), *this);
     return key_bytes(v, o.ntx->info());
 }
 
@@ -552,7 +567,7 @@ void Area::add_order(std::unique_ptr<NtxIndex> ntx)
     o.ntx = std::move(ntx);
     // An index of another table: its key names fields this one has not, or
     // gives a key of another size.
-    Value sample = o.key.eval(db_.host(), [this](std::string_view a, std::string_view n, Value& out) { return field_lookup(a, n, out); });
+    Value sample = o.key.eval(db_.host(), *this);
     if (sample.is_string() && sample.as_string().size() != static_cast<size_t>(o.ntx->key_size()))
         fail(gen::corruption, sub::corruption, "Corruption detected: " + o.ntx->name() + " is not an index of " + table_->name());
     orders_.push_back(std::move(o));
@@ -602,7 +617,7 @@ void Area::create_order(const std::string& file, const std::string& key_text, co
     auto eval_key = [&] {
         if (key.empty())
             return eval_here(key_block);
-        return key.eval(db_.host(), [this](std::string_view a, std::string_view n, Value& out) { return field_lookup(a, n, out); });
+        return key.eval(db_.host(), *this);
     };
     // The key's type and width from its value on the current (or the blank)
     // record.

@@ -38,10 +38,10 @@ struct Relation {
     std::string text;
 };
 
-class Area {
+class Area : public KeyExpr::Fields {
 public:
     Area(Database& db, int number, std::unique_ptr<Table> table, std::string alias);
-    ~Area();
+    ~Area() override;
 
     int number() const { return number_; }
     const std::string& alias() const { return alias_; }
@@ -67,6 +67,8 @@ public:
     Value get(int field);
     void put(int field, const Value& value);
     bool field_lookup(std::string_view alias, std::string_view name, Value& out);
+    bool field(std::string_view alias, std::string_view name, Value& out) override { return field_lookup(alias, name, out); }
+    bool width(std::string_view alias, std::string_view name, int& width, int& decimals) override;
 
     // Records.
     bool append(bool release_locks = true);  // false: the append lock failed (NETERR)

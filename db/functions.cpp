@@ -540,6 +540,12 @@ public:
 void register_database(Host& host)
 {
     auto state = std::make_shared<Functions>(host);
+    // The tables close while the host's functions are all there.
+    std::weak_ptr<Functions> weak = state;
+    host.at_close([weak] {
+        if (auto s = weak.lock())
+            s->db.close_all();
+    });
     auto reg = [&](const char* name, auto body) {
         host.register_value_function(name, [state, body](const Args& a) -> Value { return body(*state, a); });
     };
@@ -692,7 +698,14 @@ void register_database(Host& host)
         return arg(a, 2);
     });
     // The language's field access: (alias or area or NIL, name[, value]).
+    // With a third argument .T.: NIL when there is no such field (the
+    // language asks so for a name the program did not declare).
     reg("__DBFIELDGET", [](Functions& F, const Args& a) {
+        if (truth(arg(a, 3))) {
+            Area* x = F.db.current();
+            int fi = x && arg(a, 2).is_string() ? x->table().field_index(arg(a, 2).as_string()) : -1;
+            return fi < 0 ? Value() : x->get(fi);
+        }
         int n = arg(a, 1).is_nil() ? F.db.selected() : F.area_of(arg(a, 1));
         Area* x = F.db.area(n);
         std::string name = arg(a, 2).is_string() ? arg(a, 2).as_string() : std::string();
@@ -712,12 +725,6 @@ void register_database(Host& host)
             fail(gen::arg, sub::argument, "variable does not exist: " + (x ? x->alias() + "->" : std::string()) + upper(name));
         x->put(fi, arg(a, 1));
         return arg(a, 1);
-    });
-    // Whether a name is a field of the selected area (a name the program did
-    // not declare is a field first).
-    reg("__DBISFIELD", [](Functions& F, const Args& a) {
-        Area* x = F.db.current();
-        return Value::logical(x && arg(a, 1).is_string() && x->table().field_index(arg(a, 1).as_string()) >= 0);
     });
     reg("HEADER", [](Functions& F, const Args&) { Area* x = F.db.current(); return Value::integer(x ? static_cast<int64_t>(x->table().header_size()) : 0); });
     reg("RECSIZE", [](Functions& F, const Args&) { Area* x = F.db.current(); return Value::integer(x ? static_cast<int64_t>(x->table().record_size()) : 0); });

@@ -231,14 +231,14 @@ private:
     fail(gen::arg, sub::data_type, "argument error: " + op + " in a key expression");
 }
 
-Value compute(Host& host, const Node& n, const KeyExpr::FieldLookup& fields)
+Value compute(Host& host, const Node& n, KeyExpr::Fields& fields)
 {
     switch (n.kind) {
     case Node::Kind::literal:
         return n.value;
     case Node::Kind::name: {
         Value v;
-        if (fields(n.alias, n.name, v))
+        if (fields.field(n.alias, n.name, v))
             return v;
         fail(gen::arg, sub::argument, "variable does not exist: " + n.name);
     }
@@ -246,6 +246,13 @@ Value compute(Host& host, const Node& n, const KeyExpr::FieldLookup& fields)
         std::vector<Value> args;
         for (const auto& a : n.args)
             args.push_back(compute(host, *a, fields));
+        // STR() of a numeric field alone is the field's width.
+        int width = 0, decimals = 0;
+        if (n.name == "STR" && n.args.size() == 1 && n.args[0]->kind == Node::Kind::name && args[0].is_number() &&
+            fields.width(n.args[0]->alias, n.args[0]->name, width, decimals)) {
+            args.push_back(Value::integer(width));
+            args.push_back(Value::integer(decimals));
+        }
         return host.call(n.name, args);
     }
     case Node::Kind::unary: {
@@ -352,7 +359,7 @@ std::string KeyExpr::single_field() const
     return {};
 }
 
-Value KeyExpr::eval(Host& host, const FieldLookup& fields) const
+Value KeyExpr::eval(Host& host, Fields& fields) const
 {
     if (!root_)
         return Value();

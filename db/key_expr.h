@@ -20,8 +20,14 @@ namespace dosgfx::db {
 
 class KeyExpr {
 public:
-    // What a name stands for: a field's value, or false when there is none.
-    using FieldLookup = std::function<bool(std::string_view alias, std::string_view name, Value& out)>;
+    // What a name stands for: a field's value, or false when there is
+    // none; and a numeric field's width and decimals (STR() of a field is
+    // as wide as the field).
+    struct Fields {
+        virtual ~Fields() = default;
+        virtual bool field(std::string_view alias, std::string_view name, Value& out) = 0;
+        virtual bool width(std::string_view alias, std::string_view name, int& width, int& decimals) = 0;
+    };
 
     // Raises DbError when the text is no expression of this form.
     static KeyExpr parse(std::string_view text);
@@ -32,7 +38,7 @@ public:
     // A single field's name when the expression is just that field.
     std::string single_field() const;
 
-    Value eval(Host& host, const FieldLookup& fields) const;
+    Value eval(Host& host, Fields& fields) const;
 
     struct Node;
 

@@ -330,7 +330,7 @@ void Table::read_header()
     uint64_t needed = header_size_ + static_cast<uint64_t>(count_) * record_size_;
     if (count_ > max_records || size < needed)
         corrupt("the header counts " + std::to_string(count_) + " records, more than the file holds");
-    if (size > needed + record_size_ + 1 && !mode_.shared)
+    if (size > needed + record_size_ + 1)
         corrupt("the file holds more records than the header counts (" + std::to_string(count_) + ")");
 }
 
@@ -373,6 +373,10 @@ bool Table::read(uint32_t recno, uint8_t* record)
 {
     if (recno == 0 || recno > count_)
         return false;
+    if (uint32_t on_disk = count_ - pending_records(); recno > on_disk) {
+        std::memcpy(record, &pending_[static_cast<size_t>(recno - on_disk - 1) * record_size_], record_size_);
+        return true;
+    }
     if (!read_at(fd_, record, record_size_, header_size_ + static_cast<uint64_t>(recno - 1) * record_size_))
         fail(gen::read, sub::read, "read error: " + name_ + " record " + std::to_string(recno));
     return true;
@@ -384,6 +388,10 @@ void Table::write(uint32_t recno, const uint8_t* record)
         fail(gen::readonly, sub::readonly, "table is read-only: " + name_);
     if (recno == 0 || recno > count_)
         fail(gen::bound, sub::write, "no record " + std::to_string(recno) + " in " + name_);
+    if (uint32_t on_disk = count_ - pending_records(); recno > on_disk) {
+        std::memcpy(&pending_[static_cast<size_t>(recno - on_disk - 1) * record_size_], record, record_size_);
+        return;
+    }
     if (!write_at(fd_, record, record_size_, header_size_ + static_cast<uint64_t>(recno - 1) * record_size_))
         fail(gen::write, sub::write, "write error: " + name_);
     touched_ = true;
@@ -402,6 +410,16 @@ uint32_t Table::append(const uint8_t* record)
 {
     if (mode_.readonly)
         fail(gen::readonly, sub::readonly, "table is read-only: " + name_);
+    if (!mode_.shared) {
+        if (count_ >= max_records)
+            fail(gen::limit, sub::limit, "table is full: " + name_);
+        pending_.insert(pending_.end(), record, record + record_size_);
+        ++count_;
+        touched_ = true;
+        if (pending_.size() >= append_buffer_bytes)
+            write_appends();
+        return count_;
+    }
     // Another process appends under the same header lock; the count is read
     // again inside it.
     bool locked = false;
@@ -431,10 +449,29 @@ uint32_t Table::append(const uint8_t* record)
     return count_;
 }
 
+void Table::write_appends()
+{
+    if (pending_.empty())
+        return;
+    uint32_t on_disk = count_ - pending_records();
+    pending_.push_back(end_of_file);
+    bool ok = write_at(fd_, pending_.data(), pending_.size(), header_size_ + static_cast<uint64_t>(on_disk) * record_size_);
+    pending_.pop_back();
+    if (!ok) {
+        // The records that did not reach the file are no records.
+        count_ = on_disk;
+        pending_.clear();
+        fail(gen::write, sub::write, "write error: " + name_);
+    }
+    pending_.clear();
+    write_count(count_);
+}
+
 void Table::truncate(uint32_t count)
 {
     if (mode_.readonly)
         fail(gen::readonly, sub::readonly, "table is read-only: " + name_);
+    write_appends();
     if (count > count_)
         return;
     write_count(count);
@@ -459,6 +496,7 @@ void Table::commit()
 {
     if (mode_.readonly)
         return;
+    write_appends();
     if (touched_) {
         touch();
         touched_ = false;

@@ -139,6 +139,14 @@ private:
     uint32_t count_ = 0;
     bool touched_ = false;
     bool file_locked_ = false;
+    // An exclusive table's appended records not yet written: written
+    // together, then the count (so the count never counts a record the file
+    // does not hold whole), at a commit, a close, a cut, or when they fill
+    // append_buffer_bytes.
+    std::vector<uint8_t> pending_;
+    uint32_t pending_records() const { return static_cast<uint32_t>(pending_.size() / record_size_); }
+    void write_appends();
+    static constexpr size_t append_buffer_bytes = 64 * 1024;
 };
 
 // The name with `extension` (".DBF") when it has none.

@@ -7,6 +7,7 @@
 #include "host/cpu.h"
 #include "host/host_api.h"
 #include "util/hardware.h"
+#include "util/screen_save.h"
 #include "util/video_bios.h"
 
 namespace dosgfx {
@@ -101,11 +102,6 @@ void fade_in_palette(FarPtr palette, uint16_t length)
         ++shown[c];
         return true;
     });
-}
-
-int screen_save_is_12()
-{
-    return host_rect_size(0, 0, host_screen_max_row(), host_screen_max_col()) == 12 ? 1 : 0;
 }
 
 void GETPALETTE()

@@ -28,9 +28,6 @@ void write_dac_register(uint32_t index, const uint8_t* rgb);
 void fade_out_palette(FarPtr palette, uint16_t length);
 void fade_in_palette(FarPtr palette, uint16_t length);
 
-// 1 when the host reports 12 bytes to save its whole screen, else 0.
-int screen_save_is_12();
-
 // Host-callable functions.
 void GETPALETTE();
 void SETPALETTE();

@@ -200,6 +200,13 @@ Host::Host(pc::Machine& machine, HostConfig config)
 
 Host::~Host()
 {
+    for (auto it = impl_->at_close.rbegin(); it != impl_->at_close.rend(); ++it) {
+        try {
+            (*it)();
+        } catch (...) {  // the host goes whatever a closing step meets
+        }
+    }
+    impl_->at_close.clear();
     impl_->terminal.flush_echo();
     impl_->drive.close_all();
     // This host may be current at several depths (HostScope); it is current
@@ -227,6 +234,11 @@ pc::Machine& Host::machine()
 const HostConfig& Host::config() const
 {
     return impl_->config;
+}
+
+void Host::at_close(std::function<void()> f)
+{
+    impl_->at_close.push_back(std::move(f));
 }
 
 Drive& Host::drive()

@@ -82,6 +82,10 @@ public:
     static Host* current_or_null();
 
     pc::Machine& machine();
+    // Runs `f` when the host goes, before its functions do (the tables
+    // close while an index key's functions are still there); the last
+    // registered runs first, and what it throws is dropped.
+    void at_close(std::function<void()> f);
     // The C: drive the host's files are on.
     Drive& drive();
     // The function registered under a name now (empty when none or when it

@@ -75,6 +75,7 @@ public:
     std::function<void(const Host::FileCall&)> file_trace;  // tests only
     int exit_status = 0;
     Host::ProgramRunner program_runner;
+    std::vector<std::function<void()>> at_close;            // run first when the host goes
 
     // Frames: frames.front() is the host's own, outside any call.
     std::vector<std::unique_ptr<Frame>> frames;

@@ -7,7 +7,8 @@ namespace dosgfx {
 void RunClock::ran(uint64_t instructions)
 {
     if (full_speed_ && clock_.paced()) {
-        clock_.advance_to(clock_.wall_time());
+        // The services' own costs never make the program wait.
+        clock_.follow_wall();
         return;
     }
     leftover_ += instructions;

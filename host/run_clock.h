@@ -8,7 +8,10 @@
 // cost models a fast PC of the period running compiled Clipper code: one PIT
 // cycle (0.84 us) for every 4 instructions, some 4.8 million instructions a
 // virtual second. At full speed (a window's --speed max) instructions cost
-// nothing of their own; virtual time follows the wall clock instead.
+// nothing of their own; virtual time follows the wall clock instead, and
+// what the host's services charge does not hold the program back (it is
+// forgiven at the next report), while a wait for a key or a tone still
+// takes its real time.
 #pragma once
 
 #include <atomic>

@@ -75,7 +75,8 @@ void Terminal::sync_hardware_cursor()
     regs.set_bh(machine_.memory().read8(bda_active_page) & 7);
     regs.set_dh(static_cast<uint8_t>(row_));
     regs.set_dl(static_cast<uint8_t>(col_));
-    machine_.interrupt(0x10, regs);
+    // The terminal's cursor follows every write: a short service.
+    machine_.interrupt(0x10, regs, pc::short_bios_call_cycles);
     last_bios_cursor_ = bios_cursor();
 }
 
@@ -180,6 +181,9 @@ void Terminal::write_at(int row, int col, std::string_view bytes, uint8_t attrib
         cells.push_back(attribute);
     }
     machine_.memory().write_block(cell_address(row, static_cast<int>(first)), cells.data(), cells.size());
+    // Direct writes into video memory take the bus's time.
+    const uint64_t count = static_cast<uint64_t>(last - first);
+    machine_.clock().advance((count + pc::video_cells_per_cycle - 1) / pc::video_cells_per_cycle);
 }
 
 void Terminal::write(std::string_view bytes)

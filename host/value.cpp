@@ -1,5 +1,6 @@
 #include "host/value.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "host/host.h"
@@ -10,7 +11,7 @@ namespace {
 
 // Digits after the point that the host gives a computed number when nobody
 // asked for any (its SET DECIMALS default).
-constexpr int default_decimals = 2;
+thread_local int decimals_setting = default_set_decimals;
 
 size_t memory_limit = default_value_memory_limit;
 size_t memory_used = 0;
@@ -111,9 +112,19 @@ Value Value::string(std::string bytes)
     return v;
 }
 
+int set_decimals()
+{
+    return decimals_setting;
+}
+
+void set_set_decimals(int decimals)
+{
+    decimals_setting = std::clamp(decimals, 0, max_number_decimals);
+}
+
 Value Value::number(double d, int decimals)
 {
-    return Value::number(Number{d, false, decimals < 0 ? default_decimals : decimals});
+    return Value::number(Number{d, false, decimals < 0 ? decimals_setting : decimals});
 }
 
 Value Value::array(Array elements)

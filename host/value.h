@@ -264,6 +264,14 @@ private:
 
 std::string_view type_name(Value::Type type);
 
+// The decimals a number computed by /, %, ** and ^ (and a number made
+// without decimals of its own) carries: SET DECIMALS, which the runtime
+// library's SET changes and the language reads as it divides. One setting
+// for the thread, as the memory budget is one for the process.
+inline constexpr int default_set_decimals = 2;
+int set_decimals();
+void set_set_decimals(int decimals);
+
 // The memory budget of all strings and arrays, in bytes (process-wide).
 inline constexpr size_t default_value_memory_limit = size_t{64} << 20;
 size_t value_memory_limit();

@@ -1,6 +1,9 @@
 // What `dosgfx check` and `run --preprocess` ask of the language: every
 // error of every file without running, and a file as its preprocessing
 // makes it.
+#include <algorithm>
+#include <tuple>
+
 #include "lang/parser.h"
 #include "lang/preprocessor.h"
 #include "lang/program.h"
@@ -19,6 +22,46 @@ std::string preprocessed_source(const SourceFile& file, const HeaderReader& read
     return preprocessed_text(preprocess(lex(text, 0, names[0]), names, options));
 }
 
+namespace {
+
+// The file's tokens, its lexical faults recorded: a line with one is read
+// again without its text (its place kept), so the lines after it are checked.
+std::vector<Token> lex_all(std::string text, int file, const std::string& name, std::vector<LangError>& errors)
+{
+    constexpr int max_faulty_lines = 100;
+    for (int attempt = 0;; ++attempt) {
+        try {
+            return lex(text, file, name);
+        } catch (const LangError& e) {
+            errors.push_back(e);
+            if (attempt >= max_faulty_lines)
+                return lex(std::string(), file, name);  // enough said of this file
+            // Blank the faulty line, keeping its end.
+            size_t start = 0;
+            for (int line = 1; line < e.line() && start != std::string::npos; ++line) {
+                start = text.find('\n', start);
+                if (start != std::string::npos)
+                    ++start;
+            }
+            if (start == std::string::npos || start >= text.size())
+                return lex(std::string(), file, name);
+            size_t end = text.find('\n', start);
+            if (end == std::string::npos)
+                end = text.size();
+            size_t blanked = 0;
+            for (size_t k = start; k < end; ++k)
+                if (text[k] != '\r' && text[k] != ' ') {
+                    text[k] = ' ';
+                    ++blanked;
+                }
+            if (blanked == 0)
+                return lex(std::string(), file, name);  // nothing left to take away
+        }
+    }
+}
+
+}  // namespace
+
 std::vector<LangError> check_program(const std::vector<SourceFile>& files, Functions& functions,
                                      const HeaderReader& read_header)
 {
@@ -27,16 +70,22 @@ std::vector<LangError> check_program(const std::vector<SourceFile>& files, Funct
     for (const SourceFile& f : files)
         names.push_back(f.name);
     // Each file on its own first: the faults of its text and of its
-    // statements, every one.
+    // statements, every one, in the order of their places.
     for (size_t i = 0; i < files.size(); ++i) {
+        std::vector<LangError> found;
         try {
             std::string text = source_to_cp437(files[i].text, files[i].encoding, names[i]);
-            std::vector<Token> tokens = lex(text, static_cast<int>(i), names[i]);
+            std::vector<Token> tokens = lex_all(text, static_cast<int>(i), names[i], found);
             tokens = preprocess(tokens, names, read_header);
-            parse_file(tokens, static_cast<int>(i), names, &errors);
+            parse_file(tokens, static_cast<int>(i), names, &found);
         } catch (const LangError& e) {
-            errors.push_back(e);
+            found.push_back(e);
         }
+        // The file's own errors by place; those of its headers after them.
+        auto key = [&](const LangError& e) { return std::tuple(e.file() != names[i], e.line(), e.column()); };
+        std::stable_sort(found.begin(), found.end(),
+                         [&](const LangError& a, const LangError& b) { return key(a) < key(b); });
+        errors.insert(errors.end(), found.begin(), found.end());
     }
     if (!errors.empty())
         return errors;

@@ -62,9 +62,15 @@ enum class Op : uint8_t {
                                // next instruction's a when done (that instruction is a jump)
     compare_jump,              // compare the two values on top (Op c); jump to a when false
     push_arith,                // push local a (sub) operand b
+    arith_local,               // local d := local a (sub) operand b
     compare_local_jump,        // jump to a unless local b (sub) operand c
     for_next,                  // local a += step operand c, then as for_local; back to d
                                // (the body) when not done
+    local_add_pop,             // local a := local a (op c: add or subtract) the value popped;
+                               // a string no one else holds grows in place
+    add_into,                  // the same for a variable elsewhere (a: index, b: a RefKind)
+    load_index_local,          // push local a [operand b]
+    store_index_local,         // local a [operand b] := the value popped (kept when c)
 };
 
 inline constexpr int32_t by_ref_args = 1 << 16;

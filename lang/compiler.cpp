@@ -33,6 +33,7 @@ struct FuncState {
     std::vector<Loop> loops;
     int sequences = 0;
     int depth = 0;
+    int label = -1;  // the last place a forward jump lands: no instruction before it is merged away
 };
 
 // The names used inside the blocks of a routine: locals among them may be
@@ -73,6 +74,43 @@ bool has_macro_text(const std::string& s)
             return true;
     }
     return false;
+}
+
+// Whether evaluating the expression may assign a variable itself (an
+// assignment or ++/-- inside it): then a fused form that reads a variable
+// after it would read the new value.
+bool has_assignment(const Expr& e)
+{
+    if (e.kind == ExprKind::assign || e.kind == ExprKind::increment)
+        return true;
+    for (const ExprPtr& a : e.args)
+        if (a && has_assignment(*a))
+            return true;
+    return false;
+}
+
+// Whether evaluating the expression can change no variable at all: no
+// call, macro, block or assignment in it.
+bool is_pure(const Expr& e)
+{
+    switch (e.kind) {
+    case ExprKind::literal:
+    case ExprKind::name:
+    case ExprKind::alias:
+    case ExprKind::array:
+    case ExprKind::index:
+    case ExprKind::unary:
+    case ExprKind::binary:
+    case ExprKind::logic:
+    case ExprKind::list:
+        break;
+    default:
+        return false;
+    }
+    for (const ExprPtr& a : e.args)
+        if (a && !is_pure(*a))
+            return false;
+    return true;
 }
 
 bool is_integer_literal(const Expr& e)
@@ -161,6 +199,7 @@ private:
         case Op::load_memvar:
         case Op::make_block:
         case Op::push_arith:
+        case Op::load_index_local:
             return 1;
         case Op::dup2:
             return 2;
@@ -168,6 +207,9 @@ private:
         case Op::store_local:
         case Op::store_cell:
         case Op::store_upval:
+        case Op::local_add_pop:
+        case Op::add_into:
+        case Op::store_index_local:
         case Op::store_static:
         case Op::store_memvar:
         case Op::jump_false:
@@ -224,7 +266,11 @@ private:
     }
 
     int here(const FuncState& fs) const { return static_cast<int>(fs.proto->code.size()); }
-    void patch(FuncState& fs, size_t at) { fs.proto->code[at].a = here(fs); }
+    void patch(FuncState& fs, size_t at)
+    {
+        fs.proto->code[at].a = here(fs);
+        fs.label = here(fs);
+    }
 
     int constant(FuncState& fs, const Value& v)
     {
@@ -307,6 +353,16 @@ private:
                 if (auto c = fs.slot_cells.find(slot); c != fs.slot_cells.end()) {
                     emit(fs, store ? Op::store_cell : Op::load_cell, c->second, 0, pos);
                 } else {
+                    Instr* last = fs.proto->code.empty() ? nullptr : &fs.proto->code.back();
+                    if (store && last != nullptr && last->op == Op::push_arith && fs.label != here(fs) &&
+                        !captured_names_.contains(name)) {
+                        // local := local (+ - *) operand: one instruction,
+                        // in the place of the push.
+                        last->op = Op::arith_local;
+                        last->d = slot;
+                        fs.depth -= 1;
+                        return;
+                    }
                     size_t at = emit(fs, store ? Op::store_local : Op::load_local, slot, 0, pos);
                     fs.slot_uses[slot].push_back(at);
                 }
@@ -328,7 +384,9 @@ private:
                 return;
             }
         }
-        emit(fs, store ? Op::store_memvar : Op::load_memvar, program_.memvar(name), 0, pos);
+        // A name the routine did not declare is a field of the selected
+        // work area when it has one (b), else a memory variable.
+        emit(fs, store ? Op::store_memvar : Op::load_memvar, program_.memvar(name), !store && !declared_memvar(fs, name) ? 1 : 0, pos);
     }
 
     // Emits push_ref for a variable passed by reference: the callee gets
@@ -399,7 +457,7 @@ private:
         slots_ = proto.slots;
         captured_names_.clear();
         names_in_blocks(r.body, captured_names_);
-        if (program_.by_ref_targets.contains(routine_key(r.name))) {
+        if (program_.by_ref_targets.contains(routine_key(r.name)) || program_.by_ref_targets.contains("*")) {
             // Some call passes arguments by reference: every parameter is a
             // cell, which such a call replaces with the caller's variable.
             for (const VarDecl& p : r.params)
@@ -667,6 +725,16 @@ private:
             fs.proto->places.pop_back();
             fs.depth += 1;
             pending_compare_ = op;
+            pending_compare_constant_ = 0;
+            if (!fs.proto->code.empty() && fs.proto->code.back().op == Op::push_const) {
+                // Against a constant: the jump reads it itself. (A jump
+                // to the constant's place lands on the jump, which reads
+                // it just the same.)
+                pending_compare_constant_ = fs.proto->code.back().a + 1;
+                fs.proto->code.pop_back();
+                fs.proto->places.pop_back();
+                fs.depth -= 1;
+            }
             pending_compare_pos_ = e.pos;
         }
     }
@@ -686,9 +754,9 @@ private:
         if (pending_compare_) {
             Op op = *pending_compare_;
             pending_compare_.reset();
-            size_t at = emit(fs, Op::compare_jump, 0, 0, pending_compare_pos_);
+            size_t at = emit(fs, Op::compare_jump, 0, pending_compare_constant_, pending_compare_pos_);
             fs.proto->code[at].c = static_cast<int32_t>(op);
-            fs.depth -= 2;
+            fs.depth -= pending_compare_constant_ > 0 ? 1 : 2;
             return at;
         }
         return emit(fs, Op::jump_false, 0, 0, pos);
@@ -700,6 +768,17 @@ private:
     void assign_to(FuncState& fs, const Expr& target, Push value, bool keep)
     {
         if (target.kind == ExprKind::index) {
+            int slot = plain_local(fs, *target.args[0]);
+            std::optional<int> at = slot >= 0 && !value_assigns_ ? operand(fs, *target.args[1]) : std::nullopt;
+            if (at) {
+                // An element of a plain local by a constant or plain local.
+                value();
+                size_t in = emit(fs, Op::store_index_local, slot, *at, target.pos);
+                fs.proto->code[in].c = keep ? 1 : 0;
+                if (keep)
+                    fs.depth += 1;
+                return;
+            }
             expr(fs, *target.args[0]);
             expr(fs, *target.args[1]);
             value();
@@ -728,30 +807,81 @@ private:
     // Expressions ------------------------------------------------------------------------
     // n := n + x, n += x, n++ and the like on a plain local, x a constant
     // or plain local: one instruction.
+    // v := v + x, v += x, v++ and the like, v a variable by its name, as
+    // one instruction that changes v where it is (a string no one else
+    // holds grows in place): for a plain local with x a constant or plain
+    // local, or any x that assigns nothing; for a variable elsewhere (a
+    // cell, static or memory variable) with any x that changes nothing.
     bool fused_add(FuncState& fs, const Expr& e)
     {
         const Expr& target = *e.args[0];
-        int slot = plain_local(fs, target);
-        if (slot < 0)
+        if (target.kind != ExprKind::name)
             return false;
-        std::optional<int> by;
         Op op = Op::add;
+        const Expr* by = nullptr;
+        bool one = false;
         if (e.kind == ExprKind::increment) {
-            by = constant(fs, Value::integer(1));
+            one = true;
             op = e.op == "++" ? Op::add : Op::subtract;
         } else if (e.op == "+=" || e.op == "-=") {
-            by = operand(fs, *e.args[1]);
+            by = e.args[1].get();
             op = e.op == "+=" ? Op::add : Op::subtract;
         } else if (e.op == ":=" && e.args[1]->kind == ExprKind::binary && (e.args[1]->op == "+" || e.args[1]->op == "-") &&
-                   plain_local(fs, *e.args[1]->args[0]) == slot) {
-            by = operand(fs, *e.args[1]->args[1]);
+                   e.args[1]->args[0]->kind == ExprKind::name && e.args[1]->args[0]->name == target.name) {
+            by = e.args[1]->args[1].get();
             op = e.args[1]->op == "+" ? Op::add : Op::subtract;
-        }
-        if (!by)
+        } else {
             return false;
-        size_t at = emit(fs, Op::local_add, slot, *by, e.kind == ExprKind::assign && e.op == ":=" ? e.args[1]->pos : e.pos);
+        }
+        SourcePos pos = e.kind == ExprKind::assign && e.op == ":=" ? e.args[1]->pos : e.pos;
+        int slot = plain_local(fs, target);
+        if (slot >= 0) {
+            std::optional<int> operand_by = one ? std::optional<int>(constant(fs, Value::integer(1))) : operand(fs, *by);
+            if (operand_by) {
+                size_t at = emit(fs, Op::local_add, slot, *operand_by, pos);
+                fs.proto->code[at].c = static_cast<int32_t>(op);
+                return true;
+            }
+            if (has_assignment(*by))
+                return false;
+            expr(fs, *by);
+            size_t at = emit(fs, Op::local_add_pop, slot, 0, pos);
+            fs.proto->code[at].c = static_cast<int32_t>(op);
+            return true;
+        }
+        std::optional<std::pair<int, RefKind>> where = variable_place(fs, target.name);
+        if (!where || (by != nullptr && !is_pure(*by)))
+            return false;
+        if (one)
+            emit(fs, Op::push_const, constant(fs, Value::integer(1)), 0, pos);
+        else
+            expr(fs, *by);
+        size_t at = emit(fs, Op::add_into, where->first, static_cast<int>(where->second), pos);
         fs.proto->code[at].c = static_cast<int32_t>(op);
         return true;
+    }
+
+    // Where a variable by its name lives when it is not a plain local: a
+    // cell, a block's capture, a static or a memory variable; nothing for
+    // a plain local.
+    std::optional<std::pair<int, RefKind>> variable_place(FuncState& fs, const std::string& name)
+    {
+        if (!declared_memvar(fs, name)) {
+            if (auto it = fs.locals.find(name); it != fs.locals.end()) {
+                if (auto c = fs.slot_cells.find(it->second); c != fs.slot_cells.end())
+                    return std::pair{c->second, RefKind::cell};
+                return std::nullopt;
+            }
+            if (fs.proto->is_block) {
+                if (int c = capture(fs, name); c >= 0)
+                    return std::pair{c, RefKind::upval};
+            }
+            if (auto it = fs.statics->find(name); it != fs.statics->end())
+                return std::pair{it->second, RefKind::static_};
+            if (auto it = file_statics_.find(name); it != file_statics_.end())
+                return std::pair{it->second, RefKind::static_};
+        }
+        return std::pair{program_.memvar(name), RefKind::memvar};
     }
 
     void discard(FuncState& fs, const Expr& e)
@@ -775,22 +905,11 @@ private:
         }
     }
 
-    static Op binary_op(const std::string& op)
+    // The instruction of a binary operator's text (one of the table's).
+    static Op binary_op(std::string_view op)
     {
-        if (op == "+") return Op::add;
-        if (op == "-") return Op::subtract;
-        if (op == "*") return Op::multiply;
-        if (op == "/") return Op::divide;
-        if (op == "%") return Op::modulo;
-        if (op == "^") return Op::power;
-        if (op == "=") return Op::equal;
-        if (op == "==") return Op::exact_equal;
-        if (op == "!=") return Op::not_equal;
-        if (op == "<") return Op::less;
-        if (op == "<=") return Op::less_equal;
-        if (op == ">") return Op::greater;
-        if (op == ">=") return Op::greater_equal;
-        return Op::contains;
+        const BinaryOperator* b = find_binary(op);
+        return b == nullptr ? Op::contains : b->op;
     }
 
     void assignment(FuncState& fs, const Expr& e, bool keep)
@@ -798,7 +917,9 @@ private:
         const Expr& target = *e.args[0];
         const Expr& value = *e.args[1];
         if (e.op == ":=") {
+            value_assigns_ = has_assignment(value);
             assign_to(fs, target, [&] { expr(fs, value); }, keep);
+            value_assigns_ = true;
             return;
         }
         Op op = binary_op(e.op.substr(0, e.op.size() - 1));
@@ -969,11 +1090,18 @@ private:
         case ExprKind::block:
             make_block(fs, e);
             return;
-        case ExprKind::index:
+        case ExprKind::index: {
+            int slot = plain_local(fs, *e.args[0]);
+            std::optional<int> at = slot >= 0 ? operand(fs, *e.args[1]) : std::nullopt;
+            if (at) {
+                emit(fs, Op::load_index_local, slot, *at, e.pos);
+                return;
+            }
             expr(fs, *e.args[0]);
             expr(fs, *e.args[1]);
             emit(fs, Op::index, 0, 0, e.pos);
             return;
+        }
         case ExprKind::unary:
             expr(fs, *e.args[0]);
             emit(fs, e.op == "-" ? Op::negate : e.op == "+" ? Op::plus : Op::not_, 0, 0, e.pos);
@@ -1167,7 +1295,9 @@ private:
     std::set<std::string> file_memvars_;  // the file's MEMVAR and FIELD names
     int slots_ = 0;
     std::set<std::string> captured_names_;  // names used in blocks: their locals are not fused
+    bool value_assigns_ = true;  // the value assign_to stores may assign a variable itself
     std::optional<Op> pending_compare_;
+    int pending_compare_constant_ = 0;  // its right operand's constant + 1, or 0 when on the stack
     std::optional<Instr> pending_local_compare_;
     SourcePos pending_compare_pos_;
 };
@@ -1194,10 +1324,11 @@ namespace {
 
 void note_by_ref_calls(const Expr& e, std::set<std::string>& targets)
 {
-    if (e.kind == ExprKind::call)
+    if (e.kind == ExprKind::call || e.kind == ExprKind::macro_call)
         for (const ExprPtr& a : e.args)
             if (a && a->kind == ExprKind::reference) {
-                targets.insert(routine_key(e.name));
+                // A macro's call may reach any routine: "*" stands for all.
+                targets.insert(e.kind == ExprKind::call ? routine_key(e.name) : "*");
                 break;
             }
     for (const ExprPtr& a : e.args)

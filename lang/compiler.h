@@ -39,7 +39,8 @@ struct CompiledProgram {
     std::map<std::string, int> memvar_numbers;
     std::vector<CallSite> calls;
     // Routines (by routine_key) that some call passes arguments by
-    // reference: their parameters are compiled as cells.
+    // reference: their parameters are compiled as cells ("*": all of them,
+    // when a macro's call passes some).
     std::set<std::string> by_ref_targets;
 
     int memvar(const std::string& name);

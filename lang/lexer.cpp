@@ -465,8 +465,6 @@ private:
                         return push(TokenKind::logical, "F", pos, spaced);
                     return push(TokenKind::op, "." + word + ".", pos, spaced);
                 }
-                if (!fragment_)
-                    fail(pos, "unknown operator ." + word + ".");
             }
             // A lone point (a file name's in a command: USE data.dbf); the
             // parser refuses it in an expression.

@@ -28,6 +28,8 @@ constexpr int drop_callee = 1 << 17;
 std::vector<std::weak_ptr<Cell>> live_cells;
 size_t live_cells_compacted = 64;
 
+}  // namespace
+
 CellRef make_cell()
 {
     auto cell = std::make_shared<Cell>();
@@ -38,6 +40,8 @@ CellRef make_cell()
     live_cells.push_back(cell);
     return cell;
 }
+
+namespace {
 
 void break_cell_rings()
 {
@@ -244,10 +248,12 @@ void Machine::link()
     functions_.define("TYPE", [this](const std::vector<Value>& args) { return type_of(args); });
     // QUIT and CANCEL as the standard commands write them.
     functions_.define("__QUIT", [](const std::vector<Value>&) -> Value { throw QuitSignal{}; });
+    define_memvar_functions();
     link_calls(0);
     linked_calls_ = program_.calls.size();
     set_function_ = functions_.find("SET");
     error_function_ = functions_.find("__ERRRT");
+    field_get_ = functions_.find("__DBFIELDGET");
 }
 
 void Machine::define_routines()
@@ -627,6 +633,7 @@ const Machine::MacroEntry& Machine::macro(const Value& text, bool store)
             }
         }
         if (!entry.unknown) {
+            compiled_bytes_ += compiled_size_of(*proto);
             link_calls(from, proto.get());
             entry.proto = proto.get();
             extra_protos_.push_back(std::move(proto));
@@ -634,6 +641,11 @@ const Machine::MacroEntry& Machine::macro(const Value& text, bool store)
     }
     if (!entry.proto)
         program_.calls.resize(from);
+    // Every text kept counts, a failed one too (TYPE of ever new texts).
+    compiled_bytes_ += sizeof(MacroEntry) + 2 * t.size() + entry.error.size();
+    if (compiled_bytes_ > max_compiled_bytes)
+        throw OperatorError("memory exhausted: the macros compiled pass the " +
+                            std::to_string(max_compiled_bytes >> 20) + " MB the compiled program may take");
     return cache.emplace(t, std::move(entry)).first->second;
 }
 
@@ -757,7 +769,20 @@ namespace {
                         std::string(type_name(v.type())));
 }
 
-size_t array_index(const Value& array, const Value& index)
+// v := v + y (or v - y) where v is: a string no one else holds grows in
+// place.
+inline void add_in_place(Value& v, const Value& y, int32_t op)
+{
+    bool subtract = op == static_cast<int32_t>(Op::subtract);
+    if (v.is_number() && y.is_number())
+        add_numbers(v, v, y, subtract);
+    else if (!subtract && v.is_string() && y.is_string() && v.share_count() == 1 && &v != &y)
+        v.as_string() += y.as_string();
+    else
+        v = arithmetic(subtract ? Op::subtract : Op::add, v, y);
+}
+
+[[gnu::noinline]] size_t array_index_slow(const Value& array, const Value& index)
 {
     if (!array.is_array())
         throw OperatorError("type mismatch: subscript of a " + std::string(type_name(array.type())) + " value");
@@ -774,6 +799,25 @@ size_t array_index(const Value& array, const Value& index)
         throw OperatorError(text);
     }
     return static_cast<size_t>(d) - 1;
+}
+
+// The element an index names (from 0), or the error: a whole number in
+// range at once, the rest the long way.
+inline size_t array_index(const Value& array, const Value& index)
+{
+    if (array.is_array() && index.is_integer_number()) {
+        double d = index.as_double();
+        if (d >= 1 && d <= static_cast<double>(array.as_array().size()))
+            return static_cast<size_t>(d) - 1;
+    }
+    return array_index_slow(array, index);
+}
+
+// An array's elements to change one of: the array keeps its size, so its
+// charge against the memory budget stays as it is.
+inline Array& elements(Value& array)
+{
+    return const_cast<Array&>(std::as_const(array).as_array());
 }
 
 }  // namespace
@@ -893,15 +937,20 @@ Value Machine::execute(size_t entry)
                     statics_[static_cast<size_t>(in.a)]->value = std::move(*--sp);
                     break;
                 case Op::load_memvar: {
+                    if (in.b != 0 && field_get_ != nullptr) {
+                        // An undeclared name: a field of the selected work
+                        // area first.
+                        SAVE();
+                        Value field;
+                        if (field_value(program_.memvars[static_cast<size_t>(in.a)], field)) {
+                            *sp++ = std::move(field);
+                            break;
+                        }
+                    }
                     Memvar& m = memvars_[static_cast<size_t>(in.a)];
                     if (!m.cell) {
                         SAVE();
-                        // A name that is no variable may be a field of the
-                        // selected work area.
-                        Value field;
-                        if (!field_value(program_.memvars[static_cast<size_t>(in.a)], field))
-                            field = raise_error("undefined variable " + program_.memvars[static_cast<size_t>(in.a)], true);
-                        *sp++ = std::move(field);
+                        *sp++ = raise_error("undefined variable " + program_.memvars[static_cast<size_t>(in.a)], true);
                         break;
                     }
                     *sp++ = m.cell->value;
@@ -980,7 +1029,34 @@ Value Machine::execute(size_t entry)
                 case Op::multiply:
                 case Op::divide:
                 case Op::modulo:
-                case Op::power:
+                case Op::power: {
+                    Value& x = sp[-2];
+                    Value& y = sp[-1];
+                    if (x.is_number() && y.is_number() && in.op != Op::power) {
+                        double a = x.as_double();
+                        double b = y.as_double();
+                        if (in.op == Op::multiply) {
+                            double r = a * b;
+                            bool integer = x.number_is_integer() && y.number_is_integer() && exact_integer(r);
+                            x.set_number(r, integer,
+                                         integer ? 0 : std::min(decimals_of(x) + decimals_of(y), max_number_decimals));
+                            *--sp = Value();
+                            break;
+                        }
+                        if (in.op == Op::modulo && x.is_integer_number() && y.is_integer_number() && b != 0 &&
+                            std::fabs(a) < 2147483648.0 && std::fabs(b) < 2147483648.0) {
+                            // Whole numbers in 32 bits: the remainder by integers, as fmod gives it.
+                            auto r = static_cast<int64_t>(a) % static_cast<int64_t>(b);
+                            x.set_number(static_cast<double>(r), false, set_decimals());
+                            *--sp = Value();
+                            break;
+                        }
+                        if (b != 0) {
+                            x.set_number(in.op == Op::divide ? a / b : std::fmod(a, b), false, set_decimals());
+                            *--sp = Value();
+                            break;
+                        }
+                    }
                     try {
                         sp[-2] = arithmetic(in.op, sp[-2], sp[-1]);
                     } catch (const RecoverableError& e) {
@@ -989,6 +1065,7 @@ Value Machine::execute(size_t entry)
                     }
                     *--sp = Value();
                     break;
+                }
                 case Op::negate:
                     sp[-1] = negate(sp[-1]);
                     break;
@@ -1084,7 +1161,7 @@ Value Machine::execute(size_t entry)
                 case Op::store_index: {
                     size_t i = array_index(sp[-3], sp[-2]);
                     Value array = std::move(sp[-3]);
-                    array.as_array()[i] = in.b ? sp[-1] : std::move(sp[-1]);
+                    elements(array)[i] = in.b ? sp[-1] : std::move(sp[-1]);
                     Value kept = std::move(sp[-1]);
                     sp[-1] = Value();
                     sp[-2] = Value();
@@ -1095,6 +1172,27 @@ Value Machine::execute(size_t entry)
                 }
                 case Op::call_routine: {
                     STEP();
+                    const Proto& callee = *program_.routines[static_cast<size_t>(in.a)].proto;
+                    size_t callee_base = static_cast<size_t>(sp - stack) - static_cast<size_t>(in.b & argc_mask);
+                    if (in.b <= callee.params && callee.cells == 0 && frames_.size() < max_frames &&
+                        callee_base + static_cast<size_t>(callee.slots + callee.max_stack) + 2 <= stack_size_) {
+                        // The common call: arguments by value, no more than
+                        // the parameters, no cells; the frame made here.
+                        f->pc = pc;
+                        Frame& callee_frame = frames_.emplace_back();
+                        callee_frame.proto = &callee;
+                        callee_frame.pc = callee.code.data();
+                        callee_frame.base = callee_base;
+                        callee_frame.cells = cells_.size();
+                        callee_frame.privates_mark = privates_.size();
+                        callee_frame.argc = in.b;
+                        f = &callee_frame;
+                        pc = code = callee.code.data();
+                        k = callee.constants.data();
+                        base = stack + callee_base;
+                        sp = base + callee.slots;
+                        break;
+                    }
                     SAVE();
                     push_frame(*program_.routines[static_cast<size_t>(in.a)].proto, in.b & argc_mask,
                                in.b & by_ref_args, nullptr);
@@ -1205,6 +1303,24 @@ Value Machine::execute(size_t entry)
                     break;
                 }
                 case Op::return_: {
+                    if (frames_.size() - 1 > entry && f->flags == 0 && privates_.size() == f->privates_mark &&
+                        cells_.size() == f->cells &&
+                        (handlers_.empty() || handlers_.back().frame < frames_.size() - 1)) {
+                        // The common return: nothing of the frame's to undo
+                        // but its stack.
+                        Value* bottom = stack + f->base;
+                        Value result = std::move(*--sp);
+                        while (sp > bottom)
+                            *--sp = Value();
+                        *sp++ = std::move(result);
+                        frames_.pop_back();
+                        f = &frames_.back();
+                        pc = f->pc;
+                        code = f->proto->code.data();
+                        k = f->proto->constants.data();
+                        base = stack + f->base;
+                        break;
+                    }
                     Value result = std::move(*--sp);
                     SAVE();
                     const Frame& done = frames_.back();
@@ -1253,6 +1369,57 @@ Value Machine::execute(size_t entry)
                                                       : v.as_double() < limit.as_double();
                     if (!done)
                         ++pc;  // past the jump out
+                    break;
+                }
+                case Op::local_add_pop: {
+                    Value y = std::move(*--sp);
+                    add_in_place(base[in.a], y, in.c);
+                    break;
+                }
+                case Op::add_into: {
+                    Value* target = nullptr;
+                    switch (static_cast<RefKind>(in.b)) {
+                    case RefKind::cell: target = &cells_[f->cells + static_cast<size_t>(in.a)]->value; break;
+                    case RefKind::upval: target = &(*f->captures)[static_cast<size_t>(in.a)]->value; break;
+                    case RefKind::static_: target = &statics_[static_cast<size_t>(in.a)]->value; break;
+                    case RefKind::memvar: {
+                        Memvar& m = memvars_[static_cast<size_t>(in.a)];
+                        if (!m.cell) {
+                            SAVE();
+                            fail("undefined variable " + program_.memvars[static_cast<size_t>(in.a)]);
+                        }
+                        target = &m.cell->value;
+                        break;
+                    }
+                    }
+                    Value y = std::move(*--sp);
+                    add_in_place(*target, y, in.c);
+                    break;
+                }
+                case Op::load_index_local: {
+                    const Value& array = base[in.a];
+                    size_t i = array_index(array, in.b >= 0 ? k[in.b] : base[-in.b - 1]);
+                    *sp++ = array.as_array()[i];
+                    break;
+                }
+                case Op::store_index_local: {
+                    Value& array = base[in.a];
+                    size_t i = array_index(array, in.b >= 0 ? k[in.b] : base[-in.b - 1]);
+                    Array& items = elements(array);
+                    if (in.c)
+                        items[i] = sp[-1];
+                    else
+                        items[i] = std::move(*--sp);
+                    break;
+                }
+                case Op::arith_local: {
+                    const Value& x = base[in.a];
+                    const Value& y = in.b >= 0 ? k[in.b] : base[-in.b - 1];
+                    Value& out = base[in.d];
+                    if (x.is_number() && y.is_number() && in.sub != Op::multiply)
+                        add_numbers(out, x, y, in.sub == Op::subtract);
+                    else
+                        out = arithmetic(in.sub, x, y);
                     break;
                 }
                 case Op::push_arith: {
@@ -1317,8 +1484,10 @@ Value Machine::execute(size_t entry)
                     break;
                 }
                 case Op::compare_jump: {
-                    Value& x = sp[-2];
-                    Value& y = sp[-1];
+                    // The right operand is constant b - 1 when b > 0, else on the stack.
+                    int popped = in.b > 0 ? 1 : 2;
+                    Value& x = sp[-popped];
+                    const Value& y = in.b > 0 ? k[in.b - 1] : sp[-1];
                     auto op = static_cast<Op>(in.c);
                     bool r;
                     if (x.is_number() && y.is_number()) {
@@ -1339,11 +1508,10 @@ Value Machine::execute(size_t entry)
                             exact_on = exact();
                             LOAD();
                         }
-                        r = compare(op, sp[-2], sp[-1], exact_on);
+                        r = compare(op, x, y, exact_on);
                     }
-                    sp[-1] = Value();
-                    sp[-2] = Value();
-                    sp -= 2;
+                    while (popped-- > 0)
+                        *--sp = Value();
                     if (!r)
                         pc = code + in.a;
                     break;
@@ -1447,15 +1615,10 @@ Value Machine::execute(size_t entry)
 
 bool Machine::field_value(const std::string& name, Value& out)
 {
-    const void* is_field = functions_.find("__DBISFIELD");
-    const void* get = functions_.find("__DBFIELDGET");
-    if (is_field == nullptr || get == nullptr)
+    if (field_get_ == nullptr)
         return false;
-    std::vector<Value> args{Value::string(name)};
-    if (!functions_.call(is_field, args).as_logical())
-        return false;
-    out = functions_.call(get, {Value(), Value::string(name)});
-    return true;
+    out = functions_.call(field_get_, {Value(), Value::string(name), Value::logical(true)});
+    return !out.is_nil();
 }
 
 }  // namespace dosgfx::lang

@@ -20,6 +20,9 @@ struct Cell {
 };
 using CellRef = std::shared_ptr<Cell>;
 
+// A new cell, counted among the live ones (release_program_cycles).
+CellRef make_cell();
+
 // BREAK on its way to the innermost BEGIN SEQUENCE, and QUIT on its way out
 // of the program: through host code that called back into the program.
 struct BreakSignal {
@@ -38,6 +41,7 @@ public:
     void run(const std::vector<std::string>& args, const RunSetup& setup);
     void set_step_limit(uint64_t steps) { steps_left_ = steps == 0 ? UINT64_MAX : steps; }
     const Value* memvar(std::string_view name) const;
+    void set_compiled_bytes(size_t bytes) { compiled_bytes_ = bytes; }
 
     // Runs routine `routine` (or a block's proto with `cells`) with `args`.
     Value call(const Proto& proto, const std::vector<Value>& args, const std::vector<CellRef>* cells);
@@ -126,6 +130,8 @@ private:
     Value substitute_macros(const std::string& text) const;
     int host_index(const std::string& key, const void* function);
     Value type_of(const std::vector<Value>& args);
+    // RELEASE, CLEAR MEMORY, SAVE TO and RESTORE FROM (memvar_commands.cpp).
+    void define_memvar_functions();
     // Resolves the calls from site `from` on: in `only`, or in every proto.
     void link_calls(size_t from, Proto* only = nullptr);
     int find_routine(const std::string& name, int file) const;
@@ -137,6 +143,7 @@ private:
     std::unordered_map<std::string, MacroEntry> macros_[2];  // by text: values, assignments
     std::unordered_map<std::string, int> macro_functions_;  // a routine, or -1 - a host function
     int macro_file_ = 0;  // the file name the macros' errors show
+    size_t compiled_bytes_ = 0;  // the program's and its macros' compiled form
     std::vector<const void*> host_functions_;
     std::vector<std::string> host_names_;
     std::vector<CellRef> statics_;
@@ -154,6 +161,7 @@ private:
     const void* set_function_ = nullptr;
     const void* error_function_ = nullptr;
     bool quiet_errors_ = false;  // TYPE() at work: errors are not raised through the block
+    const void* field_get_ = nullptr;  // the host's fields, when it has work areas
     std::shared_ptr<Machine*> self_;
 
     friend class Closure;

@@ -8,8 +8,6 @@ namespace dosgfx::lang {
 
 namespace {
 
-// Digits after the point of / % ** ^ (the SET DECIMALS default).
-constexpr int divide_decimals = 2;
 
 int number_decimals(const Number& n)
 {
@@ -61,25 +59,17 @@ int compare_strings(const std::string& a, const std::string& b, bool exact)
 const char* op_text(Op op)
 {
     switch (op) {
-    case Op::add: return "+";
-    case Op::subtract: return "-";
-    case Op::multiply: return "*";
-    case Op::divide: return "/";
-    case Op::modulo: return "%";
-    case Op::power: return "**";
-    case Op::equal: return "=";
-    case Op::exact_equal: return "==";
-    case Op::not_equal: return "!=";
-    case Op::less: return "<";
-    case Op::less_equal: return "<=";
-    case Op::greater: return ">";
-    case Op::greater_equal: return ">=";
-    case Op::contains: return "$";
+    case Op::power: return "**";  // as the messages have always named it
     case Op::negate: return "-";
     case Op::plus: return "+";
     case Op::not_: return ".NOT.";
-    default: return "?";
+    default:
+        break;
     }
+    for (const BinaryOperator& o : binary_operators)
+        if (o.op == op)
+            return o.text.data();
+    return "?";
 }
 
 Value arithmetic(Op op, const Value& a, const Value& b)
@@ -99,16 +89,16 @@ Value arithmetic(Op op, const Value& a, const Value& b)
         case Op::divide:
             if (y.value == 0)
                 throw RecoverableError("zero divisor: /", Value::integer(0));
-            return Value::number(Number{x.value / y.value, false, divide_decimals});
+            return Value::number(Number{x.value / y.value, false, set_decimals()});
         case Op::modulo:
             if (y.value == 0)
                 throw RecoverableError("zero divisor: %", Value::integer(0));
-            return Value::number(Number{std::fmod(x.value, y.value), false, divide_decimals});
+            return Value::number(Number{std::fmod(x.value, y.value), false, set_decimals()});
         case Op::power: {
             double r = std::pow(x.value, y.value);
             if (!std::isfinite(r) && std::isfinite(x.value) && std::isfinite(y.value))
                 throw OperatorError("numeric overflow: ** gives a number too large");
-            return Value::number(Number{r, false, divide_decimals});
+            return Value::number(Number{r, false, set_decimals()});
         }
         default:
             break;
@@ -140,6 +130,11 @@ Value arithmetic(Op op, const Value& a, const Value& b)
 
 std::optional<Value> fold_integers(Op op, double a, double b)
 {
+    bool folds = false;
+    for (const BinaryOperator& o : binary_operators)
+        folds = folds || (o.op == op && o.folds);
+    if (!folds)
+        return std::nullopt;
     double r = 0;
     switch (op) {
     case Op::add: r = a + b; break;

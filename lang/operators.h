@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <optional>
 #include <stdexcept>
+#include <string_view>
 #include <string>
 
 #include "host/value.h"
@@ -33,7 +34,62 @@ private:
     Value substitute_;
 };
 
-// The operator as a program writes it, for messages.
+// Binding powers of the parser, loosest first.
+enum Power : int {
+    p_none = 0,
+    p_assign = 1,
+    p_or = 2,
+    p_and = 3,
+    p_not = 4,
+    p_compare = 5,
+    p_add = 6,
+    p_multiply = 7,
+    p_power = 8,
+    p_unary = 9,
+    p_postfix = 10,
+};
+
+// The language's infix operators in one table: the text the lexer gives
+// (a second spelling after the first: <> and # are !=, ** is ^), how
+// tightly the parser binds it, the machine's instruction, and whether two
+// integer constants fold (fold_integers).
+struct BinaryOperator {
+    std::string_view text;
+    Power power;
+    Op op;
+    bool folds = false;
+};
+
+inline constexpr BinaryOperator binary_operators[] = {
+    {"+", p_add, Op::add, true},
+    {"-", p_add, Op::subtract, true},
+    {"*", p_multiply, Op::multiply, true},
+    {"/", p_multiply, Op::divide, true},
+    {"%", p_multiply, Op::modulo},
+    {"^", p_power, Op::power},
+    {"**", p_power, Op::power},
+    {"=", p_compare, Op::equal},
+    {"==", p_compare, Op::exact_equal},
+    {"!=", p_compare, Op::not_equal},
+    {"<>", p_compare, Op::not_equal},
+    {"#", p_compare, Op::not_equal},
+    {"<", p_compare, Op::less},
+    {"<=", p_compare, Op::less_equal},
+    {">", p_compare, Op::greater},
+    {">=", p_compare, Op::greater_equal},
+    {"$", p_compare, Op::contains},
+};
+
+// The operator of this text, or null.
+inline const BinaryOperator* find_binary(std::string_view text)
+{
+    for (const BinaryOperator& o : binary_operators)
+        if (o.text == text)
+            return &o;
+    return nullptr;
+}
+
+// The operator as a program writes it, for messages (its first spelling).
 const char* op_text(Op op);
 
 // add ... power, on any values.

@@ -1,8 +1,12 @@
 #include "lang/parser.h"
 
+#include "lang/operators.h"
+
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+
+#include "lang/pp_rules.h"
 
 namespace dosgfx::lang {
 
@@ -23,21 +27,6 @@ std::string too_deep_message()
     return "expression too deep: more than " + std::to_string(max_height) +
            " operations inside each other";
 }
-
-// Binding powers, loosest first.
-enum Power : int {
-    p_none = 0,
-    p_assign = 1,
-    p_or = 2,
-    p_and = 3,
-    p_not = 4,
-    p_compare = 5,
-    p_add = 6,
-    p_multiply = 7,
-    p_power = 8,
-    p_unary = 9,
-    p_postfix = 10,
-};
 
 ExprPtr make(ExprKind kind, SourcePos pos)
 {
@@ -83,6 +72,9 @@ public:
     {
     }
 
+    // file := { declaration-or-statement } { routine } ;
+    // declarations before the first routine (STATIC, MEMVAR, FIELD, ANNOUNCE,
+    // REQUEST) are the file's; statements there make the implicit routine.
     FileTree file(int file_number)
     {
         FileTree tree;
@@ -146,6 +138,7 @@ public:
         return tree;
     }
 
+    // lone := expression [newline] end ;  (a macro's text)
     ExprPtr lone_expression()
     {
         ExprPtr e = expression();
@@ -279,6 +272,8 @@ private:
         return keyword("PROCEDURE", k) || keyword("FUNCTION", k);
     }
 
+    // routine := [STATIC | INIT | EXIT] (PROCEDURE | FUNCTION) name
+    //            ['(' [name {',' name}] ')'] newline { statement } ;
     Routine routine()
     {
         Routine r;
@@ -324,6 +319,7 @@ private:
     bool stop_case() const { return keyword("CASE") || keyword("OTHERWISE") || keyword("ENDCASE") || keyword("END"); }
     bool stop_sequence() const { return keyword("RECOVER") || keyword("END") || keyword("ENDSEQUENCE"); }
 
+    // body := { statement } up to the word that `stop` knows ;
     Block body(Stop stop, const Token& opener, const char* closer)
     {
         if (++statement_depth_ > max_statement_nesting)
@@ -379,6 +375,8 @@ private:
         return s;
     }
 
+    // statement := ('?' | '??') [args] | '@' command | keyword-statement
+    //            | declaration | command | expression-statement ;
     StmtPtr statement()
     {
         const Token& t = peek();
@@ -547,6 +545,8 @@ private:
 
     // A statement made of an expression: a call, an assignment, an
     // increment; '=' at its top assigns.
+    // expression-statement := expression ;  (a call, assignment, ++/--,
+    // IIF or macro; '=' at the top assigns)
     ExprPtr statement_expression()
     {
         const Token& first = peek();
@@ -616,6 +616,7 @@ private:
         return e;
     }
 
+    // target := name { '[' expression {',' expression} ']' } | alias ;
     ExprPtr variable_target()
     {
         if (peek().kind != TokenKind::name)
@@ -626,6 +627,9 @@ private:
         return e;
     }
 
+    // declaration := (LOCAL | STATIC | PRIVATE | PUBLIC) item {',' item}
+    //              | (PARAMETERS | MEMVAR | FIELD) name {',' name} [IN alias] ;
+    // item := name ['[' dims ']' ...] [(':=' | '=') expression] ;
     Stmt declaration(StmtKind kind)
     {
         Stmt s;
@@ -661,6 +665,7 @@ private:
         return s;
     }
 
+    // if := IF expression body {ELSEIF expression body} [ELSE body] (ENDIF | END) ;
     StmtPtr if_statement()
     {
         const Token& opener = peek();
@@ -690,6 +695,7 @@ private:
         return s;
     }
 
+    // while := [DO] WHILE expression body (ENDDO | END) ;
     StmtPtr while_statement()
     {
         const Token& opener = peek();
@@ -703,6 +709,8 @@ private:
         return s;
     }
 
+    // for := FOR target (':=' | '=') expression TO expression [STEP expression]
+    //        body (NEXT | END) ;
     StmtPtr for_statement()
     {
         const Token& opener = peek();
@@ -726,6 +734,7 @@ private:
         return s;
     }
 
+    // case := DO CASE {CASE expression body} [OTHERWISE body] (ENDCASE | END) ;
     StmtPtr case_statement()
     {
         const Token& opener = peek();
@@ -761,6 +770,7 @@ private:
         return s;
     }
 
+    // sequence := BEGIN SEQUENCE body [RECOVER [USING target] body] (END | ENDSEQUENCE) ;
     StmtPtr sequence_statement()
     {
         const Token& opener = peek();
@@ -784,13 +794,20 @@ private:
         return s;
     }
 
-    // DO name [WITH args]: plain variables among the arguments go by reference.
+    // do := DO (name | macro) [WITH [argument] {',' [argument]}] ;
+    // plain variables among the arguments go by reference.
     StmtPtr do_statement()
     {
         SourcePos pos = next().pos;
-        if (peek().kind != TokenKind::name)
+        ExprPtr by_macro;
+        if (op("&") && peek(1).kind == TokenKind::name) {
+            by_macro = macro();
+            if (by_macro->kind != ExprKind::macro)
+                fail(by_macro->pos, "expected a procedure's name after DO");
+        } else if (peek().kind != TokenKind::name) {
             fail(peek(), "expected a procedure name after DO, found " + describe(peek()));
-        const Token& name = next();
+        }
+        const Token& name = by_macro ? peek() : next();
         std::vector<ExprPtr> args;
         if (accept_keyword("WITH")) {
             do {
@@ -808,7 +825,13 @@ private:
             } while (accept(","));
         }
         end_of_statement();
-        (void)pos;
+        if (by_macro) {
+            ExprPtr e = make(ExprKind::macro_call, pos);
+            e->args.push_back(std::move(by_macro->args[0]));
+            for (ExprPtr& a : args)
+                e->args.push_back(std::move(a));
+            return expr_stmt(std::move(e));
+        }
         return expr_stmt(call(upper(name.text), name.pos, std::move(args)));
     }
 
@@ -1072,16 +1095,8 @@ private:
             return p_or;
         if (o == ".AND.")
             return p_and;
-        if (o == "=" || o == "==" || o == "!=" || o == "<>" || o == "#" || o == "<" || o == "<=" || o == ">" ||
-            o == ">=" || o == "$")
-            return p_compare;
-        if (o == "+" || o == "-")
-            return p_add;
-        if (o == "*" || o == "/" || o == "%")
-            return p_multiply;
-        if (o == "**" || o == "^")
-            return p_power;
-        return p_none;
+        const BinaryOperator* b = find_binary(o);
+        return b == nullptr ? p_none : b->power;
     }
 
     // Whether `left op ...` continues left's chain: + - at one level,
@@ -1165,6 +1180,8 @@ private:
         return left;
     }
 
+    // prefix := ('.NOT.' | '!') expression | ('-' | '+') expression
+    //         | ('++' | '--') target | postfix ;
     ExprPtr prefix()
     {
         const Token& t = peek();
@@ -1213,6 +1230,7 @@ private:
         return postfix(primary());
     }
 
+    // postfix := primary { '[' expression {',' expression} ']' | '++' | '--' } ;
     ExprPtr postfix(ExprPtr e)
     {
         while (true) {
@@ -1275,6 +1293,7 @@ private:
         }
     }
 
+    // argument := '@' name | expression ;
     ExprPtr argument()
     {
         if (op("@")) {
@@ -1294,6 +1313,7 @@ private:
         return expression();
     }
 
+    // arguments := [argument] {',' [argument]} close ;  (an empty one is skipped: NIL)
     std::vector<ExprPtr> arguments(const std::string& close, const std::string& what)
     {
         std::vector<ExprPtr> args;
@@ -1321,6 +1341,9 @@ private:
         }
     }
 
+    // primary := number | string | logical | NIL | name ['->' name]
+    //          | name '(' arguments | '(' expression {',' expression} ')'
+    //          | '{' arguments | '{' '|' block | macro ;
     ExprPtr primary()
     {
         const Token& t = peek();
@@ -1410,6 +1433,8 @@ private:
             }
             if (t.text == "&")
                 return macro();
+            if (t.text == "[")
+                return bracket_string();
             fail(t, "unexpected '" + t.text + "'");
         case TokenKind::newline:
         case TokenKind::end:
@@ -1460,6 +1485,24 @@ private:
         return e;
     }
 
+    // [text] where a value stands after a word (@ 1, 2 SAY [Name:]): the
+    // lexer took the bracket for an index; its tokens up to the closing one
+    // are the string, spelled again.
+    ExprPtr bracket_string()
+    {
+        SourcePos pos = next().pos;
+        size_t from = i_;
+        while (!op("]")) {
+            if (peek().kind == TokenKind::newline || at_end())
+                fail(pos, "unterminated string");
+            next();
+        }
+        std::string text = spell(t_, from, i_);
+        next();
+        return literal(Value::string(text), pos);
+    }
+
+    // block := '{' '|' [name {',' name}] '|' [expression {',' expression}] '}' ;
     ExprPtr block(SourcePos pos)
     {
         ExprPtr e = make(ExprKind::block, pos);

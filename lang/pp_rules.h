@@ -57,6 +57,9 @@ struct Rule {
     SourcePos pos;
 };
 
+// Reading rules and building results is pp_rules.cpp's; matching,
+// pp_match.cpp's.
+
 // Parses a rule's text ("pattern => result"). `fail` raises the error with
 // its message.
 Rule parse_rule(const std::string& text, bool command, bool abbreviate, SourcePos pos,
@@ -87,5 +90,9 @@ std::string spell(const std::vector<Token>& tokens);
 
 // Where the expression starting at tokens[i] ends (i when there is none).
 size_t skip_expression(const std::vector<Token>& tokens, size_t i, size_t end);
+
+// The index after the bracket closing the one at tokens[i], or `unbalanced`.
+inline constexpr size_t unbalanced = static_cast<size_t>(-1);
+size_t skip_balanced(const std::vector<Token>& tokens, size_t i, size_t end);
 
 }  // namespace dosgfx::lang

@@ -15,7 +15,9 @@ namespace {
 // Bounds that keep a macro that expands itself, or into ever more copies,
 // from growing without end.
 constexpr size_t max_expansion_depth = 64;
-constexpr size_t max_output_tokens = size_t{1} << 22;
+// How many tokens the expansions may add to a file's own (a long file is
+// no fault; one that grows by millions when expanded is).
+constexpr size_t max_added_tokens = size_t{1} << 22;
 constexpr size_t max_include_depth = 16;
 constexpr size_t max_statement_tokens = size_t{1} << 20;
 
@@ -79,7 +81,8 @@ public:
     {
     }
 
-    void use_rules(const Rules& rules) { rules_ = rules; }
+    // Rules every file starts with (std.ch), shared: the file's own come first.
+    void use_base_rules(const Rules* rules) { base_ = rules; }
     const Rules& rules() const { return rules_; }
 
     void run(const std::vector<Token>& tokens, size_t depth)
@@ -95,6 +98,7 @@ public:
         std::vector<Cond> conds;
         auto active = [&] { return conds.empty() || conds.back().active; };
 
+        read_ += tokens.size();
         size_t i = 0;
         while (i < tokens.size()) {
             const Token& t = tokens[i];
@@ -190,14 +194,38 @@ private:
     }
 
     // Counts work; past the bound the preprocessing stops with an error at
-    // the place being worked on, naming what passed it.
-    void charge(uint64_t steps, SourcePos at, const std::string& what)
+    // the place being worked on, naming what passed it (`what` and the token).
+    void charge(uint64_t steps, SourcePos at, const char* what, const Token& t)
     {
         steps_ += steps;
-        if (steps_ > max_preprocess_steps)
-            fail(at, "preprocessing passes its limit of " + std::to_string(max_preprocess_steps) +
-                         " steps of expansion and matching (macros and rules that expand without end?); " + what +
-                         " passed it");
+        if (steps_ > step_limit_)
+            fail(at, "preprocessing passes its limit of " + std::to_string(step_limit_) +
+                         " steps of expansion and matching (" + std::to_string(max_preprocess_steps) + " and " +
+                         std::to_string(preprocess_steps_per_token) +
+                         " for each token of the file; macros or rules that expand without end?); " + what +
+                         spell({t}) + " passed it");
+    }
+
+    // The rules that may match at `t`: the file's own, the last defined
+    // first, then the shared ones.
+    void rules_at(bool commands, const Token& t, std::vector<const Rule*>& out) const
+    {
+        out.clear();
+        const RuleTable& own = commands ? rules_.commands : rules_.translates;
+        own.candidates(t, index_);
+        for (size_t r : index_)
+            out.push_back(&own[r]);
+        if (base_ != nullptr) {
+            const RuleTable& shared = commands ? base_->commands : base_->translates;
+            shared.candidates(t, index_);
+            for (size_t r : index_)
+                out.push_back(&shared[r]);
+        }
+    }
+    bool any_rules(bool commands) const
+    {
+        return !(commands ? rules_.commands : rules_.translates).empty() ||
+               (base_ != nullptr && !(commands ? base_->commands : base_->translates).empty());
     }
 
     // One statement: #defines, #translates and a #command until none
@@ -209,7 +237,7 @@ private:
         SourcePos at = statement.front().pos;
         if (depth > 256)
             fail(at, "a command's result is a command again, more than 256 times over");
-        std::vector<size_t> candidates;
+        std::vector<const Rule*> candidates;
         Match match;
         while (true) {
             if (!macros_.empty())
@@ -218,18 +246,18 @@ private:
                 return;
             if (translate(statement, candidates, match))
                 continue;
-            if (!rules_.commands.empty()) {
-                rules_.commands.candidates(statement.front(), candidates);
+            if (any_rules(true)) {
+                rules_at(true, statement.front(), candidates);
                 bool done = false;
-                for (size_t r : candidates) {
-                    const Rule& rule = rules_.commands[r];
+                for (const Rule* r : candidates) {
+                    const Rule& rule = *r;
                     uint64_t steps = 0;
                     bool ok = match_rule(rule, statement, 0, statement.size(), match, steps);
-                    charge(steps + 1, at, "the #command for " + spell(statement, 0, 1));
+                    charge(steps + 1, at, "the #command for ", statement.front());
                     if (!ok)
                         continue;
                     std::vector<Token> result = build_result(rule, match, at);
-                    charge(result.size() + 1, at, "the #command for " + spell(statement, 0, 1));
+                    charge(result.size() + 1, at, "the #command for ", statement.front());
                     if (!result.empty())
                         result.front().spaced = statement.front().spaced;
                     // Each statement of the result on its own.
@@ -260,21 +288,21 @@ private:
     }
 
     // The first #translate that matches anywhere in the statement, applied.
-    bool translate(std::vector<Token>& statement, std::vector<size_t>& candidates, Match& match)
+    bool translate(std::vector<Token>& statement, std::vector<const Rule*>& candidates, Match& match)
     {
-        if (rules_.translates.empty())
+        if (!any_rules(false))
             return false;
         for (size_t i = 0; i < statement.size(); ++i) {
-            rules_.translates.candidates(statement[i], candidates);
-            for (size_t r : candidates) {
-                const Rule& rule = rules_.translates[r];
+            rules_at(false, statement[i], candidates);
+            for (const Rule* r : candidates) {
+                const Rule& rule = *r;
                 uint64_t steps = 0;
                 bool ok = match_rule(rule, statement, i, statement.size(), match, steps);
-                charge(steps + 1, statement[i].pos, "the #translate for " + spell(statement, i, i + 1));
+                charge(steps + 1, statement[i].pos, "the #translate for ", statement[i]);
                 if (!ok || match.end == i)
                     continue;
                 std::vector<Token> result = build_result(rule, match, statement[i].pos);
-                charge(result.size() + 1, statement[i].pos, "the #translate for " + spell(statement, i, i + 1));
+                charge(result.size() + 1, statement[i].pos, "the #translate for ", statement[i]);
                 if (!result.empty())
                     result.front().spaced = statement[i].spaced;
                 std::vector<Token> out(statement.begin(), statement.begin() + static_cast<long>(i));
@@ -345,8 +373,11 @@ private:
 
     void push(Token t)
     {
-        if (out_.size() >= max_output_tokens)
-            fail(t, "the program passes " + std::to_string(max_output_tokens) + " tokens when its macros and commands are expanded");
+        // The program's own tokens are not the growth: only what macros
+        // and commands add past them is bounded.
+        if (out_.size() >= read_ + max_added_tokens)
+            fail(t, "the macros and commands add more than " + std::to_string(max_added_tokens) +
+                        " tokens to the program's own " + std::to_string(read_));
         if (t.kind == TokenKind::newline && (out_.empty() || out_.back().kind == TokenKind::newline))
             return;
         out_.push_back(std::move(t));
@@ -356,15 +387,16 @@ private:
     {
         std::vector<Token> out;
         out.reserve(in.size());
+        std::vector<const std::string*> expanding;
         for (size_t i = 0; i < in.size();)
-            i = emit(in, i, 0, {}, out);
+            i = emit(in, i, 0, expanding, out);
         return out;
     }
 
     // Emits tokens[i] (expanding a macro there) into `out` and returns the
     // index of the next token to look at. `at` is the place a macro's
     // expansion takes.
-    size_t emit(const std::vector<Token>& tokens, size_t i, size_t depth, const std::set<std::string>& expanding,
+    size_t emit(const std::vector<Token>& tokens, size_t i, size_t depth, std::vector<const std::string*>& expanding,
                 std::vector<Token>& out, const SourcePos* at = nullptr)
     {
         const Token& t = tokens[i];
@@ -382,7 +414,10 @@ private:
             copy_out(false);
             return i + 1;
         }
-        if (expanding.contains(t.text)) {
+        bool inside = false;
+        for (const std::string* e : expanding)
+            inside = inside || *e == t.text;
+        if (inside) {
             copy_out(true);
             return i + 1;
         }
@@ -394,17 +429,18 @@ private:
         if (depth >= max_expansion_depth)
             fail(t, "macro " + t.text + " expands too deeply: more than " + std::to_string(max_expansion_depth) +
                         " macros within each other");
-        charge(1, t.pos, "macro " + t.text);
+        charge(1, at != nullptr ? *at : t.pos, "macro ", t);
         const Macro& m = it->second;
         SourcePos pos = at != nullptr ? *at : t.pos;
-        std::set<std::string> inner = expanding;
-        inner.insert(t.text);
         if (!m.function_like) {
-            std::vector<Token> body = m.body;
-            if (!body.empty())
-                body.front().spaced = t.spaced;
-            for (size_t k = 0; k < body.size();)
-                k = emit(body, k, depth + 1, inner, out, &pos);
+            expanding.push_back(&it->first);
+            bool spaced = t.spaced;
+            size_t first = out.size();
+            for (size_t k = 0; k < m.body.size();)
+                k = emit(m.body, k, depth + 1, expanding, out, &pos);
+            if (out.size() > first)
+                out[first].spaced = spaced;
+            expanding.pop_back();
             return i + 1;
         }
         // A function-like macro without arguments is a plain name.
@@ -455,8 +491,10 @@ private:
         }
         if (!body.empty())
             body.front().spaced = t.spaced;
+        expanding.push_back(&it->first);
         for (size_t b = 0; b < body.size();)
-            b = emit(body, b, depth + 1, inner, out, &pos);
+            b = emit(body, b, depth + 1, expanding, out, &pos);
+        expanding.pop_back();
         return k + 1;
     }
 
@@ -464,9 +502,14 @@ private:
     const PreprocessOptions& options_;
     std::map<std::string, Macro> macros_;
     Rules rules_;
+    const Rules* base_ = nullptr;
+    mutable std::vector<size_t> index_;
     std::vector<Token> out_;
+    size_t read_ = 0;  // tokens of the files and headers read
     uint64_t steps_ = 0;
     uint64_t included_lines_ = 0;
+public:
+    uint64_t step_limit_ = max_preprocess_steps;
 };
 
 // The rules of std.ch, read once.
@@ -490,7 +533,8 @@ std::vector<Token> preprocess(const std::vector<Token>& tokens, std::vector<std:
 {
     Preprocessor p(files, options);
     if (options.standard_commands)
-        p.use_rules(standard_rules());
+        p.use_base_rules(&standard_rules());
+    p.step_limit_ = max_preprocess_steps + preprocess_steps_per_token * tokens.size();
     p.run(tokens, 0);
     std::vector<Token> out = p.take();
     Token end;

@@ -56,7 +56,11 @@ std::vector<Token> preprocess(const std::vector<Token>& tokens, std::vector<std:
 std::string preprocessed_text(const std::vector<Token>& tokens);
 
 // The limits of one file's preprocessing.
-inline constexpr uint64_t max_preprocess_steps = 20'000'000;
+// Steps of expansion and matching: this many, and so many more for each
+// token of the file (a long program may take its time; a short one that
+// expands without end stops soon).
+inline constexpr uint64_t max_preprocess_steps = 2'000'000;
+inline constexpr uint64_t preprocess_steps_per_token = 64;
 inline constexpr uint64_t max_included_lines = 1'000'000;
 
 }  // namespace dosgfx::lang

@@ -61,6 +61,14 @@ struct RunSetup {
 };
 
 class Machine;
+struct Proto;
+
+// The compiled form of a program (its routines and the macros compiled
+// while it runs) may take this much; past it is "memory exhausted".
+inline constexpr size_t max_compiled_bytes = size_t{256} << 20;
+
+// What a compiled routine or block takes, as counted against that budget.
+size_t compiled_size_of(const Proto& proto);
 
 class Program {
 public:
@@ -89,6 +97,9 @@ public:
 
 private:
     Program();
+    static std::unique_ptr<Program> load_files(const std::vector<SourceFile>& files, Functions& functions,
+                                               const HeaderReader& read_header, std::vector<std::string>& names,
+                                               size_t& current, const char*& stage);
     std::unique_ptr<Machine> machine_;
 };
 

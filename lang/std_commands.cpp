@@ -29,6 +29,8 @@ const char std_ch_text[] = R"ch(// The standard commands every program gets, wri
                                         => DevPos( <row>, <col> ) ; DevOutPict( <value>, <picture> [, <color>] )
 #command @ <row>, <col> SAY <value> [COLOR <color>] ;
                                         => DevPos( <row>, <col> ) ; DevOut( <value> [, <color>] )
+#command SAVE SCREEN                    => __XSaveScreen()
+#command RESTORE SCREEN                 => __XRestScreen()
 #command @ <row>, <col> PROMPT <prompt> [MESSAGE <message>] ;
                                         => __AtPrompt( <row>, <col>, <prompt> , <message> )
 #command MENU TO <var>                  => <var> := __MenuTo( {|_1| iif( PCount() == 0, <var>, <var> := _1 )}, #<var> )
@@ -158,7 +160,25 @@ const char std_ch_text[] = R"ch(// The standard commands every program gets, wri
 #command SET MESSAGE TO                 => Set( 36, 0 ) ; Set( 37, .F. )
 #command SET KEY <n> [TO]               => SetKey( <n>, NIL )
 #command SET KEY <n> TO <proc>          => SetKey( <n>, {|p, l, v| <proc>( p, l, v )} )
-#command SET FUNCTION <n> [TO] [<text>] => __SetFunction( <n>, <text> )
+// Function keys 1 to 40: F1 to F10, then with Shift, Ctrl and Alt; the text
+// is typed when the key is pressed, a ';' in it as Enter.
+#command SET FUNCTION <n> [TO]          => SetKey( IIF( <n> == 1, 28, 1 - <n> ), NIL )
+#command SET FUNCTION <n> [TO] <text>   => SetKey( IIF( <n> == 1, 28, 1 - <n> ), ;
+                                                   {|| __Keyboard( StrTran( <text>, ";", Chr( 13 ) ) )} )
+
+// Settings of the older dialects that change nothing here, and the
+// procedure files of a program (every file of a program is given to run or
+// check): accepted and dropped.
+#command SET ECHO <*x*>                 =>
+#command SET HEADING <*x*>              =>
+#command SET MENU <*x*>                 =>
+#command SET STATUS <*x*>               =>
+#command SET STEP <*x*>                 =>
+#command SET SAFETY <*x*>               =>
+#command SET TALK <*x*>                 =>
+#command SET PROCEDURE TO [<*file*>]    =>
+#command CLOSE PROCEDURE                =>
+#command CLOSE ALTERNATE                => Set( 19, "" )
 
 // The database commands.
 #include "dbcmd.ch"

@@ -125,6 +125,19 @@ uint64_t Clock::wall_time() const
     return std::max(t, now_);
 }
 
+void Clock::follow_wall()
+{
+    if (!paced_)
+        return;
+    const uint64_t wall = wall_time();
+    if (wall > now_) {
+        advance_to(wall);
+        return;
+    }
+    wall_origin_ns_ = wall_now_ns();
+    virtual_origin_ = now_;
+}
+
 void Clock::pace()
 {
     pace_to(now_);

@@ -21,6 +21,12 @@ inline constexpr uint32_t pit_input_hz = 1'193'182;
 inline constexpr uint64_t port_access_cycles = 1;
 inline constexpr uint64_t bios_call_cycles = 40;
 inline constexpr uint64_t key_poll_cycles = 60;
+// A video BIOS service that only sets a register or two and the data area
+// (the cursor's place): some 7 us on a 33 MHz 386.
+inline constexpr uint64_t short_bios_call_cycles = 8;
+// Writes into text video memory on the ISA bus: about 0.4 us a cell (a
+// character and its attribute in one 16-bit write).
+inline constexpr uint64_t video_cells_per_cycle = 2;
 
 constexpr uint64_t seconds_to_cycles(double seconds)
 {
@@ -82,6 +88,10 @@ public:
     // Paced: the virtual time that matches the wall clock now (never before
     // now()). Unpaced: now().
     uint64_t wall_time() const;
+    // Paced: brings virtual time to the wall clock's, forward when it is
+    // behind (firing what comes due), and when it is ahead by taking the
+    // wall clock's now as this moment, so the lead costs no sleep.
+    void follow_wall();
 
 private:
     struct Event {

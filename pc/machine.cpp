@@ -158,7 +158,12 @@ void Machine::boot_bios_data_area()
 
 void Machine::interrupt(uint8_t vector, Regs& regs)
 {
-    clock_.advance(bios_call_cycles);
+    interrupt(vector, regs, bios_call_cycles);
+}
+
+void Machine::interrupt(uint8_t vector, Regs& regs, uint64_t call_cycles)
+{
+    clock_.advance(call_cycles);
     interrupts_->dispatch(vector, regs);
 }
 

@@ -73,6 +73,8 @@ public:
     // results in `regs`. A vector with no service returns with the registers
     // unchanged. Costs bios_call_cycles of virtual time.
     void interrupt(uint8_t vector, Regs& regs);
+    // The same for a service known to take `call_cycles` (a short one).
+    void interrupt(uint8_t vector, Regs& regs, uint64_t call_cycles);
 
     // Each rising edge of PIT counter 0 runs vector 08h's service: the BIOS
     // tick handler (0040:006Ch, midnight flag), which then runs whatever

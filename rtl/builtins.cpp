@@ -42,6 +42,11 @@ Value zero_divisor(const Value& kept)
     return kept;
 }
 
+void create_error(const std::string& what)
+{
+    throw HostError("create error: " + what);
+}
+
 void bound_error(const std::string& what)
 {
     throw HostError("bound error: " + what);
@@ -198,21 +203,24 @@ std::string joined(const BuiltinState& state, const Args& args)
     return text;
 }
 
-// QOUT and QQOUT show on the screen while SET CONSOLE is on.
 Value qout(BuiltinContext& context, const Args& args)
 {
-    if (!context.state.logical(set_number::console))
-        return Value();
-    context.host.terminal.console_newline();
-    context.host.terminal.console(joined(context.state, args));
+    console_output(context, joined(context.state, args), true);
     return Value();
 }
 
 Value qqout(BuiltinContext& context, const Args& args)
 {
-    if (!context.state.logical(set_number::console))
-        return Value();
-    context.host.terminal.console(joined(context.state, args));
+    console_output(context, joined(context.state, args), false);
+    return Value();
+}
+
+// __EJECT (EJECT): a form feed to the printer, back at its row and column 0.
+Value eject(BuiltinContext& context, const Args&)
+{
+    context.state.printer_file.write("\f");
+    context.state.printer_row = 0;
+    context.state.printer_col = 0;
     return Value();
 }
 
@@ -248,6 +256,7 @@ constexpr Builtin console_table[] = {
     {"ALTD", altd},
     {"QOUT", qout},
     {"QQOUT", qqout},
+    {"__EJECT", eject},
     {"STRTOHEX", strtohex},
     {"SCREENSHOT", screenshot},
 };
@@ -276,6 +285,36 @@ struct Registration {
 
 }  // namespace
 
+void printer_output(BuiltinState& state, std::string_view text)
+{
+    state.printer_file.write(text);
+    for (char c : text) {
+        if (c == '\n') {
+            ++state.printer_row;
+            state.printer_col = 0;
+        } else if (c != '\r') {
+            ++state.printer_col;
+        }
+    }
+}
+
+void console_output(BuiltinContext& context, std::string_view text, bool newline)
+{
+    BuiltinState& state = context.state;
+    if (state.logical(set_number::console)) {
+        if (newline)
+            context.host.terminal.console_newline();
+        context.host.terminal.console(std::string(text));
+    }
+    std::string line = newline ? "\r\n" + std::string(text) : std::string(text);
+    if (state.logical(set_number::alternate))
+        state.alternate_file.write(line);
+    if (state.logical(set_number::printer))
+        printer_output(state, line);
+    if (state.logical(set_number::extra))
+        state.extra_file.write(line);
+}
+
 std::span<const Builtin> console_builtins()
 {
     return console_table;
@@ -287,7 +326,7 @@ void register_builtins(Host& host)
     const std::array tables = {console_builtins(), string_builtins(), transform_builtins(), number_builtins(),
                                array_builtins(),   value_builtins(), set_builtins(), system_builtins(),  date_builtins(),      screen_builtins(), key_builtins(),
                                file_builtins(), shell_builtins(), menu_builtins(), memoedit_builtins(),
-                               error_builtins(), get_builtins()};
+                               error_builtins(), get_builtins(), command_builtins()};
     for (std::span<const Builtin> table : tables)
         for (const Builtin& builtin : table) {
             if (builtin.odd == OddAnswer::error) {

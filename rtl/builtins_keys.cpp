@@ -1,6 +1,7 @@
 // Keys and sound: INKEY LASTKEY NEXTKEY, KEYBOARD and __KEYBOARD (what the
 // KEYBOARD command and CLEAR TYPEAHEAD call: the text replaces what waits
-// in the type-ahead), __WAIT (the WAIT command), TONE.
+// in the type-ahead), __WAIT (the WAIT command), __ACCEPT and __ACCEPTSTR
+// (ACCEPT and INPUT), TONE.
 #include <string>
 
 #include "rtl/builtins_support.h"
@@ -61,6 +62,44 @@ Value wait(BuiltinContext& context, const Args& args)
     return Value::string(std::string(1, '\0'));
 }
 
+// __ACCEPT([prompt]) (ACCEPT and INPUT): the prompt on a new console line,
+// then keys to Enter, each printable one echoed and kept (255 at most),
+// Backspace and Left taking the last back; gives the text, which
+// __ACCEPTSTR gives again. A wait state: SETKEY's blocks run.
+constexpr size_t accept_longest = 255;
+constexpr int key_enter = 13;
+constexpr int key_backspace = 8;
+constexpr int key_left = 19;
+
+Value accept(BuiltinContext& context, const Args& args)
+{
+    if (!args.empty())
+        console_output(context, args[0].is_nil() ? std::string("NIL") : console_text(args[0], context.state.display()),
+                       true);
+    std::string text;
+    for (;;) {
+        int key = wait_state_key(context);
+        if (key == key_enter)
+            break;
+        if (key == key_backspace || key == key_left) {
+            if (!text.empty()) {
+                text.pop_back();
+                console_output(context, "\b", false);
+            }
+        } else if (key >= 32 && key <= 255 && text.size() < accept_longest) {
+            text += static_cast<char>(key);
+            console_output(context, std::string(1, static_cast<char>(key)), false);
+        }
+    }
+    context.state.accepted = text;
+    return Value::string(std::move(text));
+}
+
+Value acceptstr(BuiltinContext& context, const Args&)
+{
+    return Value::string(context.state.accepted);
+}
+
 Value tone(BuiltinContext& context, const Args& args)
 {
     double frequency = optional_number(args, 1).value_or(0);
@@ -92,6 +131,8 @@ constexpr Builtin table[] = {
     {"INKEY", inkey},       {"LASTKEY", lastkey}, {"NEXTKEY", nextkey}, {"__KEYSLEFT", keysleft}, {"KEYBOARD", keyboard},
     {"__KEYBOARD", keyboard}, {"__WAIT", wait},   {"TONE", tone},       {"FILE", file, OddAnswer::no},
     {"SETCANCEL", setcancel},
+    {"__ACCEPT", accept},
+    {"__ACCEPTSTR", acceptstr},
 };
 
 }  // namespace

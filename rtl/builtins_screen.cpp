@@ -68,10 +68,49 @@ void write_here(Terminal& terminal, const std::string& text, const Value* colour
     terminal.set_pos(r, static_cast<int>(std::min<int64_t>(next, 0x7FFF)));
 }
 
-Value devout(BuiltinContext& context, const Args& args)
+Value dispout(BuiltinContext& context, const Args& args)
 {
     const Value* v = arg(args, 1);
     write_here(context.host.terminal, v == nullptr ? "NIL" : console_text(*v, context.state.display()), arg(args, 2));
+    return Value();
+}
+
+// DEVPOS, DEVOUT and DEVOUTPICT go to the printer while SET DEVICE is
+// PRINTER: a row above the printer's ejects the page, then new lines and
+// blanks bring it to the row and column.
+Value devpos(BuiltinContext& context, const Args& args)
+{
+    if (!context.state.device_is_printer())
+        return setpos(context, args);
+    BuiltinState& state = context.state;
+    int r = std::max(int_arg(args, 1), 0);
+    int c = std::max(int_arg(args, 2), 0);
+    if (r < state.printer_row) {
+        state.printer_file.write("\f");
+        state.printer_row = 0;
+        state.printer_col = 0;
+    }
+    std::string moves;
+    for (; state.printer_row < r; ++state.printer_row) {
+        moves += "\r\n";
+        state.printer_col = 0;
+    }
+    if (c < state.printer_col) {
+        moves += '\r';
+        state.printer_col = 0;
+    }
+    moves.append(static_cast<size_t>(std::min(c - state.printer_col, 1000)), ' ');
+    state.printer_col = std::max(c, state.printer_col);
+    state.printer_file.write(moves);
+    return Value();
+}
+
+Value devout(BuiltinContext& context, const Args& args)
+{
+    if (!context.state.device_is_printer())
+        return dispout(context, args);
+    const Value* v = arg(args, 1);
+    printer_output(context.state, v == nullptr ? "NIL" : console_text(*v, context.state.display()));
     return Value();
 }
 
@@ -80,7 +119,10 @@ Value devoutpict(BuiltinContext& context, const Args& args)
 {
     const Value* v = arg(args, 1);
     std::string text = transform_text(v == nullptr ? Value() : *v, string_arg(args, 2), context.state.display());
-    write_here(context.host.terminal, text, arg(args, 3));
+    if (context.state.device_is_printer())
+        printer_output(context.state, text);
+    else
+        write_here(context.host.terminal, text, arg(args, 3));
     return Value();
 }
 
@@ -202,9 +244,9 @@ constexpr Builtin table[] = {
     {"MAXROW", maxrow},
     {"MAXCOL", maxcol},
     {"SETPOS", setpos, OddAnswer::nil},
-    {"DEVPOS", setpos, OddAnswer::nil},
+    {"DEVPOS", devpos, OddAnswer::nil},
     {"DEVOUT", devout},
-    {"DISPOUT", devout},
+    {"DISPOUT", dispout},
     {"DEVOUTPICT", devoutpict},
     {"SETCOLOR", setcolor},
     {"SETCURSOR", setcursor},

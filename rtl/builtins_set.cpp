@@ -14,14 +14,15 @@
 // change how numbers show; EXACT how strings compare; EPOCH how CTOD reads a
 // two-digit year.
 //
+// CONSOLE OFF keeps QOUT and QQOUT off the screen; ALTERNATE, PRINTER and
+// EXTRA ON send them to the files ALTFILE, PRINTFILE and EXTRAFILE name
+// (output_files.h), and DEVICE PRINTER sends @ ... SAY to the printer.
+//
 // Settings whose parts come later are kept and given back, and change
 // nothing yet: PATH, DEFAULT, EXCLUSIVE, SOFTSEEK, UNIQUE, DELETED (the
-// tables), DEBUG, TYPEAHEAD, CONFIRM, ESCAPE, INSERT, EXIT,
-// INTENSITY, SCOREBOARD, DELIMITERS, DELIMCHARS, WRAP, MESSAGE, MCENTER,
-// SCROLLBREAK, BELL (GET, READ and the menus), ALTERNATE, ALTFILE, EXTRA,
-// EXTRAFILE, PRINTER, PRINTFILE, DEVICE, MARGIN (the files and the printer
-// the console also writes to). CONSOLE OFF keeps QOUT and QQOUT off the
-// screen.
+// tables), DEBUG, TYPEAHEAD, CONFIRM, ESCAPE, INSERT, EXIT, INTENSITY,
+// SCOREBOARD, DELIMITERS, DELIMCHARS, WRAP, MESSAGE, MCENTER, SCROLLBREAK,
+// BELL (GET, READ and the menus), MARGIN (the printer's left margin).
 #include <algorithm>
 #include <string>
 
@@ -32,7 +33,7 @@ namespace dosgfx {
 
 namespace {
 
-enum class Kind { logical, number, text, color, cursor, cancel, typeahead };
+enum class Kind { logical, number, text, file, color, cursor, cancel, typeahead };
 
 struct Setting {
     int number;
@@ -62,12 +63,12 @@ constexpr Setting table[] = {
     {set_number::cursor, Kind::cursor, nullptr, 0},
     {set_number::console, Kind::logical, nullptr, 1},
     {set_number::alternate, Kind::logical, nullptr, 0},
-    {set_number::altfile, Kind::text, "", 0},
+    {set_number::altfile, Kind::file, "", 0},
     {set_number::device, Kind::text, "SCREEN", 0},
     {set_number::extra, Kind::logical, nullptr, 0},
-    {set_number::extrafile, Kind::text, "", 0},
+    {set_number::extrafile, Kind::file, "", 0},
     {set_number::printer, Kind::logical, nullptr, 0},
-    {set_number::printfile, Kind::text, "PRN", 0},
+    {set_number::printfile, Kind::file, "PRN", 0},
     {set_number::margin, Kind::number, nullptr, 0},
     {set_number::bell, Kind::logical, nullptr, 0},
     {set_number::confirm, Kind::logical, nullptr, 0},
@@ -150,7 +151,11 @@ Value set(BuiltinContext& context, const Args& args)
                 argument_value_error(2, "is negative");
             if (setting->kind == Kind::typeahead && n != 0)
                 n = std::clamp(n, min_typeahead, max_typeahead);
+            if (setting->number == set_number::decimals)
+                n = std::min(n, max_number_decimals);  // the most a number keeps
             slot = Value::integer(n);
+            if (setting->number == set_number::decimals)
+                set_set_decimals(n);  // what the language's divisions carry
         }
         return old;
     }
@@ -158,6 +163,25 @@ Value set(BuiltinContext& context, const Args& args)
         Value old = slot;
         if (v != nullptr && v->is_string())
             slot = *v;
+        return old;
+    }
+    case Kind::file: {
+        // A name opens its file (appended to with .T. after it); "" closes.
+        Value old = slot;
+        if (v != nullptr && v->is_string()) {
+            const Value* additive = arg(args, 3);
+            bool append = additive != nullptr && additive->is_logical() && additive->as_logical();
+            OutputFile& file = setting->number == set_number::altfile     ? context.state.alternate_file
+                               : setting->number == set_number::extrafile ? context.state.extra_file
+                                                                          : context.state.printer_file;
+            std::string_view extension = setting->number == set_number::altfile ? ".TXT" : ".PRN";
+            bool printer = setting->number == set_number::printfile;
+            // SET PRINTER TO with no name is the printer again.
+            std::string name = v->as_string().empty() && printer ? std::string("PRN") : v->as_string();
+            if (!file.open(context.host.drive, name, extension, append, !printer))
+                create_error("cannot write the file " + name + " on drive C:");
+            slot = Value::string(std::move(name));
+        }
         return old;
     }
     case Kind::color: {
@@ -189,23 +213,27 @@ Value set(BuiltinContext& context, const Args& args)
     return Value();
 }
 
-// __SETCENTURY([on]): whether dates show the century; ON makes the date
-// format's year four digits, OFF two. Gives the old state.
+// __SETCENTURY([on]): whether dates show the century. ON or OFF writes the
+// date format again in capitals with a year of four digits or two (at its
+// start when it had none). Gives the old state.
 Value setcentury(BuiltinContext& context, const Args& args)
 {
     auto& slot = context.state.settings[set_number::dateformat];
-    std::string format = slot.as_string();
+    std::string format = ascii_upper(std::string_view(slot.as_string()));
     bool old = shows_century(format);
     const Value* v = arg(args, 1);
     std::optional<bool> on = v != nullptr ? logical_value(*v) : std::nullopt;
-    if (on && *on != old) {
-        size_t first = format.find_first_of("yY");
-        if (first != std::string::npos) {
-            size_t end = format.find_first_not_of("yY", first);
-            size_t run = (end == std::string::npos ? format.size() : end) - first;
-            format.replace(first, run, *on ? "yyyy" : "yy");
-            slot = Value::string(std::move(format));
+    if (on) {
+        size_t first = format.find('Y');
+        size_t run = 0;
+        if (first == std::string::npos) {
+            first = 0;
+        } else {
+            size_t end = format.find_first_not_of('Y', first);
+            run = (end == std::string::npos ? format.size() : end) - first;
         }
+        format.replace(first, run, *on ? "YYYY" : "YY");
+        slot = Value::string(std::move(format));
     }
     return Value::logical(old);
 }
@@ -219,18 +247,25 @@ constexpr Builtin set_table[] = {
 
 BuiltinState::BuiltinState()
 {
+    set_set_decimals(default_set_decimals);
     for (const Setting& s : table) {
         Value& slot = settings[static_cast<size_t>(s.number)];
         switch (s.kind) {
         case Kind::logical: slot = Value::logical(s.value != 0); break;
         case Kind::number:
         case Kind::typeahead: slot = Value::integer(static_cast<int64_t>(s.value)); break;
-        case Kind::text: slot = Value::string(s.text); break;
+        case Kind::text:
+        case Kind::file: slot = Value::string(s.text); break;
         case Kind::color:
         case Kind::cursor:
         case Kind::cancel: break;
         }
     }
+}
+
+bool BuiltinState::device_is_printer() const
+{
+    return ascii_upper(std::string_view(text(set_number::device)).substr(0, 4)) == "PRIN";
 }
 
 std::span<const Builtin> set_builtins()

@@ -20,6 +20,7 @@
 #include "host/host_impl.h"
 #include "host/value.h"
 #include "rtl/console_format.h"
+#include "rtl/output_files.h"
 
 namespace dosgfx {
 
@@ -105,6 +106,16 @@ struct BuiltinState {
     // deep errors are being handled now.
     Value error_block;
     int error_depth = 0;
+    std::string accepted;           // what the last ACCEPT took (__ACCEPTSTR)
+    std::string saved_screen;       // SAVE SCREEN's without a variable (commands.cpp)
+    // The files console output also goes to (SET ALTERNATE TO, SET PRINTER
+    // TO, SET EXTRA TO); output_files.h.
+    OutputFile alternate_file;
+    OutputFile printer_file;
+    OutputFile extra_file;
+
+    // @ ... SAY goes to the printer (SET DEVICE TO PRINTER).
+    bool device_is_printer() const;
 
     bool logical(int n) const { return settings[static_cast<size_t>(n)].as_logical(); }
     int number(int n) const { return static_cast<int>(settings[static_cast<size_t>(n)].as_double()); }
@@ -172,6 +183,7 @@ std::span<const Builtin> menu_builtins();
 std::span<const Builtin> memoedit_builtins();
 std::span<const Builtin> error_builtins();
 std::span<const Builtin> get_builtins();
+std::span<const Builtin> command_builtins();
 
 // A wait state's key (WAIT, and READ and the menus to come): the first key
 // that has no SETKEY block; the blocks of those that have one run meanwhile.
@@ -191,6 +203,15 @@ std::string transform_text(const Value& value, std::string_view picture, const D
 // of the zero-divisor error gives, `kept` for MOD.
 Value zero_divisor(const Value& kept);
 [[noreturn]] void memory_error(const std::string& what);
+// A file that cannot be made or opened for writing (SET ALTERNATE TO ...).
+[[noreturn]] void create_error(const std::string& what);
+
+// Console output: the text (after a new line when `newline`) on the screen
+// while SET CONSOLE is on, and in the alternate file, on the printer and in
+// the extra file while they are on (PROW and PCOL follow the printer's).
+void console_output(BuiltinContext& context, std::string_view text, bool newline);
+// Text for the printer at its row and column, which move past it.
+void printer_output(BuiltinState& state, std::string_view text);
 
 // Arguments (numbered from 1) ---------------------------------------------------
 

@@ -2,7 +2,9 @@
 //   BIN2I BIN2W BIN2L I2BIN L2BIN  numbers to and from their bytes (low first);
 //   DESCEND                        the value that sorts the other way;
 //   SOUNDEX                        a name's sound code;
-//   HARDCR MEMOTRAN MLCOUNT MEMOLINE MLPOS   lines of a memo's text;
+//   HARDCR MEMOTRAN MLCOUNT MEMOLINE MLPOS MLCTOPOS MPOSTOLC  a memo's lines;
+//   OUTSTD OUTERR ALTD             the run's standard output and error, the
+//                                  debugger (none);
 //   GETENV GETE OS VERSION NETNAME DISKSPACE MEMORY ERRORLEVEL  the DOS;
 //   ISPRINTER PROW PCOL SETPRC     the printer (none is attached: its row and
 //                                  column are only what SETPRC sets);
@@ -13,6 +15,7 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
+#include <iostream>
 #include <string>
 
 #include "host/ascii.h"
@@ -173,8 +176,137 @@ Value memotran(BuiltinContext&, const Args& args)
     return Value::string(std::move(out));
 }
 
-// MLCOUNT, MEMOLINE and MLPOS are builtins_files.cpp's, on the memo's lines
-// that MEMOEDIT shows (rtl/memo_lines.h).
+// Where the lines of a text `width` columns wide start and end: a line
+// ends at a hard return, or at the last blank that keeps it within the
+// width (a word longer than the width is cut there); a soft return is a
+// blank.
+struct Line {
+    size_t start;  // of its first character
+    size_t end;    // past its last
+};
+
+std::vector<Line> memo_lines(const std::string& s, size_t width, size_t most = SIZE_MAX)
+{
+    std::vector<Line> lines;
+    if (width == 0)
+        return lines;
+    size_t pos = 0;
+    while (pos < s.size() && lines.size() < most) {
+        size_t i = pos;
+        size_t blank = std::string::npos;
+        size_t next = s.size();
+        size_t end = s.size();
+        while (i < s.size()) {
+            if ((s[i] == '\r' || s[i] == soft_return) && i + 1 < s.size() && s[i + 1] == '\n') {
+                if (s[i] == '\r') {
+                    end = i;
+                    next = i + 2;
+                    break;
+                }
+                blank = i;  // a soft return is a blank the line may end at
+            } else if (s[i] == ' ') {
+                blank = i;
+            }
+            if (i - pos == width) {
+                if (blank != std::string::npos && blank > pos) {
+                    end = blank;
+                    next = blank + ((s[blank] == soft_return) ? 2 : 1);
+                } else {
+                    end = i;
+                    next = i;
+                }
+                break;
+            }
+            ++i;
+        }
+        lines.push_back({pos, end});
+        pos = next;
+    }
+    return lines;
+}
+
+size_t width_arg(const Args& args, int n, size_t otherwise)
+{
+    if (!given(args, n))
+        return otherwise;
+    double w = number_arg(args, n);
+    return w < 1 ? 0 : std::min<size_t>(checked_string_size(w), 254);
+}
+
+Value mlcount(BuiltinContext&, const Args& args)
+{
+    const std::string& s = string_arg(args, 1);
+    return Value::integer(static_cast<int64_t>(memo_lines(s, width_arg(args, 2, 79)).size()));
+}
+
+// MEMOLINE(text [, width [, line]]): the line, padded to the width.
+Value memoline(BuiltinContext&, const Args& args)
+{
+    const std::string& s = string_arg(args, 1);
+    size_t width = width_arg(args, 2, 79);
+    int64_t n = given(args, 3) ? int_arg(args, 3) : 1;
+    if (n < 1 || width == 0)
+        return Value::string("");
+    std::vector<Line> lines = memo_lines(s, width, static_cast<size_t>(n));
+    if (lines.size() < static_cast<size_t>(n))
+        return Value::string("");
+    const Line& line = lines.back();
+    std::string text = s.substr(line.start, line.end - line.start);
+    for (char& c : text)
+        if (c == soft_return)
+            c = ' ';
+    text.resize(width, ' ');
+    return Value::string(std::move(text));
+}
+
+// MLPOS(text, width, line): where the line starts (from 1); 0 past the end.
+Value mlpos(BuiltinContext&, const Args& args)
+{
+    const std::string& s = string_arg(args, 1);
+    size_t width = width_arg(args, 2, 79);
+    int64_t n = int_arg(args, 3);
+    if (n < 1)
+        return Value::integer(0);
+    std::vector<Line> lines = memo_lines(s, width, static_cast<size_t>(n));
+    if (lines.size() < static_cast<size_t>(n))
+        return Value::integer(0);
+    return Value::integer(static_cast<int64_t>(lines.back().start) + 1);
+}
+
+// MLCTOPOS(text, width, line, column): the position (from 1) of a line's
+// column (from 0), at most one past the text's end.
+Value mlctopos(BuiltinContext&, const Args& args)
+{
+    const std::string& s = string_arg(args, 1);
+    size_t width = width_arg(args, 2, 79);
+    int64_t n = int_arg(args, 3);
+    int64_t column = std::max<int64_t>(int_arg(args, 4), 0);
+    auto end = static_cast<int64_t>(s.size()) + 1;
+    if (n < 1)
+        return Value::integer(1);
+    std::vector<Line> lines = memo_lines(s, width, static_cast<size_t>(n));
+    if (lines.size() < static_cast<size_t>(n))
+        return Value::integer(end);
+    return Value::integer(std::min<int64_t>(static_cast<int64_t>(lines.back().start) + 1 + column, end));
+}
+
+// MPOSTOLC(text, width, position): {line, column} of a position (from 1;
+// the column from 0), {0, 0} past the text.
+Value mpostolc(BuiltinContext&, const Args& args)
+{
+    const std::string& s = string_arg(args, 1);
+    size_t width = width_arg(args, 2, 79);
+    int64_t pos = int_arg(args, 3);
+    if (pos < 1 || static_cast<size_t>(pos) > s.size())
+        return Value::array({Value::integer(0), Value::integer(0)});
+    auto at = static_cast<size_t>(pos - 1);
+    std::vector<Line> lines = memo_lines(s, width);
+    size_t line = 0;
+    while (line + 1 < lines.size() && lines[line + 1].start <= at)
+        ++line;
+    return Value::array({Value::integer(static_cast<int64_t>(line) + 1),
+                         Value::integer(static_cast<int64_t>(at - lines[line].start))});
+}
 
 // The DOS ---------------------------------------------------------------------
 
@@ -239,6 +371,40 @@ Value errorlevel(BuiltinContext& context, const Args& args)
         context.host.exit_status = context.state.errorlevel;  // the status the run ends with
     }
     return Value::integer(old);
+}
+
+// OUTSTD and OUTERR: the values as QOUT shows them, one blank between, to
+// the run's standard output and standard error, past the screen.
+std::string values_text(const BuiltinState& state, const Args& args)
+{
+    DisplaySettings display = state.display();
+    std::string text;
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (i != 0)
+            text += ' ';
+        text += console_text(args[i], display);
+    }
+    return text;
+}
+
+Value outstd(BuiltinContext& context, const Args& args)
+{
+    context.host.terminal.flush_echo();
+    std::cout << values_text(context.state, args) << std::flush;
+    return Value();
+}
+
+Value outerr(BuiltinContext& context, const Args& args)
+{
+    context.host.terminal.flush_echo();
+    std::cerr << values_text(context.state, args) << std::flush;
+    return Value();
+}
+
+// ALTD: the debugger, when one is linked in; none is.
+Value altd(BuiltinContext&, const Args&)
+{
+    return Value();
 }
 
 // The printer ----------------------------------------------------------------
@@ -361,6 +527,14 @@ constexpr Builtin table[] = {
     {"SOUNDEX", soundex, OddAnswer::empty},
     {"HARDCR", hardcr, OddAnswer::empty},
     {"MEMOTRAN", memotran, OddAnswer::empty},
+    {"MLCOUNT", mlcount, OddAnswer::zero},
+    {"MEMOLINE", memoline, OddAnswer::empty},
+    {"MLPOS", mlpos, OddAnswer::zero},
+    {"MLCTOPOS", mlctopos, OddAnswer::zero},
+    {"MPOSTOLC", mpostolc, OddAnswer::nil},
+    {"OUTSTD", outstd},
+    {"OUTERR", outerr},
+    {"ALTD", altd},
     {"GETENV", getenv_, OddAnswer::empty},
     {"GETE", getenv_, OddAnswer::empty},
     {"OS", os},

@@ -3,7 +3,7 @@
 # sources names a folder that layer may see. Arrows point down only:
 #
 #   app/                      anything
-#   graphics/ util/ idle/ textscreen/ (the library)
+#   graphics/ util/ idle/ textscreen/ library/ (the library; library/ its registry)
 #                             the library's own folders and host/
 #   rtl/                      rtl/, host/ and db/ (the Clipper runtime library)
 #   db/                       db/ and host/ (the tables)
@@ -17,7 +17,7 @@
 set -euo pipefail
 cd "${1:-$(dirname "$0")/..}"
 
-library="graphics util idle textscreen"
+library="graphics util idle textscreen library"
 # What the host language sees of the host: the values it computes with
 # (value.h, with dates in date.h and case folding in ascii.h) and the
 # interface it calls host functions through, with the host's errors (host.h).
@@ -33,7 +33,9 @@ allowed() {  # layer, included path
     rtl) [ "$top" = rtl ] || [ "$top" = host ] || [ "$top" = db ] ;;
     db) [ "$top" = db ] || [ "$top" = host ] ;;
     lang) [ "$top" = lang ] || [[ " $lang_host_headers " == *" $path "* ]] ;;
-    *) [ "$top" = host ] || [[ " $library " == *" $top "* ]] ;;
+    library) [ "$top" = host ] || [[ " $library " == *" $top "* ]] ;;
+    # The parts of the library see each other and host/, never the registry.
+    *) [ "$top" = host ] || { [ "$top" != library ] && [[ " $library " == *" $top "* ]]; } ;;
     esac
 }
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "graphics/palette.h"
 #include "util/color_text.h"
+#include "util/screen_save.h"
 #include "util/work_block.h"
 
 namespace dosgfx {

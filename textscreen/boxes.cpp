@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <string>
 
-#include "graphics/palette.h"
 #include "host/host_api.h"
 #include "textscreen/box_parts.h"
 #include "util/fine_clock.h"
+#include "util/screen_save.h"
 #include "util/work_block.h"
 
 namespace dosgfx {

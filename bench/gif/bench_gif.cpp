@@ -30,7 +30,7 @@
 #include <vector>
 
 #include "bench/support/median_rates.h"
-#include "graphics/graphics.h"
+#include "library/registry.h"
 #include "host/host.h"
 #include "host/host_api.h"
 #include "host/value.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "graphics/graphics.h"
+#include "library/registry.h"
 #include "host/host.h"
 #include "host/value.h"
 #include "pc/machine.h"

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "fuzz/support/library_world.h"
-#include "graphics/graphics.h"
+#include "library/registry.h"
 #include "host/host.h"
 #include "host/value.h"
 #include "pc/machine.h"

@@ -20,8 +20,10 @@ namespace {
 
 fuzz_support::LibraryWorld& world()
 {
-    static fuzz_support::LibraryWorld w("programs");
-    return w;
+    // Never destroyed: it lives until the process ends, past the host's
+    // own statics (as the other targets' worlds do).
+    static auto* w = new fuzz_support::LibraryWorld("programs");
+    return *w;
 }
 
 }  // namespace

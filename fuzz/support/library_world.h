@@ -13,7 +13,7 @@
 #include <memory>
 #include <string>
 
-#include "graphics/graphics.h"
+#include "library/registry.h"
 #include "host/host.h"
 #include "pc/machine.h"
 #include "rtl/builtins.h"

@@ -6,7 +6,7 @@
 //   03h  read cursor: CX shape, DX position of page BH
 //   05h  select display page AL
 //   06h/07h scroll up/down, 08h read character, 09h/0Ah write character,
-//        0Eh teletype, 13h write string (video_bios_text.cpp)
+//        0Eh teletype, 13h write string (video_text.cpp)
 //   0Ch  write pixel AL (bit 7 XORs in the 16-colour modes) at CX, DX
 //   0Dh  read pixel at CX, DX into AL
 //   0Fh  AL mode (with bit 7 of 0087h), AH columns, BH page
@@ -14,7 +14,7 @@
 //   11h  30h font information: ES:BP by BH, CX character height, DL rows - 1
 //   12h  BL=10h EGA information
 //   1Ah  AL=00h display combination
-//   4Fh  VESA BIOS extension (video_bios_vbe.cpp), SVGA adapter only
+//   4Fh  VESA BIOS extension (vbe.cpp), SVGA adapter only
 // Anything else returns with every register unchanged.
 #include "pc/bios/video.h"
 

@@ -120,12 +120,12 @@ struct VideoBios::State {
     // when it is the active page.
     void set_cursor(uint8_t page, uint16_t position);
 
-    // Pixels of the CGA graphics modes (video_bios_cga.cpp); the position is
+    // Pixels of the CGA graphics modes (video_cga.cpp); the position is
     // inside the mode.
     uint8_t cga_read_pixel(uint16_t x, uint16_t y);
     void cga_write_pixel(uint16_t x, uint16_t y, uint8_t colour);
 
-    // The text services (video_bios_text.cpp): AH = 06h, 07h, 08h, 09h, 0Ah,
+    // The text services (video_text.cpp): AH = 06h, 07h, 08h, 09h, 0Ah,
     // 0Eh and 13h.
     void text_service(Regs& regs);
 

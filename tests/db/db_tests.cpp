@@ -504,13 +504,19 @@ SET ORDER TO 0
 s := ""
 DBEVAL({|| s += TRIM(NAME) + " " })
 ? "natural", s
+// STR() of a field is the field's width in a key: 3 + 6 bytes.
+INDEX ON STR(AGE) + NAME TO PSTR
+? "str key", DBSEEK(" 30abe"), TRIM(NAME), DBSEEK("30abe")
 CLOSE ALL
 )prg");
     ASSERT_EQ(r.status, 0) << r.output();
     EXPECT_EQ(joined(test_support::lines_of(r.out)),
               "NAME abe 30 bob 36 cat 15 dan 22 eve -5 zoe 99\n"
               "AGE eve -5 cat 15 dan 22 abe 30 bob 36 zoe 99\n"
-              "natural eve bob zoe dan cat abe\n");
+              "natural eve bob zoe dan cat abe\n"
+              "str key .T. abe .F.\n");
+    RunResult py = python(dir, "h = open('PSTR.NTX', 'rb').read(16)\nprint(h[12] | h[13] << 8, h[14] | h[15] << 8)\n");
+    EXPECT_EQ(py.out, "17 9\n") << py.output();
 }
 
 // A run killed in the middle of an append leaves part of a record after the
@@ -545,6 +551,30 @@ CLOSE ALL
     EXPECT_EQ(joined(test_support::lines_of(r.out)), "1\nwhole\nnext\n");
     RunResult py = python(dir, "import dbfread\nprint([r['NAME'] for r in dbfread.DBF('K.DBF', load=True).records])\n");
     EXPECT_EQ(py.out, "['whole', 'next']\n") << py.output();
+}
+
+// A name the routine did not declare is a field of the selected area before
+// it is a memory variable; M-> is always the variable, FIELD-> the field.
+// (A PRIVATE the routine declares itself is the variable.)
+TEST(DbCommands, UndeclaredNamesAreFieldsFirst)
+{
+    TempFolder dir("db");
+    RunResult r = run_prg(dir, R"prg(
+PROCEDURE Main
+PRIVATE NAME := "memvar", OTHER := "only"
+DBCREATE("F", {{"NAME","C",5,0}})
+USE F
+APPEND BLANK
+REPLACE NAME WITH "field"
+Show()
+? NAME, M->NAME
+RETURN
+PROCEDURE Show
+? NAME, M->NAME, FIELD->NAME, OTHER
+RETURN
+)prg");
+    ASSERT_EQ(r.status, 0) << r.output();
+    EXPECT_EQ(joined(test_support::lines_of(r.out)), "field memvar field only\nmemvar memvar\n");
 }
 
 }  // namespace

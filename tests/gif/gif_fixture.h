@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "graphics/graphics.h"
+#include "library/registry.h"
 #include "host/host.h"
 #include "host/value.h"
 #include "pc/machine.h"

@@ -7,6 +7,7 @@
 
 #include "fixture.h"
 #include "graphics/palette.h"
+#include "util/screen_save.h"
 #include "host/host_api.h"
 
 namespace dosgfx::testing {

@@ -9,7 +9,8 @@
 
 #include "host/host.h"
 #include "host/host_impl.h"
-#include "graphics/graphics.h"
+#include "library/registry.h"
+#include "rtl/builtins.h"
 #include "lang/host_functions.h"
 #include "lang/program.h"
 #include "pc/machine.h"

@@ -39,6 +39,23 @@ INSTANTIATE_TEST_SUITE_P(DefaultHandling, Answers, testing::Values(
     OutputCase{"? NIL == NIL, NIL == 1, 'a' == NIL", ".T. .F. .F.\n"}
 ), [](const auto& case_info) { return testing_names::case_name(case_info.index, case_info.param.source); });
 
+// The forms the compiler fuses read their variable where the plain form
+// does: before what the right side changes.
+INSTANTIATE_TEST_SUITE_P(Order, Answers, testing::Values(
+    OutputCase{"LOCAL n := 1\nn := n + (n := 5)\n? n", "         6\n"},
+    OutputCase{"FUNCTION Main()\nPRIVATE m := 1\nm := m + Bump()\n? m\nm += Bump()\n? m\nRETURN NIL\n"
+               "FUNCTION Bump()\nm := 10\nRETURN 1",
+               "         2\n         3\n"},
+    OutputCase{"STATIC s := 'a'\nFUNCTION Main()\nLOCAL b := {|| s := 'z'}\ns += EVAL(b)\n? s\ns := s + 'b'\n? s\nRETURN NIL",
+               "az\nazb\n"},
+    OutputCase{"LOCAL a := {1, 2, 3}, i := 2, s := 'x'\na[i] := a[i] * 10\na[3] += a[1]\ns := s + s\ns += s\n"
+               "? a[1], a[2], a[3], s",
+               "         1         20          4 xxxx\n"},
+    OutputCase{"LOCAL a := 1, x, c := .T.\nx := IIF(c, a + 1, a + 2)\n? x\nc := .F.\nx := IIF(c, a + 1, a + 2)\n? x",
+               "         2\n         3\n"},
+    OutputCase{"LOCAL x, a := 1, b := {|| x}\nx := a + 1\n? EVAL(b)", "         2\n"}
+), [](const auto& case_info) { return testing_names::case_name(case_info.index, case_info.param.source); });
+
 INSTANTIATE_TEST_SUITE_P(Macros, Answers, testing::Values(
     OutputCase{"PRIVATE cVar := 'nX', nX := 5\n? &cVar, &cVar + 1", "         5          6\n"},
     OutputCase{"PRIVATE cVar := 'nX', nX := 5\n&cVar := 7\n? nX", "         7\n"},
@@ -49,6 +66,10 @@ INSTANTIATE_TEST_SUITE_P(Macros, Answers, testing::Values(
     OutputCase{"FUNCTION Main()\nPRIVATE cF := 'Twice'\n? &cF.(4)\nRETURN NIL\nFUNCTION Twice(n)\nRETURN n * 2",
                "         8\n"},
     OutputCase{"b := &('{|x| x * 3}')\n? EVAL(b, 2)", "         6\n"},
+    // DO of a macro, its WITH variables by reference.
+    OutputCase{"PROCEDURE Main\nPRIVATE cProc := 'Bump'\nn := 1\nDO &cProc WITH n\n? n\nRETURN\n"
+               "PROCEDURE Bump(x)\nx++\nRETURN",
+               "         2\n"},
     OutputCase{"PRIVATE c := 'n', n := 1\n&c++\n&c += 2\n? n, ++&c", "         4          5\n"},
     // The variable holding the text may be a local; the text sees memory
     // variables only.

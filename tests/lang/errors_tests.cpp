@@ -77,7 +77,7 @@ INSTANTIATE_TEST_SUITE_P(BeforeRunning, Faults, testing::Values(
     ErrorCase{"x", "t.prg:1:1: syntax error: expected a statement"},
     ErrorCase{"f() := 1", "t.prg:1:5: syntax error: only a variable can be assigned"},
     ErrorCase{"? a.b", "t.prg:1:4: syntax error: expected ',' or the end of the statement, found '.'"},
-    ErrorCase{"? .X.", "t.prg:1:3: syntax error: unknown operator .X."},
+    ErrorCase{"? .X.", "t.prg:1:3: syntax error: unexpected '.'"},
     ErrorCase{"? 12abc", "t.prg:1:3: syntax error: malformed number"},
     ErrorCase{"? 0x", "t.prg:1:3: syntax error: 0x needs hexadecimal digits"},
     ErrorCase{"? &1", "t.prg:1:4: syntax error: expected a name or '(' after &, found number 1"},

@@ -3,6 +3,7 @@
 // table of functions of the test's own.
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -24,13 +25,17 @@ struct RunResult {
 };
 
 // Runs `files` (name, text) on a fresh host; `args` reach the start routine.
-inline RunResult run_on_host(const std::vector<lang::SourceFile>& files, const std::vector<std::string>& args = {})
+// `drive` is the folder of drive C: (the working folder when empty).
+inline RunResult run_on_host(const std::vector<lang::SourceFile>& files, const std::vector<std::string>& args = {},
+                             const std::filesystem::path& drive = {})
 {
     RunResult r;
     std::ostringstream echo;
     {
         pc::Machine machine;
         HostConfig config;
+        if (!drive.empty())
+            config.drive_c = drive;
         config.echo_console = true;
         config.echo_stream = &echo;
         Host host(machine, config);

@@ -16,10 +16,12 @@ namespace {
 using namespace dosgfx;
 using OddArguments = HostTest;
 
-// Built-ins that wait for keys, take time or write host files are left out.
+// Built-ins that wait for keys, take time, write host files or the run's
+// standard output are left out.
 bool left_out(std::string_view name)
 {
-    return name == "INKEY" || name == "__WAIT" || name == "TONE" || name == "SCREENSHOT";
+    return name == "INKEY" || name == "__WAIT" || name == "TONE" || name == "SCREENSHOT" || name == "OUTSTD" ||
+           name == "OUTERR";
 }
 
 std::vector<Value> odd_values()

@@ -147,9 +147,10 @@ TEST_F(SetBuiltins, DateFormatShowsAndReadsDates)
     // CENTURY: the year of the format four digits or two.
     EXPECT_EQ(host.call("__SETCENTURY", {}), L(true));
     EXPECT_EQ(host.call("__SETCENTURY", {L(false)}), L(true));
-    EXPECT_EQ(host.call("SET", {I(4)}), S("dd.mm.yy"));
+    EXPECT_EQ(host.call("SET", {I(4)}), S("DD.MM.YY"));  // written again in capitals
+    EXPECT_EQ(host.call("DTOC", {d}), S("31.12.99"));
     EXPECT_EQ(host.call("__SETCENTURY", {S("ON")}), L(false));
-    EXPECT_EQ(host.call("SET", {I(4), S("yyyy-mm-dd")}), S("dd.mm.yyyy"));
+    EXPECT_EQ(host.call("SET", {I(4), S("yyyy-mm-dd")}), S("DD.MM.YYYY"));
     EXPECT_EQ(host.call("DTOC", {d}), S("1999-12-31"));
     EXPECT_EQ(host.call("CTOD", {S("2001-02-03")}), day_of(2001, 2, 3));
     EXPECT_EQ(host.call("SET", {I(4), I(5)}), S("yyyy-mm-dd"));  // not a text: left

@@ -90,6 +90,15 @@ TEST_F(SystemBuiltins, MemoLines)
         {"MLPOS", {S(text), I(10), I(2)}, I(7)},
         {"MLPOS", {S(text), I(10), I(3)}, I(17)},
         {"MLPOS", {S("abc"), I(10), I(5)}, I(0)},
+        {"MLCTOPOS", {S(text), I(10), I(1), I(0)}, I(1)},
+        {"MLCTOPOS", {S(text), I(10), I(2), I(3)}, I(10)},
+        {"MLCTOPOS", {S(text), I(10), I(3), I(2)}, I(19)},
+        {"MLCTOPOS", {S(text), I(10), I(9), I(0)}, I(20)},  // past the lines: past the text
+        {"MLCTOPOS", {S(text), I(10), I(1), I(20)}, I(20)},
+        {"MPOSTOLC", {S(text), I(10), I(1)}, A({I(1), I(0)})},
+        {"MPOSTOLC", {S(text), I(10), I(6)}, A({I(1), I(5)})},  // the blank the line ends at
+        {"MPOSTOLC", {S(text), I(10), I(10)}, A({I(2), I(3)})},
+        {"MPOSTOLC", {S(text), I(10), I(100)}, A({I(0), I(0)})},
     };
     expect_calls(host, cases);
 }
@@ -164,6 +173,29 @@ TEST_F(SystemBuiltins, HotKeysRunInWaitStates)
         {"SETKEY", {S("h")}, "argument error: argument 1 is not numeric"},
     };
     expect_errors(host, errors);
+}
+
+}  // namespace
+}  // namespace hosttest
+
+namespace hosttest {
+namespace {
+
+// ACCEPT: the prompt on a new line, the keys to Enter echoed, Backspace
+// taking one back; a wait state, so hot keys run and are not taken.
+TEST_F(SystemBuiltins, AcceptTakesALineOfKeys)
+{
+    int runs = 0;
+    host.call("SETKEY", {I(-1), block_of([&](const std::vector<Value>&) {
+                  ++runs;
+                  return nil;
+              })});
+    host.call("SETPOS", {I(3), I(0)});
+    type_keys({{0, 'a'}, {0, 'b'}, {0, test_support::Key(uint16_t{0x0E08})}, {0, test_support::Key(uint16_t{0x3C00})}, {0, 'c'}, {0, test_support::Key(uint16_t{0x1C0D})}});
+    EXPECT_EQ(host.call("__ACCEPT", {S("Name? ")}), S("ac"));
+    EXPECT_EQ(runs, 1);  // F2 ran its block
+    EXPECT_EQ(screen_row(4, 0, 9), "Name? ac ");
+    EXPECT_EQ(host.call("__ACCEPTSTR", {}), S("ac"));
 }
 
 }  // namespace

@@ -332,7 +332,7 @@ TEST_F(Cli, UsageErrorsExitTwo)
         {{"play"}, "play takes one animation file"},
         {{"play", "a.fli", "--times", "0"}, "--times"},
         {{"play", "a.fli", "--frames", "x"}, "--frames"},
-        {{"run", "-e", "?", "--shots", "d"}, "--shots belongs to the view, play and demo commands"},
+        {{"check", "x.prg", "--shots", "d"}, "--shots belongs to the run, view, play and demo commands"},
         {{"view", "x.gif", "--frames", "2"}, "--frames belongs to the play command"},
         {{"play", "a.fli", "--library"}, "--library belongs to the view command"},
         {{"view", "x.gif", "--library", "--times", "2"}, "--library does not"},

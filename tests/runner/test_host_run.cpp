@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "graphics/graphics.h"
+#include "library/registry.h"
 #include "host/host.h"
 #include "lang/host_functions.h"
 #include "lang/program.h"

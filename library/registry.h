@@ -1,5 +1,7 @@
-// The library's host-callable functions, registered in the host's symbol
-// table by name.
+// The library as a whole: every host-callable function of its parts
+// (graphics/, idle/, textscreen/, util/), registered in the host's symbol
+// table by name. The one place that sees all of them; none of the parts
+// sees it.
 #pragma once
 
 #include <string_view>

@@ -1,4 +1,4 @@
-#include "graphics/graphics.h"
+#include "library/registry.h"
 
 #include "graphics/fli.h"
 #include "graphics/gif.h"
