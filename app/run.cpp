@@ -205,6 +205,22 @@ int command_run(const Options& options)
     }
     lang::HostFunctions functions(host);
     int status = 0;
+    // A .prg of drive C: run by name from the command interpreter: loaded
+    // and run on the same host; its error ends it alone, shown on the
+    // screen as the interpreter goes on.
+    host.set_program_runner([&host, &functions](const std::string& dos_name, const std::vector<std::string>& args) {
+        std::string text;
+        std::string error;
+        const auto path = host.impl().drive.resolve(dos_name);
+        if (!path || !read_text(*path, &text, &error))
+            return;
+        try {
+            std::unique_ptr<lang::Program> inner = lang::Program::load({{dos_name, text}}, functions, {});
+            inner->run(args);
+        } catch (const lang::LangError& e) {
+            host.call("QOUT", {Value::string(e.format())});
+        }
+    });
     std::string error;
     {
         std::unique_ptr<lang::Program> program;
@@ -217,6 +233,7 @@ int command_run(const Options& options)
         }
         try {
             program->run(options.program_args, host_run_setup());
+            status = host.exit_status();
         } catch (const lang::LangError& e) {
             session->leave_terminal_screen();
             report(e.format());
@@ -228,6 +245,7 @@ int command_run(const Options& options)
             report(error);
             status = 1;
         } catch (const StopRun&) {
+            host.end_program();
             return 0;  // the window was closed
         }
         // The tables still open are closed while the program's functions
@@ -239,6 +257,7 @@ int command_run(const Options& options)
             report(std::string("dosgfx run: closing the tables: ") + e.what());
             status = 1;
         }
+        host.end_program();
     }
     host.impl().keywait.set_wait_observer(nullptr);
     lang::release_program_cycles();

@@ -25,35 +25,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The components of a DOS name below the drive's root, or nullopt when the
-// name cannot stand for a file of this drive.
-std::optional<std::vector<std::string>> components_of(std::string_view name)
-{
-    if (name.find('\0') != std::string_view::npos)
-        return std::nullopt;
-    if (name.size() >= 2 && name[1] == ':') {
-        if (ascii_lower(name[0]) != 'c')
-            return std::nullopt;  // only drive C: exists
-        name.remove_prefix(2);
-    }
-    std::vector<std::string> parts;
-    size_t start = 0;
-    while (start <= name.size()) {
-        size_t end = name.find_first_of("\\/", start);
-        if (end == std::string_view::npos)
-            end = name.size();
-        std::string_view part = name.substr(start, end - start);
-        if (part == "..")
-            return std::nullopt;  // never above the root, never out of the folder
-        if (!part.empty() && part != ".")
-            parts.emplace_back(part);
-        start = end + 1;
-    }
-    if (parts.empty())
-        return std::nullopt;
-    return parts;
-}
-
 // The DOS devices, whose names stand for them in every folder and with any
 // extension ("NUL", "con.txt", "LPT1.PRN").
 bool is_device_name(std::string_view part)
@@ -101,18 +72,18 @@ constexpr int max_link_hops = 40;
 
 // An entry of a folder, as the walk found it: its name and whether it is a
 // symbolic link (looked at without following it).
-struct Entry {
+struct FolderEntry {
     std::string name;
     bool link = false;
 };
 
 // The entry of the folder `dir` whose name equals `part` without regard to
 // case: the exact spelling when it exists, else the first match in name order.
-std::optional<Entry> find_entry(int dir, const std::string& part)
+std::optional<FolderEntry> find_entry(int dir, const std::string& part)
 {
     struct stat st {};
     if (::fstatat(dir, part.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
-        return Entry{part, S_ISLNK(st.st_mode)};
+        return FolderEntry{part, S_ISLNK(st.st_mode)};
     // A descriptor of its own for the listing, so the walk's offset is not shared.
     int list_fd = ::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (list_fd < 0)
@@ -133,7 +104,7 @@ std::optional<Entry> find_entry(int dir, const std::string& part)
         return std::nullopt;
     // Gone since the listing: not a link, and the open after it will say so.
     const bool link = ::fstatat(dir, best->c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode);
-    return Entry{std::move(*best), link};
+    return FolderEntry{std::move(*best), link};
 }
 
 // The parts of a link's target, in walking order.
@@ -237,10 +208,47 @@ constexpr int open_file_flags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
 
 }  // namespace
 
+std::optional<std::vector<std::string>> Drive::parts_of(std::string_view name) const
+{
+    if (name.find('\0') != std::string_view::npos)
+        return std::nullopt;
+    if (name.size() >= 2 && name[1] == ':') {
+        if (ascii_lower(name[0]) != 'c')
+            return std::nullopt;  // only drive C: exists
+        name.remove_prefix(2);
+    }
+    std::vector<std::string> parts;
+    const bool relative = name.empty() || (name.front() != '\\' && name.front() != '/');
+    if (relative)
+        parts = current_;
+    bool leading = relative;  // still at the start of a relative name
+    size_t start = 0;
+    while (start <= name.size()) {
+        size_t end = name.find_first_of("\\/", start);
+        if (end == std::string_view::npos)
+            end = name.size();
+        std::string_view part = name.substr(start, end - start);
+        start = end + 1;
+        if (part.empty() || part == ".")
+            continue;
+        if (part == "..") {
+            // A step up from the current folder, never above the root, and
+            // only before the name's own components.
+            if (!leading || parts.empty())
+                return std::nullopt;
+            parts.pop_back();
+            continue;
+        }
+        leading = false;
+        parts.emplace_back(part);
+    }
+    return parts;
+}
+
 int Drive::open_fd(std::string_view dos_name, int flags) const
 {
-    auto parts = components_of(dos_name);
-    if (!parts)
+    auto parts = parts_of(dos_name);
+    if (!parts || parts->empty())
         return -1;
     // A device's name (with any extension) or a wildcard is no file's name
     // here, to open or to make.
@@ -252,7 +260,7 @@ int Drive::open_fd(std::string_view dos_name, int flags) const
         // A new name must be one a DOS file could have.
         for (const std::string& part : *parts)
             for (char c : part)
-                if (static_cast<unsigned char>(c) < 0x20 || c == ':')
+                if (static_cast<unsigned char>(c) < 0x20 || c == ':' || c == '*' || c == '?')
                     return -1;
     }
     if (parts->size() == 1) {
@@ -264,8 +272,14 @@ int Drive::open_fd(std::string_view dos_name, int flags) const
         const std::string path = folder_.string() + "/" + parts->front();
         UniqueFd fd(::open(path.c_str(), (flags & ~O_CREAT) | open_file_flags, 0666));
         if (fd.get() >= 0)
-            return regular_file(std::move(fd), flags & ~O_CREAT);
+            return regular_file(std::move(fd), flags & ~(O_CREAT | O_TRUNC));
     }
+    return walk(*parts, false, flags);
+}
+
+int Drive::walk(const std::vector<std::string>& parts, bool folder, int flags) const
+{
+    const bool create = (flags & O_CREAT) != 0;
     // The folder as it is now (it may have been made, or be reached through
     // a link, after the drive was set up).
     std::vector<UniqueFd> dirs;
@@ -273,14 +287,15 @@ int Drive::open_fd(std::string_view dos_name, int flags) const
     if (dirs.back().get() < 0)
         return -1;
 
-    std::deque<std::string> pending(parts->begin(), parts->end());
+    std::deque<std::string> pending(parts.begin(), parts.end());
     int hops = 0;
     while (!pending.empty()) {
         std::string part = std::move(pending.front());
         pending.pop_front();
-        // "." and ".." come only from link targets here: a DOS name with ".."
-        // was refused above. ".." goes back along the walk itself, never
-        // through the file system's own parent, and never above the folder.
+        // "." and ".." come only from link targets here: a DOS name's ".."
+        // was settled by parts_of. ".." goes back along the walk itself,
+        // never through the file system's own parent, and never above the
+        // folder.
         if (part == ".")
             continue;
         if (part == "..") {
@@ -291,11 +306,11 @@ int Drive::open_fd(std::string_view dos_name, int flags) const
         }
         const int dir = dirs.back().get();
         const bool last = pending.empty();
-        std::optional<Entry> entry = find_entry(dir, part);
+        std::optional<FolderEntry> entry = find_entry(dir, part);
         if (!entry) {
-            if (!last || !create)
+            if (!last || !create || folder)
                 return -1;
-            entry = Entry{part, false};  // a new file, spelt as asked
+            entry = FolderEntry{part, false};  // a new file, spelt as asked
         } else if (entry->link) {
             auto target = read_link_at(dir, entry->name);
             if (!target || ++hops > max_link_hops)
@@ -319,7 +334,7 @@ int Drive::open_fd(std::string_view dos_name, int flags) const
             pending.insert(pending.begin(), link_parts.begin(), link_parts.end());
             continue;
         }
-        if (!last) {
+        if (!last || folder) {
             UniqueFd next(::openat(dir, entry->name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
             if (next.get() < 0)
                 return -1;  // not a folder, or a link swapped in since it was looked at
@@ -327,9 +342,20 @@ int Drive::open_fd(std::string_view dos_name, int flags) const
             continue;
         }
         // A link swapped in since the look above fails with O_NOFOLLOW.
-        return regular_file(UniqueFd(::openat(dir, entry->name.c_str(), flags | open_file_flags, 0666)), flags);
+        return regular_file(UniqueFd(::openat(dir, entry->name.c_str(), flags | open_file_flags, 0666)),
+                            flags & ~(O_CREAT | O_TRUNC));
     }
-    return -1;
+    return folder ? dirs.back().release() : -1;
+}
+
+int Drive::open_parent(std::string_view dos_name, std::string* last) const
+{
+    auto parts = parts_of(dos_name);
+    if (!parts || parts->empty())
+        return -1;
+    *last = parts->back();
+    parts->pop_back();
+    return walk(*parts, true, 0);
 }
 
 std::optional<fs::path> Drive::resolve(std::string_view dos_name) const
@@ -366,14 +392,14 @@ bool Drive::write_file(std::string_view dos_name, std::span<const uint8_t> bytes
     if (file.get() < 0) {
         file = UniqueFd(open_fd(dos_name, O_WRONLY | O_CREAT | O_EXCL));
         if (file.get() < 0)
-            return false;
+            return fail(5);
         created = true;
     }
     struct stat mine {};
     std::error_code ec;
     const fs::path real = fs::read_symlink(fs::path("/proc/self/fd") / std::to_string(file.get()), ec);
     if (ec || ::fstat(file.get(), &mine) != 0)
-        return false;
+        return fail(5);
     const std::string name = real.filename().string();
     UniqueFd dir(::open(real.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     auto still_mine = [&] {
@@ -382,57 +408,132 @@ bool Drive::write_file(std::string_view dos_name, std::span<const uint8_t> bytes
                there.st_dev == mine.st_dev && there.st_ino == mine.st_ino;
     };
     if (!still_mine())
-        return false;  // moved or swapped since the walk: not written
-    if (pc::replace_file_at(dir.get(), name, bytes))
+        return fail(5);  // moved or swapped since the walk: not written
+    if (pc::replace_file_at(dir.get(), name, bytes)) {
+        error_ = 0;
         return true;
+    }
     // The empty file made above is ours to take away again; nothing else is.
     if (created && still_mine())
         ::unlinkat(dir.get(), name.c_str(), 0);
-    return false;
+    return fail(29);  // write fault
 }
 
 bool Drive::has_file(std::string_view dos_pattern) const
 {
-    auto parts = components_of(dos_pattern);
-    if (!parts)
+    auto parts = parts_of(dos_pattern);
+    if (!parts || parts->empty())
         return false;
-    const std::string last = parts->back();
-    if (last.find_first_of("*?") == std::string::npos) {
+    if (parts->back().find_first_of("*?") == std::string::npos) {
         UniqueFd fd(open_fd(dos_pattern, O_RDONLY));
         return fd.get() >= 0;
     }
-    // The folder's names are only listed here; each one that matches is
-    // then opened by the same walk as any file, so what counts is a regular
-    // file inside the drive, whatever links lie on the way.
-    parts->pop_back();
-    std::string folder_name;
-    fs::path listed = folder_;
-    std::error_code ec;
-    for (const std::string& part : *parts) {
-        std::optional<std::string> match;
-        for (fs::directory_iterator it(listed, ec), end; !ec && it != end && !match; it.increment(ec))
-            if (ascii_iequals(it->path().filename().string(), part))
-                match = it->path().filename().string();
-        if (!match)
-            return false;
-        listed /= *match;
-        folder_name += *match + "\\";
+    const int saved = error_;
+    const bool any = !list(dos_pattern, false).empty();
+    error_ = saved;
+    return any;
+}
+
+bool Drive::has_folder(std::string_view dos_name) const
+{
+    auto parts = parts_of(dos_name);
+    if (!parts)
+        return false;
+    UniqueFd fd(walk(*parts, true, 0));
+    return fd.get() >= 0;
+}
+
+std::string Drive::current_folder() const
+{
+    std::string text;
+    for (const std::string& part : current_) {
+        if (!text.empty())
+            text += '\\';
+        for (char c : part)
+            text += ascii_upper(c);
     }
-    for (fs::directory_iterator it(listed, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        if (!wildcard_match(name, last))
+    return text;
+}
+
+bool Drive::change_folder(std::string_view dos_name)
+{
+    auto parts = parts_of(dos_name);
+    if (!parts)
+        return fail(3);
+    UniqueFd fd(walk(*parts, true, 0));
+    if (fd.get() < 0)
+        return fail(3);
+    current_ = std::move(*parts);
+    error_ = 0;
+    return true;
+}
+
+std::vector<Drive::Entry> Drive::list(std::string_view dos_pattern, bool folders) const
+{
+    std::vector<Entry> found;
+    auto parts = parts_of(dos_pattern);
+    if (!parts)
+        return fail(3), found;
+    std::string pattern = "*.*";
+    const std::string_view tail = dos_pattern.substr(dos_pattern.find_last_of("\\/:") + 1);
+    const bool ends_in_folder = tail.empty() || tail == "." || tail == "..";
+    if (!ends_in_folder && !parts->empty()) {
+        pattern = parts->back();
+        parts->pop_back();
+    }
+    UniqueFd dir(walk(*parts, true, 0));
+    if (dir.get() < 0)
+        return fail(3), found;
+    int list_fd = ::dup(dir.get());
+    DIR* listing = list_fd < 0 ? nullptr : ::fdopendir(list_fd);
+    if (listing == nullptr) {
+        if (list_fd >= 0)
+            ::close(list_fd);
+        return fail(3), found;
+    }
+    std::vector<std::string> names;
+    while (const dirent* entry = ::readdir(listing)) {
+        std::string_view name = entry->d_name;
+        if (name != "." && name != ".." && wildcard_match(name, pattern))
+            names.emplace_back(name);
+    }
+    ::closedir(listing);
+    std::sort(names.begin(), names.end());  // the exact spelling first among names equal but for case
+    for (const std::string& name : names) {
+        struct stat st {};
+        if (::fstatat(dir.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
             continue;
-        UniqueFd fd(open_fd(folder_name + name, O_RDONLY));
-        if (fd.get() >= 0)
-            return true;
+        if (S_ISLNK(st.st_mode)) {
+            // What the link reaches inside the drive, by the same walk as
+            // any open; a link out of the drive is no entry.
+            std::vector<std::string> through = *parts;
+            through.push_back(name);
+            UniqueFd file(walk(through, false, O_RDONLY));
+            UniqueFd sub(file.get() < 0 ? walk(through, true, 0) : -1);
+            const int reached = file.get() >= 0 ? file.get() : sub.get();
+            if (reached < 0 || ::fstat(reached, &st) != 0)
+                continue;
+        }
+        Entry e;
+        for (char c : name)
+            e.name += ascii_upper(c);
+        e.folder = S_ISDIR(st.st_mode);
+        if (!(S_ISREG(st.st_mode) || (e.folder && folders)))
+            continue;
+        e.size = e.folder ? 0 : static_cast<int64_t>(st.st_size);
+        e.modified = static_cast<int64_t>(st.st_mtime);
+        e.read_only = (st.st_mode & S_IWUSR) == 0;
+        found.push_back(std::move(e));
     }
-    return false;
+    std::stable_sort(found.begin(), found.end(), [](const Entry& a, const Entry& b) { return a.name < b.name; });
+    error_ = found.empty() ? 18 : 0;
+    return found;
 }
 
 int Drive::open(std::string_view dos_name, int mode)
 {
     if (mode < 0 || mode > 0xFF)
-        return -1;
+        return fail(12), -1;
     int flags = 0;
     switch (mode & 7) {
     case 0:
@@ -445,15 +546,34 @@ int Drive::open(std::string_view dos_name, int mode)
         flags = O_RDWR;
         break;
     default:
-        return -1;  // no such access code
+        return fail(12), -1;  // no such access code
     }
     if ((mode & 8) != 0 || ((mode >> 4) & 7) > 4)
-        return -1;  // reserved bit, or no such sharing mode
+        return fail(12), -1;  // reserved bit, or no such sharing mode
     if (open_count_ >= max_open_files)
-        return -1;
+        return fail(4), -1;
     int fd = open_fd(dos_name, flags);
-    if (fd < 0)
-        return -1;
+    if (fd < 0) {
+        // What DOS tells apart: a missing file, a missing folder on the way,
+        // and a file there that may not be opened so.
+        std::string last;
+        UniqueFd parent(open_parent(dos_name, &last));
+        if (parent.get() < 0) {
+            const bool other_drive = dos_name.size() >= 2 && dos_name[1] == ':' && ascii_lower(dos_name[0]) != 'c';
+            return fail(other_drive ? 15 : 3), -1;
+        }
+        const bool there = find_entry(parent.get(), last).has_value();
+        return fail(there ? 5 : 2), -1;
+    }
+    return adopt(fd);
+}
+
+int Drive::adopt(int fd)
+{
+    if (open_count_ >= max_open_files) {
+        ::close(fd);
+        return fail(4), -1;
+    }
     // The lowest free handle, as DOS gives them.
     size_t slot = 0;
     while (slot < files_.size() && files_[slot].fd >= 0)
@@ -466,7 +586,153 @@ int Drive::open(std::string_view dos_name, int mode)
     file.buffer_start = 0;
     file.buffer_pos = 0;
     ++open_count_;
+    error_ = 0;
     return first_handle + static_cast<int>(slot);
+}
+
+int Drive::create(std::string_view dos_name, int attribute)
+{
+    if (open_count_ >= max_open_files)
+        return fail(4), -1;
+    std::string last;
+    UniqueFd parent(open_parent(dos_name, &last));
+    if (parent.get() < 0)
+        return fail(3), -1;
+    if (auto entry = find_entry(parent.get(), last); entry && !entry->link) {
+        struct stat st {};
+        if (::fstatat(parent.get(), entry->name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
+            (st.st_mode & S_IWUSR) == 0)
+            return fail(5), -1;  // a folder, or a read-only file
+    }
+    int fd = open_fd(dos_name, O_RDWR | O_CREAT | O_TRUNC);
+    if (fd < 0)
+        return fail(5), -1;
+    if ((attribute & 1) != 0)
+        ::fchmod(fd, 0444);  // the handle itself still writes, as DOS's does
+    return adopt(fd);
+}
+
+size_t Drive::write(int handle, const void* src, size_t count)
+{
+    OpenFile* const file = file_of(handle);
+    if (file == nullptr)
+        return fail(6), 0;
+    // What was read ahead goes: the descriptor moves to the handle's
+    // position and the bytes go there.
+    if (file->buffer_size != 0 || file->buffer_pos != 0) {
+        const int64_t at = file->position();
+        if (::lseek(file->fd, static_cast<off_t>(at), SEEK_SET) < 0)
+            return fail(25), 0;  // seek error
+        file->buffer_start = at;
+        file->buffer_size = 0;
+        file->buffer_pos = 0;
+    }
+    const auto* bytes = static_cast<const uint8_t*>(src);
+    size_t done = 0;
+    while (done < count) {
+        ssize_t n = ::write(file->fd, bytes + done, count - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            error_ = (n < 0 && errno == EBADF) ? 5 : 29;  // opened for reading, or a write fault
+            break;
+        }
+        done += static_cast<size_t>(n);
+    }
+    if (done == count)
+        error_ = 0;
+    file->buffer_start += static_cast<int64_t>(done);
+    return done;
+}
+
+bool Drive::erase(std::string_view dos_name)
+{
+    std::string last;
+    UniqueFd parent(open_parent(dos_name, &last));
+    if (parent.get() < 0)
+        return fail(3);
+    if (last.find_first_of("*?") != std::string::npos)
+        return fail(2);
+    auto entry = find_entry(parent.get(), last);
+    if (!entry)
+        return fail(2);
+    struct stat st {};
+    if (::fstatat(parent.get(), entry->name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return fail(2);
+    if (S_ISDIR(st.st_mode) || (!S_ISLNK(st.st_mode) && (st.st_mode & S_IWUSR) == 0))
+        return fail(5);  // a folder, or a read-only file
+    if (::unlinkat(parent.get(), entry->name.c_str(), 0) != 0)
+        return fail(5);
+    error_ = 0;
+    return true;
+}
+
+namespace {
+
+bool dos_name_allowed(const std::string& name)
+{
+    if (name.empty() || name == "." || name == "..")
+        return false;
+    for (char c : name)
+        if (static_cast<unsigned char>(c) < 0x20 || c == ':' || c == '*' || c == '?')
+            return false;
+    return true;
+}
+
+}  // namespace
+
+bool Drive::rename(std::string_view from, std::string_view to)
+{
+    std::string old_last, new_last;
+    UniqueFd old_parent(open_parent(from, &old_last));
+    UniqueFd new_parent(open_parent(to, &new_last));
+    if (old_parent.get() < 0 || new_parent.get() < 0)
+        return fail(3);
+    auto entry = find_entry(old_parent.get(), old_last);
+    if (!entry)
+        return fail(2);
+    if (!dos_name_allowed(new_last) || find_entry(new_parent.get(), new_last))
+        return fail(5);  // a name no file may have, or one that is taken
+    if (::renameat(old_parent.get(), entry->name.c_str(), new_parent.get(), new_last.c_str()) != 0)
+        return fail(errno == EXDEV ? 17 : 5);
+    error_ = 0;
+    return true;
+}
+
+bool Drive::make_folder(std::string_view dos_name)
+{
+    std::string last;
+    UniqueFd parent(open_parent(dos_name, &last));
+    if (parent.get() < 0)
+        return fail(3);
+    if (!dos_name_allowed(last) || find_entry(parent.get(), last))
+        return fail(5);
+    if (::mkdirat(parent.get(), last.c_str(), 0777) != 0)
+        return fail(5);
+    error_ = 0;
+    return true;
+}
+
+bool Drive::remove_folder(std::string_view dos_name)
+{
+    auto parts = parts_of(dos_name);
+    if (!parts || parts->empty())
+        return fail(parts ? 16 : 3);  // the root: "attempt to remove the current directory"
+    if (parts->size() <= current_.size() &&
+        std::equal(parts->begin(), parts->end(), current_.begin(),
+                   [](const std::string& a, const std::string& b) { return ascii_iequals(a, b); }))
+        return fail(16);  // the current folder or one above it
+    std::string last;
+    UniqueFd parent(open_parent(dos_name, &last));
+    if (parent.get() < 0)
+        return fail(3);
+    auto entry = find_entry(parent.get(), last);
+    if (!entry || entry->link)
+        return fail(3);
+    if (::unlinkat(parent.get(), entry->name.c_str(), AT_REMOVEDIR) != 0)
+        return fail(errno == ENOTDIR ? 3 : 5);
+    error_ = 0;
+    return true;
 }
 
 size_t Drive::read_fd(int fd, uint8_t* dst, size_t count)
@@ -498,7 +764,8 @@ size_t Drive::read(int handle, void* dst, size_t count)
 {
     OpenFile* const file = file_of(handle);
     if (file == nullptr)
-        return 0;
+        return fail(6), 0;
+    error_ = 0;
     auto* out = static_cast<uint8_t*>(dst);
     // Most reads are small and served from what was read ahead.
     if (count <= file->buffer_size - file->buffer_pos) [[likely]] {
@@ -544,7 +811,8 @@ int32_t Drive::seek(int handle, int32_t offset, int origin)
 {
     OpenFile* const file = file_of(handle);
     if (file == nullptr)
-        return -1;
+        return fail(6), -1;
+    error_ = 0;
     int64_t base = 0;
     switch (origin) {
     case 0:
@@ -558,13 +826,13 @@ int32_t Drive::seek(int handle, int32_t offset, int origin)
         break;
     }
     default:
-        return -1;
+        return fail(1), -1;  // no such origin
     }
     if (base < 0)
-        return -1;
+        return fail(25), -1;
     int64_t target = base + offset;
     if (target < 0 || target > std::numeric_limits<int32_t>::max())
-        return -1;  // the position stays where it was
+        return fail(25), -1;  // the position stays where it was
     const int64_t buffer_end = file->buffer_start + static_cast<int64_t>(file->buffer_size);
     if (target >= file->buffer_start && target <= buffer_end) {
         // Inside what was read ahead: no need to ask the system.
@@ -590,9 +858,10 @@ bool Drive::close(int handle)
 {
     OpenFile* const file = file_of(handle);
     if (file == nullptr)
-        return false;
+        return fail(6);
     release(*file);
     --open_count_;
+    error_ = 0;
     return true;
 }
 

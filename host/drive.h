@@ -13,6 +13,16 @@
 // from the folder's path (the name not followed); any other outcome goes the
 // whole walk.
 // Only regular files open, and never with a wait (a FIFO is refused).
+//
+// The drive has a current folder, as DOS keeps one per drive: a name that
+// does not start with a backslash is taken from it. ".." is allowed only at
+// the start of such a name, each one a step up from the current folder and
+// never above the root; anywhere else it makes the name fail.
+//
+// Every operation sets the DOS error code of its outcome (error(): 0 for
+// success, 2 file not found, 3 path not found, 4 too many open files, 5
+// access denied, 6 invalid handle, 12 invalid access code, 15 invalid drive,
+// 18 no more files), as FERROR reports it.
 #pragma once
 
 #include <cstddef>
@@ -20,6 +30,7 @@
 #include <filesystem>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <memory>
 #include <vector>
@@ -72,6 +83,50 @@ public:
     bool close(int handle);
     void close_all();
 
+    // DOS create (function 3Ch): the file made, or emptied when it exists,
+    // and opened for reading and writing; attribute bit 0 makes it read-only
+    // for later opens. Returns a handle, or -1.
+    int create(std::string_view dos_name, int attribute);
+    // Bytes written at the handle's position (fewer on a full disk or an
+    // error; 0 for a bad handle or one opened for reading only).
+    size_t write(int handle, const void* src, size_t count);
+    // Whether the handle is open.
+    bool is_open(int handle) { return file_of(handle) != nullptr; }
+
+    // Removes a file (not a folder); a link is removed itself, never what it
+    // points to.
+    bool erase(std::string_view dos_name);
+    // Renames or moves a file or folder inside the drive; the new name must
+    // not exist.
+    bool rename(std::string_view from, std::string_view to);
+    bool make_folder(std::string_view dos_name);
+    // Removes an empty folder (never the current one or the root).
+    bool remove_folder(std::string_view dos_name);
+
+    // The current folder: its components from the root, upper case, joined
+    // with backslashes ("" at the root), as CURDIR gives it.
+    std::string current_folder() const;
+    // Changes the current folder to a folder of the drive; false (and no
+    // change) otherwise.
+    bool change_folder(std::string_view dos_name);
+    // Whether a DOS name stands for a folder of the drive (the root too).
+    bool has_folder(std::string_view dos_name) const;
+
+    struct Entry {
+        std::string name;  // upper case, as DOS lists names
+        int64_t size = 0;
+        int64_t modified = 0;  // seconds since 1970, the file's local time
+        bool folder = false;
+        bool read_only = false;
+    };
+    // The files matching a DOS pattern (its last component may hold * and
+    // ?; "" or a name ending in a backslash is every file of that folder),
+    // in name order; folders too when `folders`. Links count only as what
+    // they reach inside the drive.
+    std::vector<Entry> list(std::string_view dos_pattern, bool folders) const;
+
+    int error() const { return error_; }
+
     size_t open_files() const { return open_count_; }
 
     static constexpr int first_handle = 5;
@@ -98,6 +153,25 @@ private:
     // A descriptor of the file a DOS name stands for, opened with `flags`
     // (O_CREAT allowed), or -1. Only a regular file is given back.
     int open_fd(std::string_view dos_name, int flags) const;
+    // The components of a DOS name from the root (the current folder's
+    // first for a relative name); nullopt when it cannot stand for anything
+    // inside the drive. Empty for the root itself.
+    std::optional<std::vector<std::string>> parts_of(std::string_view dos_name) const;
+    // Walks `parts` from the root, following links that stay inside; the
+    // last part is opened as a regular file with `flags` or, for `folder`,
+    // as a folder (the root for no parts). A descriptor, or -1.
+    int walk(const std::vector<std::string>& parts, bool folder, int flags) const;
+    // The folder holding a name's last component, opened, and that
+    // component; -1 when the folder is not there.
+    int open_parent(std::string_view dos_name, std::string* last) const;
+    // A handle for a descriptor just opened, or -1 (and the descriptor
+    // closed) when all are taken.
+    int adopt(int fd);
+    bool fail(int code) const
+    {
+        error_ = code;
+        return false;
+    }
     // The open file behind a handle, or null.
     OpenFile* file_of(int handle)
     {
@@ -111,6 +185,8 @@ private:
     // with one index, and the lowest free handle is the first free slot.
     std::vector<OpenFile> files_;
     size_t open_count_ = 0;
+    std::vector<std::string> current_;  // the current folder's components
+    mutable int error_ = 0;
 };
 
 }  // namespace dosgfx

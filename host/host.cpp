@@ -350,6 +350,31 @@ void Host::flush_console()
     impl_->terminal.flush_echo();
 }
 
+int Host::exit_status() const
+{
+    return impl_->exit_status;
+}
+
+void Host::set_exit_status(int status)
+{
+    impl_->exit_status = status;
+}
+
+void Host::set_program_runner(ProgramRunner runner)
+{
+    impl_->program_runner = std::move(runner);
+}
+
+const Host::ProgramRunner& Host::program_runner() const
+{
+    return impl_->program_runner;
+}
+
+void Host::end_program()
+{
+    impl_->drive.close_all();
+}
+
 void Host::trace_files(std::function<void(const FileCall&)> trace)
 {
     impl_->file_trace = std::move(trace);

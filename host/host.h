@@ -117,6 +117,22 @@ public:
     // Ends the console's echo line on the echo stream, if one is open.
     void flush_console();
 
+    // The status a program ends with, as ERRORLEVEL(n) sets it (0 unless
+    // set); the front end exits with it.
+    int exit_status() const;
+    void set_exit_status(int status);
+    // Runs a program file of drive C: (its DOS name) with its arguments, as
+    // the command interpreter runs a .prg by name; set by whoever can load
+    // programs (the language's front end). Without one such a name is not
+    // a command.
+    using ProgramRunner = std::function<void(const std::string& dos_name, const std::vector<std::string>& args)>;
+    void set_program_runner(ProgramRunner runner);
+    const ProgramRunner& program_runner() const;
+
+    // What the end of a program's run does, however it ends (its last
+    // routine, QUIT, an error): the files it left open are closed.
+    void end_program();
+
     // The language's machine has run `instructions` more: they are charged
     // to the PC's clock (what comes due there runs), and a pending cancel
     // request stops the program (CancelRun, host/run_clock.h).

@@ -73,6 +73,8 @@ public:
     uint64_t ran_reports = 0;
     static constexpr uint64_t cancel_key_check_reports = 64;
     std::function<void(const Host::FileCall&)> file_trace;  // tests only
+    int exit_status = 0;
+    Host::ProgramRunner program_runner;
     std::vector<std::function<void()>> at_close;            // run first when the host goes
 
     // Frames: frames.front() is the host's own, outside any call.

@@ -54,6 +54,8 @@ int host_param_type(int n)
         return param_type::date;
     case Value::Type::block:
         return param_type::block;
+    case Value::Type::object:
+        return param_type::array;  // the host's objects are arrays to its item interface
     }
     return param_type::nil;
 }

@@ -50,6 +50,10 @@ struct BlockObject : Object {
     std::shared_ptr<const CodeBlock> code;
 };
 
+struct ClassObject : Object {
+    std::shared_ptr<ObjectBody> body;
+};
+
 namespace {
 
 ArrayObject* live_arrays = nullptr;
@@ -150,6 +154,16 @@ Value Value::block(std::shared_ptr<const CodeBlock> code)
     return v;
 }
 
+Value Value::object(std::shared_ptr<ObjectBody> body)
+{
+    auto* object = new ClassObject;
+    object->body = std::move(body);
+    Value v;
+    v.meta_ = static_cast<uint64_t>(Type::object);
+    v.payload_.object = object;
+    return v;
+}
+
 void Value::destroy()
 {
     Object* object = payload_.object;
@@ -184,6 +198,9 @@ void Value::destroy()
     }
     case Type::block:
         delete static_cast<BlockObject*>(object);
+        break;
+    case Type::object:
+        delete static_cast<ClassObject*>(object);
         break;
     default:
         break;
@@ -240,6 +257,13 @@ const std::shared_ptr<const CodeBlock>& Value::as_block() const
     return static_cast<BlockObject*>(payload_.object)->code;
 }
 
+const std::shared_ptr<ObjectBody>& Value::as_object() const
+{
+    if (type() != Type::object)
+        throw std::logic_error("the value is not an object");
+    return static_cast<ClassObject*>(payload_.object)->body;
+}
+
 bool Value::operator==(const Value& other) const
 {
     if (type() != other.type())
@@ -270,6 +294,8 @@ bool Value::operator==(const Value& other) const
         return as_date() == other.as_date();
     case Type::block:
         return as_block() == other.as_block();
+    case Type::object:
+        return as_object() == other.as_object();
     }
     return false;
 }
@@ -291,6 +317,8 @@ std::string_view type_name(Value::Type type)
         return "date";
     case Value::Type::block:
         return "block";
+    case Value::Type::object:
+        return "object";
     }
     return "unknown";
 }

@@ -32,6 +32,21 @@ struct CodeBlock {
     virtual Value eval(const std::vector<Value>& args) const = 0;
 };
 
+// An object of one of the runtime's classes (Error, Get, TBrowse, ...): it
+// answers messages by name. The host holds it; the language sends to it
+// through the host's __SEND.
+struct ObjectBody {
+    virtual ~ObjectBody() = default;
+    // The class's name, as CLASSNAME gives it ("ERROR").
+    virtual std::string_view class_name() const = 0;
+    // The answer to a message (upper case; an assignment to an instance
+    // variable is its name after "_", with the value as its argument) sent
+    // to `self`, the value that holds this object (what a method that
+    // gives its object back gives). Raises HostError for a message the
+    // class does not understand.
+    virtual Value send(const Value& self, std::string_view message, const std::vector<Value>& args) = 0;
+};
+
 // The most digits after the point a number keeps for display; arithmetic
 // that would give more (a product of many decimals) keeps this many.
 inline constexpr int max_number_decimals = 64;
@@ -62,7 +77,7 @@ struct Object {
 
 class Value {
 public:
-    enum class Type : uint8_t { nil, character, numeric, logical, array, date, block };
+    enum class Type : uint8_t { nil, character, numeric, logical, array, date, block, object };
 
 #if defined(__GNUC__)
 #define DOSGFX_VALUE_INLINE [[gnu::always_inline]] inline
@@ -165,6 +180,7 @@ public:
         return v;
     }
     static Value block(std::shared_ptr<const CodeBlock> code);
+    static Value object(std::shared_ptr<ObjectBody> body);
 
     Type type() const { return static_cast<Type>(meta_ & 0xFF); }
     bool is_nil() const { return type() == Type::nil; }
@@ -174,6 +190,7 @@ public:
     bool is_array() const { return type() == Type::array; }
     bool is_date() const { return type() == Type::date; }
     bool is_block() const { return type() == Type::block; }
+    bool is_object() const { return type() == Type::object; }
 
     // The accessors of the wrong type: as_string/as_array/as_block throw
     // std::logic_error; the others give zero or false.
@@ -195,6 +212,8 @@ public:
     Array& as_array();
     int32_t as_date() const { return is_date() ? payload_.date : 0; }
     const std::shared_ptr<const CodeBlock>& as_block() const;
+    // The object of an object value; throws std::logic_error for another.
+    const std::shared_ptr<ObjectBody>& as_object() const;
 
     // The shared object of a string, array or block; null for the others.
     // Two arrays are the same array when their identities are equal.
@@ -219,7 +238,7 @@ private:
     static bool object_type(uint64_t meta)
     {
         auto t = static_cast<Type>(meta & 0xFF);
-        return t == Type::character || t == Type::array || t == Type::block;
+        return t == Type::character || t == Type::array || t == Type::block || t == Type::object;
     }
     bool holds_object() const { return object_type(meta_); }
     void retain() const { ++payload_.object->refs; }

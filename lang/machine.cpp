@@ -54,6 +54,17 @@ void break_cell_rings()
     live_cells.clear();
 }
 
+std::string strip_name(const std::string& name, const std::string& message);
+
+// A function's error as the program is told it: "NAME: message"; a send's
+// without the name of the function that carries sends out.
+std::string host_error_text(const std::string& name, const std::string& message)
+{
+    if (name == "__SEND")
+        return strip_name(name, message);
+    return name + ": " + strip_name(name, message);
+}
+
 std::string strip_name(const std::string& name, const std::string& message)
 {
     // Messages that already begin with the function's name keep it once.
@@ -241,6 +252,7 @@ void Machine::link()
     link_calls(0);
     linked_calls_ = program_.calls.size();
     set_function_ = functions_.find("SET");
+    error_function_ = functions_.find("__ERRRT");
     field_get_ = functions_.find("__DBFIELDGET");
 }
 
@@ -272,6 +284,14 @@ const Value* Machine::memvar(std::string_view name) const
 
 void Machine::run(const std::vector<std::string>& args, const RunSetup& setup)
 {
+    // GetList, the list @ ... GET fills and READ reads, is a PUBLIC array
+    // from the start, as the runtime's own.
+    for (size_t i = 0; i < program_.memvars.size() && i < memvars_.size(); ++i) {
+        if (program_.memvars[i] == "GETLIST" && !memvars_[i].cell) {
+            memvars_[i].cell = make_cell();
+            memvars_[i].cell->value = Value::array({});
+        }
+    }
     try {
         for (auto& init : program_.static_inits)
             call(*init, {}, nullptr);
@@ -487,21 +507,45 @@ std::vector<std::string> Machine::trace() const
 
 Value Machine::recover(const RecoverableError& e)
 {
-    // The default error handling's answer; the error system's block will
-    // be asked here.
-    return e.substitute();
+    // The error block's answer (the default block's is the fault's own
+    // substitute, 0 for a zero divisor); without the error system, that
+    // substitute.
+    if (error_function_ == nullptr || quiet_errors_)
+        return e.substitute();
+    return raise_error(e.what(), true);
 }
 
-void Machine::fail(const std::string& message)
+Value Machine::raise_error(const std::string& message, bool can_substitute)
 {
-    if (frames_.empty())
-        throw LangError(files_.empty() ? "-" : files_[0], 1, 1, message);
+    if (error_function_ == nullptr || frames_.empty() || quiet_errors_)
+        fail(message);
+    const Value answer = functions_.call(error_function_, {Value::string(message), Value::logical(can_substitute)});
+    if (answer.is_array() && answer.as_array().size() >= 2) {
+        const Array& a = answer.as_array();
+        if (a[0].is_number() && a[0].as_double() == 1)
+            return a[1];
+        fail(message, a[1].is_string() ? a[1].as_string() : std::string());
+    }
+    fail(message);
+}
+
+void Machine::fail(const std::string& message, const std::string& default_line)
+{
+    if (frames_.empty()) {
+        LangError e(files_.empty() ? "-" : files_[0], 1, 1, message);
+        if (!default_line.empty())
+            e.add_more(default_line);
+        throw e;
+    }
     // A fault in a macro's text is shown at the place that ran the macro.
     size_t at = frames_.size() - 1;
     while (at > 0 && frames_[at].proto->is_macro)
         --at;
     SourcePos pos = place(frames_[at]);
-    throw LangError(files_[static_cast<size_t>(pos.file)], pos.line, pos.column, message, trace());
+    LangError e(files_[static_cast<size_t>(pos.file)], pos.line, pos.column, message, trace());
+    if (!default_line.empty())
+        e.add_more(default_line);
+    throw e;
 }
 
 bool Machine::exact()
@@ -689,6 +733,14 @@ Value Machine::type_of(const std::vector<Value>& args)
     if (m.udf)
         return Value::string("UI");
     Value v;
+    // TYPE's own look at the text raises nothing through the error block.
+    const bool was_quiet = quiet_errors_;
+    quiet_errors_ = true;
+    struct Restore {
+        bool& flag;
+        bool value;
+        ~Restore() { flag = value; }
+    } restore{quiet_errors_, was_quiet};
     try {
         v = call(*m.proto, {}, nullptr);
     } catch (const LangError& e) {
@@ -703,6 +755,7 @@ Value Machine::type_of(const std::vector<Value>& args)
     case Value::Type::date: return Value::string("D");
     case Value::Type::array: return Value::string("A");
     case Value::Type::block: return Value::string("B");
+    case Value::Type::object: return Value::string("O");
     case Value::Type::nil: return Value::string("U");
     }
     return Value::string("U");
@@ -897,7 +950,8 @@ Value Machine::execute(size_t entry)
                     Memvar& m = memvars_[static_cast<size_t>(in.a)];
                     if (!m.cell) {
                         SAVE();
-                        fail("undefined variable " + program_.memvars[static_cast<size_t>(in.a)]);
+                        *sp++ = raise_error("undefined variable " + program_.memvars[static_cast<size_t>(in.a)], true);
+                        break;
                     }
                     *sp++ = m.cell->value;
                     break;
@@ -1177,27 +1231,43 @@ Value Machine::execute(size_t entry)
                         args.push_back(std::move(*v));
                     sp -= argc;
                     SAVE();
-                    if (in.b & by_ref_args)
-                        drop_refs(sp_);  // the host's functions take values
+                    // The host's functions take values; what one leaves in
+                    // an argument passed by reference (FREAD's buffer) goes
+                    // back into the variable when the call returns.
+                    std::vector<HostRef> host_refs;
+                    if (in.b & by_ref_args) {
+                        for (const RefArg& ref : refs_)
+                            if (ref.at >= sp_)
+                                host_refs.push_back(HostRef{ref.at - sp_, ref.cell, args[ref.at - sp_]});
+                        drop_refs(sp_);
+                    }
                     TELL();
                     Value r;
                     try {
                         r = functions_.call(host_functions_[static_cast<size_t>(in.a)], args);
                     } catch (const HostError& e) {
+                        // The error block may give the function's result.
                         const std::string& name = host_names_[static_cast<size_t>(in.a)];
-                        fail(name + ": " + strip_name(name, e.what()));
+                        r = raise_error(host_error_text(name, e.what()), true);
                     } catch (const std::bad_alloc&) {
                         fail(host_names_[static_cast<size_t>(in.a)] + ": memory exhausted");
                     } catch (const std::logic_error& e) {
                         fail(host_names_[static_cast<size_t>(in.a)] + ": argument error: " + e.what());
                     } catch (BreakSignal& b) {
                         args.clear();
-                        if (!break_to_handler(entry, std::move(b.value)))
+                        if (!break_to_handler(entry, b.value))
                             throw;
                         LOAD();
                         break;
                     }
                     LOAD();
+                    for (HostRef& ref : host_refs) {
+                        Value& now = args[ref.index];
+                        // Only a changed argument is written: a block the
+                        // function ran may have set the variable itself.
+                        if (now.identity() != ref.passed.identity() || !(now == ref.passed))
+                            ref.cell->value = std::move(now);
+                    }
                     *sp++ = std::move(r);
                     break;
                 }
@@ -1480,10 +1550,10 @@ Value Machine::execute(size_t entry)
                     try {
                         r = functions_.call(host_functions_[h], args);
                     } catch (const HostError& e) {
-                        fail(host_names_[h] + ": " + strip_name(host_names_[h], e.what()));
+                        r = raise_error(host_error_text(host_names_[h], e.what()), true);
                     } catch (BreakSignal& b) {
                         args.clear();
-                        if (!break_to_handler(entry, std::move(b.value)))
+                        if (!break_to_handler(entry, b.value))
                             throw;
                         LOAD();
                         break;
@@ -1504,14 +1574,37 @@ Value Machine::execute(size_t entry)
                 }
             }
         } catch (const OperatorError& e) {
+            // The error block decides (it cannot put a value in place of
+            // an operator's here: the default handling or a BREAK).
             SAVE();
-            fail(e.what());
+            try {
+                raise_error(e.what(), false);
+            } catch (BreakSignal& b) {
+                if (!break_to_handler(entry, b.value))
+                    throw;
+                LOAD();
+            }
         } catch (const HostError& e) {
             SAVE();
-            fail(e.what());
+            try {
+                raise_error(e.what(), false);
+            } catch (BreakSignal& b) {
+                if (!break_to_handler(entry, b.value))
+                    throw;
+                LOAD();
+            }
         } catch (const std::bad_alloc&) {
             SAVE();
             fail("memory exhausted");
+        } catch (BreakSignal& b) {
+            // A BREAK out of the error block while an error was raised in
+            // the loop (a zero divisor's, a function's). The value is
+            // copied: when the sequence lies further out it goes on with
+            // the signal.
+            SAVE();
+            if (!break_to_handler(entry, b.value))
+                throw;
+            LOAD();
         }
     }
 #undef SAVE

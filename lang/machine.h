@@ -67,6 +67,13 @@ private:
         size_t at;
         CellRef cell;
     };
+    // An argument by reference to a host function: its place among the
+    // arguments, the variable, and the value it was passed with.
+    struct HostRef {
+        size_t index;
+        CellRef cell;
+        Value passed;
+    };
     struct Handler {
         size_t frame;
         int target;
@@ -93,8 +100,15 @@ private:
     // The one place a runtime fault is decided: fail() ends the run with
     // the error, its place and calls; recover() gives the value the
     // default error handling substitutes for a fault it answers.
-    [[noreturn]] void fail(const std::string& message);
+    // `default_line` is the error system's line for the end of the run
+    // ("Error BASE/1081  Argument error: +"), shown after the calls.
+    [[noreturn]] void fail(const std::string& message, const std::string& default_line = {});
     Value recover(const RecoverableError& e);
+    // A runtime error through the error system's block (the host's
+    // __ERRRT): the value to use instead when it gives one and the error
+    // can be substituted; otherwise the run ends with the error (fail), or
+    // the block's BREAK passes (BreakSignal).
+    Value raise_error(const std::string& message, bool can_substitute);
     // The value of a field of the selected work area named `name`, when the
     // host has one.
     bool field_value(const std::string& name, Value& out);
@@ -145,6 +159,8 @@ private:
     uint64_t steps_left_ = UINT64_MAX;
     size_t linked_calls_ = 0;
     const void* set_function_ = nullptr;
+    const void* error_function_ = nullptr;
+    bool quiet_errors_ = false;  // TYPE() at work: errors are not raised through the block
     const void* field_get_ = nullptr;  // the host's fields, when it has work areas
     std::shared_ptr<Machine*> self_;
 

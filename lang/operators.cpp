@@ -182,6 +182,7 @@ bool compare(Op op, const Value& a, const Value& b, bool exact)
             return true;
         case Value::Type::array:
         case Value::Type::block:
+        case Value::Type::object:
             return a.identity() == b.identity();
         default:
             return a == b;

@@ -552,8 +552,13 @@ private:
         const Token& first = peek();
         ExprPtr e = expression();
         if (e->kind == ExprKind::binary && e->op == "=" && is_target(*e->args[0])) {
-            e->kind = ExprKind::assign;
-            e->op = ":=";
+            if (is_send(*e->args[0])) {
+                ExprPtr value = std::move(e->args[1]);
+                e = send_assign(std::move(e->args[0]), ":=", std::move(value), e->pos);
+            } else {
+                e->kind = ExprKind::assign;
+                e->op = ":=";
+            }
         }
         check_statement_expr(*e, first);
         return e;
@@ -579,7 +584,36 @@ private:
     static bool is_target(const Expr& e)
     {
         return e.kind == ExprKind::name || e.kind == ExprKind::index || e.kind == ExprKind::alias ||
-               e.kind == ExprKind::macro;
+               e.kind == ExprKind::macro || is_send(e);
+    }
+
+    static bool is_send(const Expr& e) { return e.kind == ExprKind::call && e.op == ":" && e.args.size() == 2; }
+
+    // An assignment to an object's variable is the send of its name with
+    // "_" before it: o:x := v is __SEND(o, "_X", v), o:x += v sends "_X"
+    // with o:x + v, and ++ and -- add or take 1 (giving the new value).
+    static ExprPtr send_assign(ExprPtr target, const std::string& op, ExprPtr value, SourcePos pos)
+    {
+        ExprPtr object = std::move(target->args[0]);
+        const std::string name = target->args[1]->value.as_string();
+        ExprPtr new_value;
+        if (op == ":=") {
+            new_value = std::move(value);
+        } else {
+            ExprPtr current = call("__SEND", pos, list_of(clone(*object), literal(Value::string(name), pos)));
+            current->op = ":";
+            ExprPtr b = make(ExprKind::binary, pos);
+            b->op = op == "^=" ? "^" : std::string(1, op[0]);
+            b->op_places.push_back(pos);
+            b->height = std::max(current->height, value->height) + 1;
+            b->args.push_back(std::move(current));
+            b->args.push_back(std::move(value));
+            new_value = std::move(b);
+        }
+        ExprPtr e = call("__SEND", pos,
+                         list_of(std::move(object), literal(Value::string("_" + name), pos), std::move(new_value)));
+        e->height = std::max(e->args[0]->height, e->args[2]->height) + 1;
+        return e;
     }
 
     // target := name { '[' expression {',' expression} ']' } | alias ;
@@ -1100,6 +1134,10 @@ private:
                     fail(pos, "only a variable can be assigned");
                 if (peek().kind == TokenKind::newline || at_end())
                     fail(peek(), "expected a value after the assignment");
+                if (is_send(*left)) {
+                    left = send_assign(std::move(left), o == "**=" ? "^=" : o, expression(p_assign), pos);
+                    continue;
+                }
                 ExprPtr e = make(ExprKind::assign, pos);
                 e->op = o == "**=" ? "^=" : o;
                 e->args.push_back(std::move(left));
@@ -1181,6 +1219,8 @@ private:
                 ExprPtr target = expression(p_unary);
                 if (!is_target(*target))
                     fail(pos, t.text + " needs a variable");
+                if (is_send(*target))
+                    return send_assign(std::move(target), t.text == "++" ? "+=" : "-=", integer(1, pos), pos);
                 e->args.push_back(std::move(target));
                 return e;
             }
@@ -1213,6 +1253,12 @@ private:
             if (is_op(t, "++") || is_op(t, "--")) {
                 if (!is_target(*e))
                     return e;
+                if (is_send(*e)) {
+                    const std::string o = t.text == "++" ? "+=" : "-=";
+                    SourcePos at = next().pos;
+                    e = send_assign(std::move(e), o, integer(1, at), at);
+                    continue;
+                }
                 ExprPtr inc = make(ExprKind::increment, t.pos);
                 inc->op = t.text;
                 next();
@@ -1220,8 +1266,29 @@ private:
                 e = std::move(inc);
                 continue;
             }
+            if (is_op(t, ":") && peek(1).kind == TokenKind::name) {
+                // obj:message [(args)]: a send, which the host's __SEND
+                // carries out (the classes are the runtime's).
+                SourcePos pos = next().pos;
+                const Token& name = next();
+                std::vector<ExprPtr> args = list_of(std::move(e), literal(Value::string(upper(name.text)), name.pos));
+                if (accept("(")) {
+                    if (!op(")")) {
+                        do {
+                            if (op(",") || op(")"))
+                                args.push_back(nullptr);
+                            else
+                                args.push_back(argument());
+                        } while (accept(","));
+                    }
+                    expect(")", "')'");
+                }
+                e = call("__SEND", pos, std::move(args));
+                e->op = ":";
+                continue;
+            }
             if (is_op(t, ":") || is_op(t, "::"))
-                fail(t, "objects and their messages (:) are not supported");
+                fail(t, "expected a message's name after ':'");
             return e;
         }
     }

@@ -31,6 +31,18 @@ const char std_ch_text[] = R"ch(// The standard commands every program gets, wri
                                         => DevPos( <row>, <col> ) ; DevOut( <value> [, <color>] )
 #command SAVE SCREEN                    => __XSaveScreen()
 #command RESTORE SCREEN                 => __XRestScreen()
+#command @ <row>, <col> PROMPT <prompt> [MESSAGE <message>] ;
+                                        => __AtPrompt( <row>, <col>, <prompt> , <message> )
+#command MENU TO <var>                  => <var> := __MenuTo( {|_1| iif( PCount() == 0, <var>, <var> := _1 )}, #<var> )
+#command @ <row>, <col> GET <var> [PICTURE <picture>] [VALID <valid>] [WHEN <when>] [COLOR <color>] [SEND <msg>] ;
+                                        => SetPos( <row>, <col> ) ; AAdd( GetList, __Get( {|_1| iif( PCount() == 0, <var>, <var> := _1 )}, <(var)>, <picture>, <{valid}>, <{when}> ) ) [; ATail( GetList ):colorSpec := <color>] [; ATail( GetList ):<msg>] ; ATail( GetList ):display()
+#command @ <row>, <col> GET <var> [PICTURE <picture>] RANGE <low>, <high> [WHEN <when>] [COLOR <color>] [SEND <msg>] ;
+                                        => SetPos( <row>, <col> ) ; AAdd( GetList, __Get( {|_1| iif( PCount() == 0, <var>, <var> := _1 )}, <(var)>, <picture>, {|_1| RangeCheck( _1,, <low>, <high> )}, <{when}> ) ) [; ATail( GetList ):colorSpec := <color>] [; ATail( GetList ):<msg>] ; ATail( GetList ):display()
+#command @ <row>, <col> SAY <say> [<sayclauses,...>] GET <var> [<getclauses,...>] ;
+                                        => @ <row>, <col> SAY <say> [<sayclauses>] ; @ Row(), Col() + 1 GET <var> [<getclauses>]
+#command READ SAVE                      => ReadModal( GetList )
+#command READ                           => ReadModal( GetList ) ; GetList := {}
+#command CLEAR GETS                     => ReadKill( .T. ) ; GetList := {}
 #command SAVE SCREEN TO <var>           => <var> := SaveScreen( 0, 0, MaxRow(), MaxCol() )
 #command RESTORE SCREEN FROM <screen>   => RestScreen( 0, 0, MaxRow(), MaxCol(), <screen> )
 

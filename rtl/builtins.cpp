@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "rtl/builtins_support.h"
+#include "rtl/dos_shell.h"
 #include "rtl/console_format.h"
 #include "host/host_impl.h"
 
@@ -137,6 +138,15 @@ const CodeBlock& block_arg(const Args& args, int n)
     return *v->as_block();
 }
 
+void set_reference(const Args& args, int n, Value value)
+{
+    if (n < 1 || static_cast<size_t>(n) > args.size())
+        return;
+    // The caller's argument vector is its own (the language's call builds
+    // it for the call and copies the referenced ones back), never const.
+    const_cast<Value&>(args[static_cast<size_t>(n - 1)]) = std::move(value);
+}
+
 std::optional<int> optional_int(const Args& args, int n)
 {
     if (!given(args, n))
@@ -236,7 +246,14 @@ Value screenshot(BuiltinContext& context, const Args& args)
     return Value::logical(!png.empty() && context.host.drive.write_file(name, png));
 }
 
+// ALTD(): the debugger's entry; there is no debugger, so it does nothing.
+Value altd(BuiltinContext&, const Args&)
+{
+    return Value();
+}
+
 constexpr Builtin console_table[] = {
+    {"ALTD", altd},
     {"QOUT", qout},
     {"QQOUT", qqout},
     {"__EJECT", eject},
@@ -261,7 +278,7 @@ Value odd_answer(OddAnswer odd, const Args& args)
 // One registration context for all of a host's built-ins: it lives as long
 // as the last of them.
 struct Registration {
-    explicit Registration(Host::Impl& impl) : context{impl, state} {}
+    explicit Registration(Host::Impl& impl) : context{impl, state} { state.environment = default_dos_environment(); }
     BuiltinState state;
     BuiltinContext context;
 };
@@ -308,7 +325,8 @@ void register_builtins(Host& host)
     auto registration = std::make_shared<Registration>(host.impl());
     const std::array tables = {console_builtins(), string_builtins(), transform_builtins(), number_builtins(),
                                array_builtins(),   value_builtins(), set_builtins(), system_builtins(),  date_builtins(),      screen_builtins(), key_builtins(),
-                               command_builtins()};
+                               file_builtins(), shell_builtins(), menu_builtins(), memoedit_builtins(),
+                               error_builtins(), get_builtins(), command_builtins()};
     for (std::span<const Builtin> table : tables)
         for (const Builtin& builtin : table) {
             if (builtin.odd == OddAnswer::error) {

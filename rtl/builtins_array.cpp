@@ -236,6 +236,7 @@ int type_rank(Value::Type type)
     switch (type) {
     case Value::Type::array: return 0;
     case Value::Type::block: return 1;
+    case Value::Type::object: return 0;
     case Value::Type::character: return 2;
     case Value::Type::logical: return 3;
     case Value::Type::date: return 4;

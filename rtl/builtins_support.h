@@ -90,6 +90,22 @@ struct BuiltinState {
     int errorlevel = 0;             // ERRORLEVEL
     bool blink = true;              // SETBLINK
     int display_nesting = 0;        // DISPBEGIN ... DISPEND
+    int file_error = 0;             // FERROR: the DOS error of the last file function
+    // The virtual DOS's environment (GETENV, and SET of the command
+    // interpreter), names upper case.
+    std::map<std::string, std::string> environment;
+    // The prompts @ ... PROMPT has put up for the next MENU TO.
+    struct Prompt {
+        int row = 0;
+        int col = 0;
+        std::string text;
+        Value message;
+    };
+    std::vector<Prompt> prompts;
+    // ERRORBLOCK's block (NIL until asked for: the default block), and how
+    // deep errors are being handled now.
+    Value error_block;
+    int error_depth = 0;
     std::string accepted;           // what the last ACCEPT took (__ACCEPTSTR)
     std::string saved_screen;       // SAVE SCREEN's without a variable (commands.cpp)
     // The files console output also goes to (SET ALTERNATE TO, SET PRINTER
@@ -161,6 +177,12 @@ std::span<const Builtin> system_builtins();
 std::span<const Builtin> date_builtins();
 std::span<const Builtin> screen_builtins();
 std::span<const Builtin> key_builtins();
+std::span<const Builtin> file_builtins();
+std::span<const Builtin> shell_builtins();
+std::span<const Builtin> menu_builtins();
+std::span<const Builtin> memoedit_builtins();
+std::span<const Builtin> error_builtins();
+std::span<const Builtin> get_builtins();
 std::span<const Builtin> command_builtins();
 
 // A wait state's key (WAIT, and READ and the menus to come): the first key
@@ -209,6 +231,10 @@ bool logical_arg(const Args& args, int n);
 // The argument's array, shared with the caller (changes reach it).
 Array& array_arg(const Args& args, int n);
 const CodeBlock& block_arg(const Args& args, int n);
+// Gives argument n a new value: what a variable passed by reference (@)
+// holds when the call returns. An argument passed by value takes the
+// value only for the rest of the call.
+void set_reference(const Args& args, int n, Value value);
 
 // NIL or missing: nullopt; a number: its int; anything else an argument error.
 std::optional<int> optional_int(const Args& args, int n);

@@ -312,13 +312,11 @@ Value mpostolc(BuiltinContext&, const Args& args)
 
 // GETENV(name): the DOS environment's value of the name (any case), "" when
 // it has none.
-Value getenv_(BuiltinContext&, const Args& args)
+Value getenv_(BuiltinContext& context, const Args& args)
 {
     std::string name = ascii_upper(std::string_view(string_arg(args, 1)));
-    for (const auto& [key, value] : dos_environment)
-        if (key == name)
-            return Value::string(std::string(value));
-    return Value::string("");
+    auto found = context.state.environment.find(name);
+    return Value::string(found == context.state.environment.end() ? std::string() : found->second);
 }
 
 Value os(BuiltinContext&, const Args&)
@@ -368,8 +366,10 @@ Value memory(BuiltinContext&, const Args& args)
 Value errorlevel(BuiltinContext& context, const Args& args)
 {
     int old = context.state.errorlevel;
-    if (given(args, 1))
+    if (given(args, 1)) {
         context.state.errorlevel = std::clamp(int_arg(args, 1), 0, 255);
+        context.host.exit_status = context.state.errorlevel;  // the status the run ends with
+    }
     return Value::integer(old);
 }
 

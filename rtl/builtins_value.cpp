@@ -29,6 +29,7 @@ Value empty(BuiltinContext&, const Args& args)
     case Value::Type::date:
         return Value::logical(v->as_date() == 0);
     case Value::Type::block:
+    case Value::Type::object:
         return Value::logical(false);
     }
     return Value::logical(false);
@@ -47,6 +48,7 @@ Value valtype(BuiltinContext&, const Args& args)
     case Value::Type::array: return Value::string("A");
     case Value::Type::date: return Value::string("D");
     case Value::Type::block: return Value::string("B");
+    case Value::Type::object: return Value::string("O");
     }
     return Value::string("U");
 }

@@ -168,6 +168,8 @@ std::string console_text(const Value& value, const DisplaySettings& settings)
         return date_text(value.as_date(), settings.date_format);
     case Value::Type::block:
         return "{||...}";
+    case Value::Type::object:
+        return "{...}";
     }
     return "";
 }

@@ -2,10 +2,13 @@
 // catalogue in both languages, the colour conversions, the scroller.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "support/run_program.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -70,6 +73,34 @@ TEST(MessageScroller, MovesLeftAStepAtATimeUntilAKey)
     EXPECT_EQ(printed("? SCROLLMSG(3, \"hello\")", {"--keys", "wait:1,Enter"}), "        13\n");
     // A row off the screen or a missing text does nothing.
     EXPECT_EQ(printed("? SCROLLMSG(25, \"x\")\n? SCROLLMSG(2)"), "         0\n         0\n");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DosShell, PutsTheScreenAsideRunsTheInterpreterAndBringsItBack)
+{
+    // A program of the drive run from the interpreter keeps what the screen
+    // showed then (its top rows' characters) for the test to read.
+    test_support::TempFolder drive("dosshell");
+    drive.write("peek.prg",
+                "LOCAL s := SAVESCREEN(0, 0, 2, 79), t := '', i\n"
+                "FOR i := 1 TO LEN(s) STEP 2\n  t += SUBSTR(s, i, 1)\nNEXT\n"
+                "MEMOWRIT('screen.txt', t)\n");
+    test_support::RunOptions options;
+    options.dir = drive.path();
+    const RunResult r = run_statements(
+        "SETCOLOR('GR+/B'); CLS; @ 5, 5 SAY 'mine'; SETPOS(7, 3); s := SAVESCREEN(0, 0, 24, 79); DOSSHELL(); "
+        "? SAVESCREEN(0, 0, 24, 79) == s, ROW(), COL(), SETCOLOR()",
+        {"--keys", "\"peek\",Enter,\"exit\",Enter"}, options);
+    ASSERT_EQ(r.status, 0) << r.output();
+    std::ifstream in(drive.path() / "screen.txt", std::ios::binary);
+    const std::string seen((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(seen.size(), 241u) << seen;  // with MEMOWRIT's end-of-file mark
+    EXPECT_EQ(seen.substr(0, 24), "Type EXIT to return     ");
+    EXPECT_EQ(seen.substr(80, 10), "C:\\>peek  ");
+    EXPECT_NE(r.out.find(".T.          7          3 GR+/B"), std::string::npos) << r.out;
 }
 
 }  // namespace

@@ -73,11 +73,13 @@ TEST_F(Cli, ErrorsGiveFileLineColumnAndExitOne)
         {"? 1 +", "-e:1:6: syntax error: expected a value, found end of the statement"},
         {"? 1\n? (2", "-e:2:5: syntax error: expected ')', found end of the statement"},
         {"? NOSUCH(1)", "-e:1:3: unknown function NOSUCH"},
-        {"? 'a' + 1", "-e:1:7: type mismatch: character + numeric\n  called from MAIN line 1"},
-        {"? undefinedvar", "-e:1:3: undefined variable UNDEFINEDVAR\n  called from MAIN line 1"},
+        // A runtime error ends with the line of the default error handling.
+        {"? 'a' + 1", "-e:1:7: type mismatch: character + numeric\n  called from MAIN line 1\nError BASE/1081  Argument error: +"},
+        {"? undefinedvar", "-e:1:3: undefined variable UNDEFINEDVAR\n  called from MAIN line 1\n"
+                           "Error BASE/1003  Variable does not exist: UNDEFINEDVAR"},
         // A host error: the parameter cannot be lent in conventional memory.
         {"s := REPLICATE('x', 60000)\ns := s + s + s + s + s + s + s + s + s + s + s\n? PAL8TO6(s)",
-         "-e:3:3: PAL8TO6: memory exhausted (660001 bytes wanted)\n  called from MAIN line 3"},
+         "-e:3:3: PAL8TO6: memory exhausted (660001 bytes wanted)\n  called from MAIN line 3\nError BASE  Memory exhausted: PAL8TO6"},
         // The 1001st element of an element is deeper than the compiler goes.
         {deep_index, "-e:2:3001: syntax error: expression too deep: more than 1000 operations inside each other"},
     };
@@ -93,7 +95,7 @@ TEST_F(Cli, StatementsBeforeAnErrorHaveRun)
     Result r = run_dosgfx({"run", "-e", "? 'first'\n? 1 + 'a'\n? 'never'"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(lines_of(r.out), std::vector<std::string>{"first"});
-    EXPECT_EQ(r.err, "-e:2:5: type mismatch: numeric + character\n  called from MAIN line 2\n");
+    EXPECT_EQ(r.err, "-e:2:5: type mismatch: numeric + character\n  called from MAIN line 2\nError BASE/1081  Argument error: +\n");
 }
 
 TEST_F(Cli, ProgramFile)
