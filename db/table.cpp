@@ -528,9 +528,12 @@ Value Table::get(const uint8_t* record, const Field& field)
             if (!std::isfinite(v))
                 v = 0;
         }
-        if (field.decimals == 0)
-            return Value::integer(static_cast<int64_t>(v));
-        return Value::number(v, field.decimals);
+        // A field's number shows in the field's own width, as a program
+        // printing it expects (`? age` of an N(3) field is three columns).
+        const int whole = field.decimals == 0 ? field.length : field.length - field.decimals - 1;
+        const Number n{field.decimals == 0 ? std::trunc(v) : v, field.decimals == 0, field.decimals,
+                       std::max(whole, 1)};
+        return Value::number(n);
     }
     case 'D': {
         int y = 0, m = 0, d = 0;

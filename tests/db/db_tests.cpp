@@ -102,8 +102,8 @@ ENDDO
     ASSERT_EQ(r.status, 0) << r.output();
     EXPECT_EQ(joined(test_support::lines_of(r.out)),
               "2          5 QTY\n"
-              "[alpha   ]        -12.5 19991231 .T. [a memo of theirs]\n"
-              "[beta    ]          3.0          .F. []\n");
+              "[alpha   ] -12.5 19991231 .T. [a memo of theirs]\n"
+              "[beta    ]   3.0          .F. []\n");
 }
 
 // Random keys in, half of them changed, some deleted and packed: the index
@@ -344,7 +344,7 @@ DBCLOSEALL()
 )prg", "check.prg");
     ASSERT_EQ(check.status, 0) << check.output();
     EXPECT_EQ(joined(test_support::lines_of(check.out)),
-              "601        600\n300        300 .T. B\nsecond use .T. .F.\n");
+              "601      600\n300        300 .T. B\nsecond use .T. .F.\n");
     RunResult py = python(dir, "import dbfread\nprint(len(dbfread.DBF('SHARED.DBF', load=True).records))\n");
     EXPECT_EQ(py.out, "601\n") << py.output();
 }
@@ -406,13 +406,13 @@ CLOSE ALL
 )prg");
     ASSERT_EQ(r.status, 0) << r.output();
     EXPECT_EQ(joined(test_support::lines_of(r.out)),
-              "C2   Rome             10 |C3   Lima             20 |C1   Oslo             30 |C2   Rome             40 |C3   Lima             50 |C1   Oslo             60 |\n"
+              "C2   Rome        10 |C3   Lima        20 |C1   Oslo        30 |C2   Rome        40 |C3   Lima        50 |C1   Oslo        60 |\n"
               "next 3          3          5 .F.\n"
               "rest          3\n"
               "while          3\n"
               "record          1\n"
               "sum C1         90\n"
-              "ORD3          3 C1           60\n"
+              "ORD3          3 C1      60\n"
               "9\n"
               "2 QTY N          5\n"
               "0\n");
@@ -464,9 +464,9 @@ CLOSE ALL
 )prg");
     ASSERT_EQ(r.status, 0) << r.output();
     EXPECT_EQ(joined(test_support::lines_of(r.out)),
-              "East        600 n6 |east        300 n3 |North        400 n4 |north        100 n1 |south        500 n5 |South        200 n2 |\n"
-              "east        900 |north        500 |South        700 |\n"
-              "east        900 |north        501 |South        700 |\n");
+              "East    600 n6 |east    300 n3 |North    400 n4 |north    100 n1 |south    500 n5 |South    200 n2 |\n"
+              "east    900 |north    500 |South    700 |\n"
+              "east    900 |north    501 |South    700 |\n");
 }
 
 // Two indexes open at once both follow every change of a record, and open
