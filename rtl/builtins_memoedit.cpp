@@ -16,8 +16,10 @@ namespace me_mode {
 constexpr int idle = 0, unknown_key = 1, unknown_key_changed = 2, init = 3;
 }
 namespace me_answer {
-constexpr int use_default = 0, ignore = 32, data = 33, toggle_wrap = 34, toggle_scroll = 35, word_right = 100,
-              bottom_right = 101;
+constexpr int use_default = 0, data = 33, toggle_wrap = 34, word_right = 100, bottom_right = 101;
+// Answers that need nothing done: the key is dropped, and the editor has
+// no scroll lock to turn.
+[[maybe_unused]] constexpr int ignore = 32, toggle_scroll = 35;
 }
 
 bool is_configurable(int key)

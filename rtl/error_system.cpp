@@ -33,10 +33,6 @@ constexpr int es_error = 2, es_catastrophic = 3;
 
 // The Error class -------------------------------------------------------------
 
-constexpr const char* error_variables[] = {"ARGS",        "CANDEFAULT", "CANRETRY", "CANSUBSTITUTE", "CARGO",
-                                           "DESCRIPTION", "FILENAME",   "GENCODE",  "OPERATION",     "OSCODE",
-                                           "SEVERITY",    "SUBCODE",    "SUBSYSTEM", "TRIES"};
-
 class ErrorObject : public ObjectBody {
 public:
     ErrorObject()

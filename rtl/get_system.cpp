@@ -22,7 +22,8 @@ namespace dosgfx {
 namespace {
 
 namespace ge {
-constexpr int noexit = 0, up = 1, down = 2, top = 3, bottom = 4, enter = 5, write = 6, escape = 7, when = 8;
+constexpr int noexit = 0, up = 1, down = 2, top = 3, enter = 5, write = 6, escape = 7, when = 8;
+[[maybe_unused]] constexpr int bottom = 4;  // no key of the standard reader gives it
 }
 
 constexpr std::string_view template_chars = "9#ANXL!Y*$";
