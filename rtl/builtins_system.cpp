@@ -301,6 +301,8 @@ Value mpostolc(BuiltinContext&, const Args& args)
         return Value::array({Value::integer(0), Value::integer(0)});
     auto at = static_cast<size_t>(pos - 1);
     std::vector<Line> lines = memo_lines(s, width);
+    if (lines.empty())
+        return Value::array({Value::integer(0), Value::integer(0)});
     size_t line = 0;
     while (line + 1 < lines.size() && lines[line + 1].start <= at)
         ++line;

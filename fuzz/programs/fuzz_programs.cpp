@@ -7,49 +7,83 @@
 // leak, and every block and file the library took is given back.
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <unistd.h>
 #include <cstdlib>
 #include <string>
 
 #include "app/library_program.h"
-#include "fuzz/support/library_world.h"
+#include "library/registry.h"
 #include "host/host.h"
 #include "lang/host_functions.h"
 #include "lang/program.h"
+#include "pc/machine.h"
+#include "rtl/builtins.h"
 
 namespace {
 
-fuzz_support::LibraryWorld& world()
+// The C: drive's folder, shared by the inputs and removed when the process
+// ends.
+const std::filesystem::path& drive()
 {
-    // Never destroyed: it lives until the process ends, past the host's
-    // own statics (as the other targets' worlds do).
-    static auto* w = new fuzz_support::LibraryWorld("programs");
-    return *w;
+    static const std::filesystem::path folder = [] {
+        std::filesystem::path f =
+            std::filesystem::temp_directory_path() / ("dosgfx-fuzz-programs-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(f);
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(drive(), ignored);
+        });
+        return f;
+    }();
+    return folder;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    fuzz_support::LibraryWorld& w = world();
     const std::string source(reinterpret_cast<const char*>(data), size);
     dosgfx::set_value_memory_limit(size_t{8} << 20);
     {
-        dosgfx::lang::HostFunctions functions(*w.host);
-        try {
-            std::unique_ptr<dosgfx::lang::Program> program =
-                dosgfx::lang::Program::load(dosgfx::with_library_procedures({{"f.prg", source}}), functions);
-            program->set_step_limit(20000);
-            // The start-up procedure is not run: its idle receiver would
-            // make every timed key wait poll through virtual time.
-            program->run({}, dosgfx::host_run_setup(false));
-        } catch (const dosgfx::lang::LangError&) {
-        } catch (const dosgfx::StopRun&) {
+        // A PC and a host of its own for each input: what a program leaves
+        // in the host (its settings, work areas, key blocks) is not the
+        // next one's.
+        pc::Machine machine;
+        dosgfx::HostConfig config;
+        config.drive_c = drive();
+        dosgfx::Host host(machine, config);
+        dosgfx::register_builtins(host);
+        dosgfx::register_library(host);
+        host.call("VINITVIDEO", {host.call("VIDEOMODE", {})});
+        dosgfx::lang::HostFunctions functions(host);
+        {
+            std::unique_ptr<dosgfx::lang::Program> program;
+            try {
+                program = dosgfx::lang::Program::load(dosgfx::with_library_procedures({{"f.prg", source}}), functions);
+                program->set_step_limit(20000);
+                // The start-up procedure is not run: its idle receiver would
+                // make every timed key wait poll through virtual time.
+                program->run({}, dosgfx::host_run_setup(false));
+            } catch (const dosgfx::lang::LangError&) {
+            } catch (const dosgfx::StopRun&) {
+            }
         }
+        // The tables still open are closed as a run closes them.
+        try {
+            if (host.has_function("DBCLOSEALL"))
+                host.call("DBCLOSEALL", {});
+        } catch (const dosgfx::HostError&) {
+        }
+        // The library's blocks and files are back (a program may leave a
+        // video mode set: that is no leak).
+        if (host.usage().open_files != 0 || host.usage().movable_blocks != 0)
+            std::abort();
     }
     dosgfx::lang::release_program_cycles();
-    // The program's own values are freed; the library's blocks and files
-    // are back (a program may leave a video mode set: that is no leak).
-    if (dosgfx::value_memory_used() != 0 || w.host->usage().open_files != 0 || w.host->usage().movable_blocks != 0)
+    // Every value the program made is freed with it and its host.
+    if (dosgfx::value_memory_used() != 0)
         std::abort();
     return 0;
 }

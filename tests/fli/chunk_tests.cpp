@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "fli_fixture.h"
-#include "graphics/fixture.h"
+#include "support/library_fixture.h"
 #include "graphics/flc_chunks.h"
 #include "graphics/fli.h"
 

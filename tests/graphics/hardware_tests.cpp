@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "fixture.h"
+#include "support/library_fixture.h"
 #include "util/hardware.h"
 
 namespace dosgfx::testing {

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <array>
 
-#include "fixture.h"
+#include "support/library_fixture.h"
 #include "graphics/palette.h"
 #include "util/screen_save.h"
 #include "host/host_api.h"

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "fixture.h"
+#include "support/library_fixture.h"
 #include "pc/display.h"
 #include "pc/png.h"
 #include "pc/vga/rgb.h"

@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "fixture.h"
+#include "support/library_fixture.h"
 #include "graphics/vesa.h"
 #include "host/host_api.h"
 #include "host/real_mode.h"

@@ -3,7 +3,7 @@
 // shows.
 #include <gtest/gtest.h>
 
-#include "fixture.h"
+#include "support/library_fixture.h"
 #include "graphics/video.h"
 #include "host/far_ptr.h"
 #include "pc/vga/attribute.h"

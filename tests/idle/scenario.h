@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "graphics/fixture.h"
+#include "support/library_fixture.h"
 #include "host/host_api.h"
 #include "pc/keyboard.h"
 #include "pc/machine.h"

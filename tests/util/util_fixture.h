@@ -1,4 +1,4 @@
-// The library on a booted machine (tests/graphics/fixture.h), with helpers
+// The library on a booted machine (tests/support/library_fixture.h), with helpers
 // for the utilities' tests: a readable form of results and a way to run
 // library code inside a call frame of its own.
 #pragma once
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "graphics/fixture.h"
+#include "support/library_fixture.h"
 #include "host/host.h"
 #include "host/host_api.h"
 #include "host/value.h"
