@@ -53,6 +53,13 @@ PROCEDURE Main
       n := x:genCode
    END SEQUENCE
    ? "recovered", n
+   // A BREAK from blocks that functions run, to a sequence further out,
+   // keeps its value on the way.
+   BEGIN SEQUENCE
+      AEVAL({1}, {|| AEVAL({2}, {|| BREAK("deep")})})
+   RECOVER USING x
+      ? "broke with", x
+   END SEQUENCE
    RETURN
 
 // Runs a block that fails and shows the error it broke with.
