@@ -2,7 +2,8 @@
 //   BIN2I BIN2W BIN2L I2BIN L2BIN  numbers to and from their bytes (low first);
 //   DESCEND                        the value that sorts the other way;
 //   SOUNDEX                        a name's sound code;
-//   HARDCR MEMOTRAN MLCOUNT MEMOLINE MLPOS MLCTOPOS MPOSTOLC  a memo's lines;
+//   HARDCR MEMOTRAN MLCTOPOS MPOSTOLC  a memo's lines (MLCOUNT, MEMOLINE
+//   and MLPOS are the files' table's, on the lines MEMOEDIT shows);
 //   OUTSTD OUTERR ALTD             the run's standard output and error, the
 //                                  debugger (none);
 //   GETENV GETE OS VERSION NETNAME DISKSPACE MEMORY ERRORLEVEL  the DOS;
@@ -231,46 +232,6 @@ size_t width_arg(const Args& args, int n, size_t otherwise)
         return otherwise;
     double w = number_arg(args, n);
     return w < 1 ? 0 : std::min<size_t>(checked_string_size(w), 254);
-}
-
-Value mlcount(BuiltinContext&, const Args& args)
-{
-    const std::string& s = string_arg(args, 1);
-    return Value::integer(static_cast<int64_t>(memo_lines(s, width_arg(args, 2, 79)).size()));
-}
-
-// MEMOLINE(text [, width [, line]]): the line, padded to the width.
-Value memoline(BuiltinContext&, const Args& args)
-{
-    const std::string& s = string_arg(args, 1);
-    size_t width = width_arg(args, 2, 79);
-    int64_t n = given(args, 3) ? int_arg(args, 3) : 1;
-    if (n < 1 || width == 0)
-        return Value::string("");
-    std::vector<Line> lines = memo_lines(s, width, static_cast<size_t>(n));
-    if (lines.size() < static_cast<size_t>(n))
-        return Value::string("");
-    const Line& line = lines.back();
-    std::string text = s.substr(line.start, line.end - line.start);
-    for (char& c : text)
-        if (c == soft_return)
-            c = ' ';
-    text.resize(width, ' ');
-    return Value::string(std::move(text));
-}
-
-// MLPOS(text, width, line): where the line starts (from 1); 0 past the end.
-Value mlpos(BuiltinContext&, const Args& args)
-{
-    const std::string& s = string_arg(args, 1);
-    size_t width = width_arg(args, 2, 79);
-    int64_t n = int_arg(args, 3);
-    if (n < 1)
-        return Value::integer(0);
-    std::vector<Line> lines = memo_lines(s, width, static_cast<size_t>(n));
-    if (lines.size() < static_cast<size_t>(n))
-        return Value::integer(0);
-    return Value::integer(static_cast<int64_t>(lines.back().start) + 1);
 }
 
 // MLCTOPOS(text, width, line, column): the position (from 1) of a line's
@@ -529,9 +490,6 @@ constexpr Builtin table[] = {
     {"SOUNDEX", soundex, OddAnswer::empty},
     {"HARDCR", hardcr, OddAnswer::empty},
     {"MEMOTRAN", memotran, OddAnswer::empty},
-    {"MLCOUNT", mlcount, OddAnswer::zero},
-    {"MEMOLINE", memoline, OddAnswer::empty},
-    {"MLPOS", mlpos, OddAnswer::zero},
     {"MLCTOPOS", mlctopos, OddAnswer::zero},
     {"MPOSTOLC", mpostolc, OddAnswer::nil},
     {"OUTSTD", outstd},
