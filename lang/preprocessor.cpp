@@ -83,7 +83,7 @@ public:
 
     // Rules every file starts with (std.ch), shared: the file's own come first.
     void use_base_rules(const Rules* rules) { base_ = rules; }
-    const Rules& rules() const { return rules_; }
+    Rules take_rules() { return std::move(rules_); }
 
     void run(const std::vector<Token>& tokens, size_t depth)
     {
@@ -521,7 +521,7 @@ const Rules& standard_rules()
         options.standard_commands = false;
         Preprocessor p(files, options);
         p.run(lex(standard_header("std.ch"), 0, files[0]), 0);
-        return p.rules();
+        return p.take_rules();
     }();
     return rules;
 }
