@@ -34,10 +34,14 @@ public:
     {
     }
 
-    std::vector<RuleItem> read()
+    // The items of the text; with `first_only`, as soon as the first is
+    // read (it and maybe a few more after it).
+    std::vector<RuleItem> read(bool first_only = false)
     {
         std::vector<std::vector<RuleItem>> stack(1);
         while (i_ < s_.size()) {
+            if (first_only && !stack.front().empty())
+                return std::move(stack.front());
             char c = s_[i_];
             if (c == '"' || c == '\'') {
                 size_t close = s_.find(c, i_ + 1);
@@ -527,6 +531,25 @@ Rule parse_rule(const std::string& text, bool command, bool abbreviate, SourcePo
     if (rule.match.front().kind == RuleItem::Kind::optional)
         fail("a rule's match pattern cannot start with an optional clause");
     return rule;
+}
+
+std::string rule_key_text(const std::string& text, SourcePos pos, const std::function<void(const std::string&)>& fail)
+{
+    size_t arrow = find_arrow(text);
+    if (arrow == std::string::npos)
+        fail("a rule needs '=>' between its match pattern and its result");
+    std::map<std::string, int> slots;
+    std::vector<RuleItem> first = RuleReader(text.substr(0, arrow), false, pos, slots, fail).read(true);
+    if (first.empty() || first.front().kind != RuleItem::Kind::token)
+        return std::string();
+    return rule_key(first.front().token);
+}
+
+std::string rule_key(const Token& t)
+{
+    if (t.kind == TokenKind::name)
+        return ascii_upper(t.text.substr(0, 4));
+    return std::to_string(static_cast<int>(t.kind)) + t.text;
 }
 
 std::vector<Token> build_result(const Rule& rule, const Match& match, SourcePos at)

@@ -65,6 +65,16 @@ struct Rule {
 Rule parse_rule(const std::string& text, bool command, bool abbreviate, SourcePos pos,
                 const std::function<void(const std::string&)>& fail);
 
+// What finds a rule by the token a statement (or a run of tokens) starts
+// with: a name's first four letters in upper case (an abbreviation finds
+// it too), any other token's kind and text.
+std::string rule_key(const Token& t);
+// The key of the rule whose text is `text` (as parse_rule takes it): that of
+// its pattern's first item, empty when that is a marker. Reads no more of
+// the rule than that item.
+std::string rule_key_text(const std::string& text, SourcePos pos,
+                          const std::function<void(const std::string&)>& fail);
+
 // What a rule matched: for each marker, one entry per match, each entry the
 // matched tokens split into its list elements (one element for markers that
 // are not lists).

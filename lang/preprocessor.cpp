@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <set>
 
 #include "host/ascii.h"
@@ -28,44 +30,79 @@ struct Macro {
 };
 
 // A #command's or #translate's rules, the later first, found by their
-// first word (its first four letters: an abbreviation finds it too).
+// first word (rule_key). A rule may be held as its text, read the first time
+// it is a candidate (the standard commands: a statement reads only the few
+// its first word names).
 class RuleTable {
 public:
     void add(Rule rule)
     {
         std::string k = key_of_pattern(rule);
-        index_[k].push_back(rules_.size());
-        rules_.push_back(std::move(rule));
+        auto entry = std::make_unique<Entry>();
+        entry->rule = std::move(rule);
+        entry->read = true;
+        index_[k].push_back(entries_.size());
+        entries_.push_back(std::move(entry));
+    }
+
+    // A rule kept as its text (parse_rule's), read when first needed.
+    void add_text(std::string text, bool command, bool abbreviate, SourcePos pos, const std::string& file,
+                  const std::string& key)
+    {
+        auto entry = std::make_unique<Entry>();
+        entry->text = std::move(text);
+        entry->file = file;
+        entry->command = command;
+        entry->abbreviate = abbreviate;
+        entry->pos = pos;
+        index_[key].push_back(entries_.size());
+        entries_.push_back(std::move(entry));
     }
 
     // The rules that may match at `t`, the last defined first.
     void candidates(const Token& t, std::vector<size_t>& out) const
     {
         out.clear();
-        if (auto it = index_.find(key(t)); it != index_.end())
+        if (auto it = index_.find(rule_key(t)); it != index_.end())
             out.insert(out.end(), it->second.begin(), it->second.end());
         if (auto it = index_.find(std::string()); it != index_.end())
             out.insert(out.end(), it->second.begin(), it->second.end());
         std::sort(out.begin(), out.end(), std::greater<>());
     }
 
-    const Rule& operator[](size_t i) const { return rules_[i]; }
-    bool empty() const { return rules_.empty(); }
+    const Rule& operator[](size_t i) const
+    {
+        Entry& e = *entries_[i];
+        if (!e.read)
+            std::call_once(e.once, [&e] {
+                e.rule = parse_rule(e.text, e.command, e.abbreviate, e.pos, [&e](const std::string& message) {
+                    throw LangError(e.file, e.pos.line, e.pos.column, "syntax error: " + message);
+                });
+                e.text.clear();
+            });
+        return e.rule;
+    }
+    bool empty() const { return entries_.empty(); }
 
 private:
-    static std::string key(const Token& t)
-    {
-        if (t.kind == TokenKind::name)
-            return ascii_upper(t.text.substr(0, 4));
-        return std::to_string(static_cast<int>(t.kind)) + t.text;
-    }
+    struct Entry {
+        Rule rule;
+        bool read = false;  // `rule` is there from the start (not read from `text`)
+        std::once_flag once;
+        std::string text;
+        bool command = false;
+        bool abbreviate = true;
+        SourcePos pos;
+        std::string file;  // the name of the file the rule is in
+    };
+
     static std::string key_of_pattern(const Rule& r)
     {
         const RuleItem& first = r.match.front();
-        return first.kind == RuleItem::Kind::token ? key(first.token) : std::string();
+        return first.kind == RuleItem::Kind::token ? rule_key(first.token) : std::string();
     }
 
-    std::vector<Rule> rules_;
+    std::vector<std::unique_ptr<Entry>> entries_;
     std::map<std::string, std::vector<size_t>> index_;
 };
 
@@ -149,9 +186,14 @@ public:
                            name == "ycommand" || name == "ytranslate") {
                     bool command = name.ends_with("command");
                     bool abbreviate = name == "command" || name == "translate";
-                    Rule rule = parse_rule(raw(args), command, abbreviate, t.pos,
-                                           [&](const std::string& message) { fail(t, "#" + name + ": " + message); });
-                    (command ? rules_.commands : rules_.translates).add(std::move(rule));
+                    RuleTable& table = command ? rules_.commands : rules_.translates;
+                    auto rule_fail = [&](const std::string& message) { fail(t, "#" + name + ": " + message); };
+                    if (defer_rules_) {
+                        std::string key = rule_key_text(raw(args), t.pos, rule_fail);
+                        table.add_text(raw(args), command, abbreviate, t.pos, file_name(t.pos), key);
+                    } else {
+                        table.add(parse_rule(raw(args), command, abbreviate, t.pos, rule_fail));
+                    }
                 } else if (name == "pragma") {
                     // Nothing to do.
                 } else {
@@ -177,12 +219,14 @@ public:
 
 private:
     [[noreturn]] void fail(const Token& t, const std::string& message) const { fail(t.pos, message); }
+    const std::string& file_name(SourcePos pos) const
+    {
+        return pos.file >= 0 && pos.file < static_cast<int>(files_.size()) ? files_[static_cast<size_t>(pos.file)]
+                                                                           : files_.front();
+    }
     [[noreturn]] void fail(SourcePos pos, const std::string& message) const
     {
-        const std::string& file = pos.file >= 0 && pos.file < static_cast<int>(files_.size())
-                                      ? files_[static_cast<size_t>(pos.file)]
-                                      : files_.front();
-        throw LangError(file, pos.line, pos.column, "syntax error: " + message);
+        throw LangError(file_name(pos), pos.line, pos.column, "syntax error: " + message);
     }
 
     static std::string raw(const std::vector<Token>& args)
@@ -510,6 +554,9 @@ private:
     uint64_t included_lines_ = 0;
 public:
     uint64_t step_limit_ = max_preprocess_steps;
+    // Rules are kept as their text, each read the first time it is a
+    // candidate (the standard commands', shared by every file).
+    bool defer_rules_ = false;
 };
 
 // The rules of std.ch, read once.
@@ -520,6 +567,7 @@ const Rules& standard_rules()
         PreprocessOptions options;
         options.standard_commands = false;
         Preprocessor p(files, options);
+        p.defer_rules_ = true;
         p.run(lex(standard_header("std.ch"), 0, files[0]), 0);
         return p.take_rules();
     }();

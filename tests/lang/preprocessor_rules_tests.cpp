@@ -5,8 +5,11 @@
 // preprocessor of the language.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 
+#include "lang/pp_rules.h"
+#include "lang/preprocessor.h"
 #include "lang/program.h"
 
 namespace dosgfx {
@@ -157,6 +160,51 @@ INSTANTIATE_TEST_SUITE_P(Faults, RuleFaults, testing::ValuesIn(fault_cases),
 
 // Fifteen headers, each including the next ten times: the lines included
 // pass the bound long before the 10^15 they would make.
+// The standard commands are kept as their text and each read when a
+// statement first names it: its key, read from the start of the text alone,
+// is the one of the whole rule read at once, and every one of them reads.
+TEST(StandardRules, KeyFromTheTextIsTheRulesKey)
+{
+    const char* texts[] = {
+        "? [<list,...>] => QOut( <list> )",
+        "?? [<list,...>] => QQOut( <list> )",
+        "CLEAR SCREEN => CLS",
+        "@ <row>, <col> SAY <value> => DevPos( <row>, <col> )",
+        "! <*command*> => RUN <command>",
+        "<x> := <y> => Assign( <x>, <y> )",
+        "\\[ <x> \\] => Bracket( <x> )",
+        "\"text\" <x> => Text( <x> )",
+        "SET COLOR TO [<*spec*>] => SetColor( #<spec> )",
+        "use<x> => Use( <x> )",
+    };
+    auto fail = [](const std::string& message) -> void { throw std::runtime_error(message); };
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        lang::Rule rule = lang::parse_rule(text, true, true, {}, fail);
+        std::string whole = rule.match.front().kind == lang::RuleItem::Kind::token
+                                ? lang::rule_key(rule.match.front().token)
+                                : std::string();
+        EXPECT_EQ(lang::rule_key_text(text, {}, fail), whole);
+    }
+    EXPECT_THROW(lang::rule_key_text("NO ARROW", {}, fail), std::runtime_error);
+}
+
+TEST(StandardRules, EveryOneReads)
+{
+    std::vector<std::string> files = {"std.ch"};
+    lang::PreprocessOptions options;
+    options.standard_commands = false;
+    options.read_header = [](const std::string& name, const std::string&) -> std::optional<std::string> {
+        if (const char* text = lang::standard_header(name))
+            return std::string(text);
+        return std::nullopt;
+    };
+    // Read at once here (a file's own rules are), so a fault in any shows.
+    EXPECT_NO_THROW(lang::preprocess(lang::lex(lang::standard_header("std.ch"), 0, files[0]), files, options));
+    // And the deferred ones, each read as a statement names it.
+    EXPECT_EQ(preprocessed("CLEAR SCREEN\n"), "Scroll()\nSetPos( 0, 0 )\n");
+}
+
 TEST(RuleBounds, HeadersIncludedAgainAndAgainStop)
 {
     lang::HeaderReader headers = [](const std::string& name, const std::string&) -> std::optional<std::string> {
