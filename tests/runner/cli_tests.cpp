@@ -518,4 +518,55 @@ TEST_F(Cli, PlayWritesAPngOfEveryFrame)
     EXPECT_NE(r.err.find("none.fli: no such file"), std::string::npos) << r.err;
 }
 
+TEST_F(Cli, PlaySaysWhyAFileIsNotOnDriveC)
+{
+    using namespace flitest;
+    TempFolder dir("cli");
+    Header h;
+    h.frames = 1;
+    h.width = 16;
+    h.height = 8;
+    const Bytes file = animation(h, {frame({chunk(15, brun_fill(16, 8, 1))}), frame({chunk(15, brun_fill(16, 8, 1))})});
+    const std::string bytes(file.begin(), file.end());
+    // A drive with a file of its own, a link to it, links out of it, and a
+    // file with a device's name; beside it a folder with the same animation.
+    fs::create_directories(dir.path() / "drive");
+    fs::create_directories(dir.path() / "outside");
+    dir.write("outside/anim.fli", bytes);
+    dir.write("drive/anim.fli", bytes);
+    dir.write("drive/con.fli", bytes);
+    fs::create_symlink("anim.fli", dir.path() / "drive" / "inside.fli");
+    fs::create_symlink("../outside/anim.fli", dir.path() / "drive" / "out.fli");
+    fs::create_symlink("../outside", dir.path() / "drive" / "sub");
+    const std::string drive = (dir.path() / "drive").string();
+
+    struct Case {
+        std::vector<std::string> args;
+        std::string error;  // "" for a play that works
+    };
+    const Case cases[] = {
+        {{"play", "drive/inside.fli"}, ""},
+        {{"play", "--drive", drive, "inside.fli"}, ""},
+        {{"play", "drive/out.fli"}, "drive/out.fli: the link " + drive + "/out.fli leads out of drive C:"},
+        {{"play", "--drive", drive, "out.fli"}, "the link " + drive + "/out.fli leads out of drive C:"},
+        {{"play", "--drive", drive, "sub/anim.fli"}, "the link " + drive + "/sub leads out of drive C:"},
+        {{"play", "--drive", drive, "../outside/anim.fli"}, "../outside/anim.fli is outside drive C: (the folder " + drive + ")"},
+        {{"play", "drive/con.fli"}, "drive/con.fli is not a file name on drive C:"},
+    };
+    for (const Case& c : cases) {
+        Result r = run_dosgfx(c.args, dir.path());
+        const std::string what = c.args.back();
+        if (c.error.empty()) {
+            EXPECT_EQ(r.status, 0) << what << ": " << r.err;
+            EXPECT_NE(r.out.find("2 frames shown"), std::string::npos) << what << ": " << r.out;
+            continue;
+        }
+        EXPECT_EQ(r.status, 1) << what;
+        EXPECT_NE(r.err.find("dosgfx play: "), std::string::npos) << what << ": " << r.err;
+        EXPECT_NE(r.err.find(c.error), std::string::npos) << what << ": " << r.err;
+        EXPECT_EQ(r.err.find("damaged"), std::string::npos) << what << ": " << r.err;
+        EXPECT_EQ(r.out, "") << what << ": nothing is played";
+    }
+}
+
 }  // namespace
