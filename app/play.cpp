@@ -137,7 +137,12 @@ int command_play(const Options& options)
         throw UsageError("play takes one animation file");
     const fs::path file = options.positional[0];
     const DriveFile placed = place_on_drive(options, file);
-    if (const std::string problem = input_file_problem(placed.host_path); !problem.empty()) {
+    // A file the library cannot open on drive C: is said as what it is, not
+    // found damaged once the play has begun.
+    std::string problem = input_file_problem(placed.host_path);
+    if (problem.empty())
+        problem = drive_file_problem(placed.session_options.drive, placed.dos_name, placed.host_path);
+    if (!problem.empty()) {
         std::fprintf(stderr, "dosgfx play: %s\n", problem.c_str());
         return 1;
     }

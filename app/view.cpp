@@ -25,6 +25,7 @@
 #include <string_view>
 
 #include "app/commands.h"
+#include "app/input_file.h"
 #include "app/screen_modes.h"
 #include "app/session.h"
 #include "app/window.h"
@@ -246,8 +247,11 @@ int command_view(const Options& options)
     }
     // Everything that can be wrong with the file is found before a mode is set.
     const PictureCheck picture = check_picture(host_path);
-    if (!picture.problem.empty()) {
-        std::fprintf(stderr, "dosgfx view: %s\n", picture.problem.c_str());
+    std::string problem = picture.problem;
+    if (problem.empty())
+        problem = drive_file_problem(placed.session_options.drive, dos_name, host_path);
+    if (!problem.empty()) {
+        std::fprintf(stderr, "dosgfx view: %s\n", problem.c_str());
         return 1;
     }
     if (!picture.size && !given) {

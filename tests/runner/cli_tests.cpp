@@ -16,6 +16,7 @@
 #include "support/run_program.h"
 #include "support/temp_folder.h"
 #include "fli/fli_fixture.h"
+#include "gif/gif_builder.h"
 
 namespace {
 
@@ -516,6 +517,72 @@ TEST_F(Cli, PlayWritesAPngOfEveryFrame)
     r = run_dosgfx({"play", "none.fli"}, dir.path());
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("none.fli: no such file"), std::string::npos) << r.err;
+}
+
+TEST_F(Cli, PlayAndViewSayWhyAFileIsNotOnDriveC)
+{
+    using namespace flitest;
+    TempFolder dir("cli");
+    Header h;
+    h.frames = 1;
+    h.width = 16;
+    h.height = 8;
+    const Bytes fli = animation(h, {frame({chunk(15, brun_fill(16, 8, 1))}), frame({chunk(15, brun_fill(16, 8, 1))})});
+    const std::vector<uint8_t> pixels(16 * 8, 1);
+    const giftest::Bytes gif =
+        giftest::GifBuilder().header(16, 8, giftest::ramp_colours(2)).picture(16, 8, pixels).trailer().bytes();
+    const std::string drive = (dir.path() / "drive").string();
+    fs::create_directories(dir.path() / "drive");
+    fs::create_directories(dir.path() / "outside");
+    fs::create_symlink("../outside", dir.path() / "drive" / "sub");
+    for (const char* ext : {"fli", "gif"}) {
+        const std::string bytes = ext == std::string("fli") ? std::string(fli.begin(), fli.end())
+                                                            : std::string(gif.begin(), gif.end());
+        const std::string command = ext == std::string("fli") ? "play" : "view";
+        // A drive with a file of its own, a link to it, links out of it,
+        // and a file with a device's name; beside it a folder with the same
+        // file.
+        const std::string anim = std::string("anim.") + ext;
+        dir.write("outside/" + anim, bytes);
+        dir.write("drive/" + anim, bytes);
+        dir.write(std::string("drive/con.") + ext, bytes);
+        fs::create_symlink(anim, dir.path() / "drive" / (std::string("inside.") + ext));
+        fs::create_symlink("../outside/" + anim, dir.path() / "drive" / (std::string("out.") + ext));
+
+        struct Case {
+            std::vector<std::string> args;
+            std::string error;  // "" for a file that opens
+        };
+        const std::string out = std::string("out.") + ext;
+        const Case cases[] = {
+            {{"drive/inside." + std::string(ext)}, ""},
+            {{"--drive", drive, "inside." + std::string(ext)}, ""},
+            {{"drive/" + out}, "drive/" + out + ": the link " + drive + "/" + out + " leads out of drive C:"},
+            {{"--drive", drive, out}, "the link " + drive + "/" + out + " leads out of drive C:"},
+            {{"--drive", drive, "sub/" + anim}, "the link " + drive + "/sub leads out of drive C:"},
+            {{"--drive", drive, "../outside/" + anim}, "../outside/" + anim + " is outside drive C: (the folder " + drive + ")"},
+            {{std::string("drive/con.") + ext}, std::string("drive/con.") + ext + " is not a file name on drive C:"},
+        };
+        for (const Case& c : cases) {
+            std::vector<std::string> args = {command};
+            args.insert(args.end(), c.args.begin(), c.args.end());
+            const std::string what = command + " " + c.args.back();
+            Result r = run_dosgfx(args, dir.path());
+            if (c.error.empty()) {
+                EXPECT_EQ(r.status, 0) << what << ": " << r.err;
+                continue;
+            }
+            EXPECT_EQ(r.status, 1) << what;
+            EXPECT_NE(r.err.find("dosgfx " + command + ": " ), std::string::npos) << what << ": " << r.err;
+            EXPECT_NE(r.err.find(c.error), std::string::npos) << what << ": " << r.err;
+            EXPECT_EQ(r.err.find("damaged"), std::string::npos) << what << ": " << r.err;
+            EXPECT_EQ(r.out, "") << what << ": nothing is shown";
+        }
+    }
+    // Only the two views that opened wrote their screenshots.
+    EXPECT_TRUE(fs::exists(dir.path() / "inside.png"));
+    for (const char* name : {"out.png", "anim.png", "con.png"})
+        EXPECT_FALSE(fs::exists(dir.path() / name)) << name;
 }
 
 }  // namespace
