@@ -20,9 +20,7 @@
 #include "app/window.h"
 #include "graphics/fli.h"
 #include "host/host.h"
-#include "pc/display.h"
 #include "pc/machine.h"
-#include "pc/png.h"
 #include "pc/regs.h"
 
 namespace dosgfx {
@@ -81,10 +79,8 @@ bool on_frame(void* context, uint32_t frame)
     if (watch->shots && !watch->shot_failed) {
         char name[32];
         std::snprintf(name, sizeof name, "frame-%05u.png", static_cast<unsigned>(frame));
-        pc::Machine& machine = watch->session->machine();
-        const pc::Image image = pc::render_display(machine.vga(), machine.clock().now());
         const fs::path path = *watch->shots / name;
-        if (!pc::write_png(image, path.string())) {
+        if (!watch->session->write_screenshot(path.string())) {
             std::fprintf(stderr, "dosgfx play: cannot write %s\n", path.string().c_str());
             watch->shot_failed = true;
         }

@@ -20,7 +20,9 @@
 #include "library/registry.h"
 #include "host/run_clock.h"
 #include "pc/bios/time.h"
+#include "pc/display.h"
 #include "pc/keyboard.h"
+#include "pc/png.h"
 #include "rtl/builtins.h"
 
 namespace dosgfx {
@@ -192,6 +194,11 @@ void Session::show_end(const std::string& error)
     } catch (const StopRun&) {
         // closed while lingering: nothing more to show
     }
+}
+
+bool Session::write_screenshot(const std::string& path)
+{
+    return pc::write_png(pc::render_display(machine_->vga(), machine_->clock().now()), path);
 }
 
 bool Session::keys_available() const

@@ -67,6 +67,10 @@ public:
     // Whether any key source is connected that may still deliver a key.
     bool keys_available() const;
 
+    // The screen as the adapter shows it now, written as a PNG at `path`;
+    // false when it cannot be written.
+    bool write_screenshot(const std::string& path);
+
 private:
     std::unique_ptr<pc::Machine> machine_;
     std::unique_ptr<Window> window_;

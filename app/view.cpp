@@ -31,8 +31,6 @@
 #include "app/window.h"
 #include "graphics/gif.h"
 #include "host/host.h"
-#include "pc/display.h"
-#include "pc/png.h"
 
 namespace dosgfx {
 
@@ -178,10 +176,8 @@ bool on_frame(void* context, uint32_t frame)
     if (watch->shots && !watch->shot_failed) {
         char name[32];
         std::snprintf(name, sizeof name, "frame-%05u.png", static_cast<unsigned>(frame));
-        pc::Machine& machine = watch->session->machine();
-        const pc::Image image = pc::render_display(machine.vga(), machine.clock().now());
         const fs::path path = *watch->shots / name;
-        if (!pc::write_png(image, path.string())) {
+        if (!watch->session->write_screenshot(path.string())) {
             std::fprintf(stderr, "dosgfx view: cannot write %s\n", path.string().c_str());
             watch->shot_failed = true;
         }
@@ -208,12 +204,6 @@ std::string width_warning(ScreenSize size, const VbeMode& mode, bool chosen)
     std::snprintf(text, sizeof text, "%s is %d pixels wide; showing in mode %Xh (%dx%d), where the lines will not line up",
                   chosen ? "no mode" : "the picture", size.width, mode.number, mode.width, mode.height);
     return text;
-}
-
-bool write_shot(Session& session, const std::string& path)
-{
-    const pc::Image image = pc::render_display(session.machine().vga(), session.machine().clock().now());
-    return pc::write_png(image, path);
 }
 
 }  // namespace
@@ -333,7 +323,7 @@ int command_view(const Options& options)
             }
         }
         if (!shot.empty()) {
-            if (write_shot(*session, shot)) {
+            if (session->write_screenshot(shot)) {
                 std::printf("dosgfx view: screenshot written to %s\n", shot.c_str());
             } else {
                 std::fprintf(stderr, "dosgfx view: cannot write the screenshot %s\n", shot.c_str());

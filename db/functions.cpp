@@ -295,9 +295,10 @@ public:
             for (const Value& v : arg(a, 2).as_array()) {
                 if (!v.is_string())
                     continue;
-                std::string spec = upper(trimmed(v.as_string()));
-                std::string name = spec.substr(0, spec.find('/'));
-                std::string flags = spec.find('/') == std::string::npos ? std::string() : spec.substr(spec.find('/'));
+                // "FIELD/D/C": a field, then how it sorts.
+                std::string key = upper(trimmed(v.as_string()));
+                std::string name = key.substr(0, key.find('/'));
+                std::string flags = key.find('/') == std::string::npos ? std::string() : key.substr(key.find('/'));
                 int f = src.table().field_index(trimmed(name));
                 if (f < 0)
                     fail(gen::arg, sub::argument, "SORT: no field " + name);

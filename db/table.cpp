@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "db/errors.h"
+#include "db/file_io.h"
 #include "host/ascii.h"
 #include "host/date.h"
 
@@ -28,61 +29,6 @@ constexpr size_t descriptor_bytes = 32;
 constexpr uint8_t end_of_descriptors = 0x0D;
 constexpr uint8_t end_of_file = 0x1A;
 constexpr uint32_t max_records = 1000000000;  // the lock range holds no more
-
-uint16_t get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-uint32_t get32(const uint8_t* p)
-{
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-           (static_cast<uint32_t>(p[3]) << 24);
-}
-void put16(uint8_t* p, uint32_t v)
-{
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-}
-void put32(uint8_t* p, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-
-bool read_at(int fd, void* dst, size_t count, uint64_t offset)
-{
-    auto* out = static_cast<uint8_t*>(dst);
-    while (count > 0) {
-        ssize_t n = ::pread(fd, out, count, static_cast<off_t>(offset));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        out += n;
-        count -= static_cast<size_t>(n);
-        offset += static_cast<uint64_t>(n);
-    }
-    return true;
-}
-
-bool write_at(int fd, const void* src, size_t count, uint64_t offset)
-{
-    const auto* in = static_cast<const uint8_t*>(src);
-    while (count > 0) {
-        ssize_t n = ::pwrite(fd, in, count, static_cast<off_t>(offset));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        in += n;
-        count -= static_cast<size_t>(n);
-        offset += static_cast<uint64_t>(n);
-    }
-    return true;
-}
-
-uint64_t file_size(int fd)
-{
-    struct stat st {};
-    return ::fstat(fd, &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0;
-}
 
 std::string upper_name(std::string_view s)
 {

@@ -119,9 +119,9 @@ const char std_ch_text[] = R"ch(// The standard commands every program gets, wri
 #command SET DELETED <x:ON,OFF,&>       => Set( 11, <(x)> )
 #command SET DELETED (<x>)              => Set( 11, <x> )
 #command SET TYPEAHEAD TO <n>           => Set( 14, <n> )
-#command SET COLOR TO [<*spec*>]        => SetColor( #<spec> )
-#command SET COLOR TO ( <spec> )        => SetColor( <spec> )
-#command SET COLOUR TO [<*spec*>]       => SET COLOR TO <spec>
+#command SET COLOR TO [<*colours*>]     => SetColor( #<colours> )
+#command SET COLOR TO ( <colours> )     => SetColor( <colours> )
+#command SET COLOUR TO [<*colours*>]    => SET COLOR TO <colours>
 #command SET CURSOR <x:ON,OFF,&>        => SetCursor( IIF( Upper( <(x)> ) == "ON", 1, 0 ) )
 #command SET CURSOR (<x>)               => SetCursor( IIF( <x>, 1, 0 ) )
 #command SET CONSOLE <x:ON,OFF,&>       => Set( 17, <(x)> )

@@ -19,10 +19,11 @@ cd "${1:-$(dirname "$0")/..}"
 
 library="graphics util idle textscreen library"
 # What the host language sees of the host: the values it computes with
-# (value.h, with dates in date.h and case folding in ascii.h) and the
-# interface it calls host functions through, with the host's errors (host.h).
+# (value.h, with dates in date.h, case folding in ascii.h and the PC's
+# character set in cp437.h) and the interface it calls host functions
+# through, with the host's errors (host.h).
 # Nothing else of the host, and no layer but app/ sees lang/.
-lang_host_headers="host/host.h host/value.h host/ascii.h host/date.h"
+lang_host_headers="host/host.h host/value.h host/ascii.h host/cp437.h host/date.h"
 
 allowed() {  # layer, included path
     local layer=$1 path=$2 top=${2%%/*}

@@ -163,18 +163,18 @@ Bytes build(const Animation& a)
     for (const Frame& f : a.frames) {
         g.raw(graphic_control(f));
         const std::vector<uint8_t> pixels = frame_pixels(f);
-        ImageSpec spec;
-        spec.left = f.left;
-        spec.top = f.top;
-        spec.width = f.width;
-        spec.height = f.height;
-        spec.interlaced = f.interlaced;
-        spec.local_colours = f.local_colours;
-        spec.min_code_size = std::max(2, f.bits);
+        ImageSpec image;
+        image.left = f.left;
+        image.top = f.top;
+        image.width = f.width;
+        image.height = f.height;
+        image.interlaced = f.interlaced;
+        image.local_colours = f.local_colours;
+        image.min_code_size = std::max(2, f.bits);
         LzwOptions options;
-        options.min_code_size = spec.min_code_size;
-        spec.data = lzw_encode(f.interlaced ? interlace(pixels, f.width, f.height) : pixels, options);
-        g.image(spec);
+        options.min_code_size = image.min_code_size;
+        image.data = lzw_encode(f.interlaced ? interlace(pixels, f.width, f.height) : pixels, options);
+        g.image(image);
     }
     g.trailer();
     return g.bytes();
