@@ -148,6 +148,7 @@ enum class OddAnswer : uint8_t {
     empty,        // ""
     no,           // .F.
     first_array,  // the first argument when it is an array, else NIL
+    minus_one,    // -1 (FCREATE, FERASE, FRENAME: no file)
 };
 
 struct Builtin {
@@ -206,6 +207,10 @@ Value zero_divisor(const Value& kept);
 [[noreturn]] void memory_error(const std::string& what);
 // A file that cannot be made or opened for writing (SET ALTERNATE TO ...).
 [[noreturn]] void create_error(const std::string& what);
+// A file a command cannot open (gen_code 21, EG_OPEN) or make (20,
+// EG_CREATE): BASE/sub_code with the file's name and the DOS error, which
+// the error block may have tried again or let go (RESTORE FROM, SAVE TO).
+[[noreturn]] void file_error(int gen_code, int sub_code, const std::string& file, int os_code);
 
 // Console output: the text (after a new line when `newline`) on the screen
 // while SET CONSOLE is on, and in the alternate file, on the printer and in

@@ -27,6 +27,18 @@ namespace dosgfx {
 
 namespace {
 
+// error.ch's codes of a file not made and not opened, and DOS's.
+constexpr int eg_create = 20;
+constexpr int eg_open = 21;
+constexpr int dos_file_not_found = 2;
+constexpr int dos_access_denied = 5;
+
+// The drive's DOS error of its last call, or `otherwise` when it has none.
+int dos_error(const Drive& drive, int otherwise)
+{
+    return drive.error() != 0 ? drive.error() : otherwise;
+}
+
 constexpr size_t header_bytes = 32;
 constexpr size_t name_bytes = 11;
 constexpr size_t max_memory_file_bytes = size_t{16} << 20;
@@ -54,7 +66,8 @@ double get_double(const unsigned char* p)
     return d;
 }
 
-// __MEMFILEWRITE(file, names, values): .T. when the file is written.
+// __MEMFILEWRITE(file, names, values): .T. when the file is written; a
+// file that cannot be written is the error BASE/2006.
 Value memfile_write(BuiltinContext& context, const Args& args)
 {
     std::string file = memory_file_name(string_arg(args, 1));
@@ -100,7 +113,9 @@ Value memfile_write(BuiltinContext& context, const Args& args)
     }
     out += '\x1A';
     std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(out.data()), out.size());
-    return Value::logical(context.host.drive.write_file(file, bytes));
+    if (!context.host.drive.write_file(file, bytes))
+        file_error(eg_create, 2006, string_arg(args, 1), dos_error(context.host.drive, dos_access_denied));
+    return Value::logical(true);
 }
 
 // A whole file of drive C: (at most `limit` bytes), or nothing when it
@@ -126,14 +141,15 @@ std::optional<std::string> read_whole(Drive& drive, const std::string& name, siz
     return bytes;
 }
 
-// __MEMFILEREAD(file): an array of {name, value}, or NIL when the file
-// cannot be read. A damaged file gives the variables before the damage.
+// __MEMFILEREAD(file): an array of {name, value}; a file that cannot be
+// read is the error BASE/2005 (the block's .F. goes on without it, NIL). A damaged file gives the variables before the damage.
 Value memfile_read(BuiltinContext& context, const Args& args)
 {
     std::string file = memory_file_name(string_arg(args, 1));
     std::optional<std::string> whole = read_whole(context.host.drive, file, max_memory_file_bytes);
     if (!whole)
-        return Value();
+        file_error(eg_open, 2005, string_arg(args, 1),
+                   context.host.drive.has_file(file) ? dos_access_denied : dos_file_not_found);
     const std::string& bytes = *whole;
     Array pairs;
     size_t i = 0;

@@ -51,7 +51,7 @@ INSTANTIATE_TEST_SUITE_P(WhileRunning, Faults, testing::Values(
     ErrorCase{"a := {1}\n? a[LOG(0) * -1]", "t.prg:2:4: bound error: array index is not a finite number\n  called from T line 2\nError BASE/1132  Bound error: array access"},
     ErrorCase{"a := 5\n? a[1]", "t.prg:2:4: type mismatch: subscript of a numeric value\n  called from T line 2\nError BASE/1068  Argument error: array access"},
     ErrorCase{"a := {1}\n? a['1']", "t.prg:2:4: bound error: array index is character, not numeric\n  called from T line 2\nError BASE/1132  Bound error: array access"},
-    ErrorCase{"? EVAL(5)", "t.prg:1:3: argument error: EVAL: argument 1 is not a block\n  called from T line 1\nError BASE  Argument error: EVAL"},
+    ErrorCase{"? EVAL(5)", "t.prg:1:3: argument error: EVAL: argument 1 is not a block\n  called from T line 1\nError BASE/1004  No exported method: EVAL"},
     // A host function's error names the function once.
     ErrorCase{"? LEN(5)", "t.prg:1:3: LEN: argument error: argument 1 is not character or an array\n  called from T line 1\nError BASE/1111  Argument error: LEN"},
     ErrorCase{"PROCEDURE Main\n   Show(3)\nRETURN\n\nPROCEDURE Show(n)\n   ? n + 'x'\nRETURN",

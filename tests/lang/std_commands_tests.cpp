@@ -92,8 +92,10 @@ TEST(MemoryFile, HasTheLayoutOfTheFormat)
     EXPECT_EQ(bytes, expected);
 }
 
-// RESTORE FROM a file that is not there is no error and changes nothing; a
-// damaged file gives the variables before the damage.
+// RESTORE FROM a file that is not there is the open error BASE/2005, which
+// ends the program by default; an error block that lets it go (.F.) leaves
+// the variables as they were. A damaged file gives the variables before
+// the damage.
 TEST(MemoryFile, MissingOrDamagedFilesLoseNothing)
 {
     TempDrive drive("damaged");
@@ -105,10 +107,15 @@ TEST(MemoryFile, MissingOrDamagedFilesLoseNothing)
     std::string cut(20, 'x');  // a header cut short
     std::ofstream(drive.path / "cut.mem", std::ios::binary) << good << cut;
     testing_lang::RunResult r = testing_lang::run_on_host(
-        {{"t.prg", "PRIVATE keep := 1\nRESTORE FROM nothere\n? keep\nRESTORE FROM cut\n? a, TYPE(\"keep\")\n"}}, {},
-        drive.path);
+        {{"t.prg", "PRIVATE keep := 1\nERRORBLOCK({|e| .F.})\nRESTORE FROM nothere\n? keep\nRESTORE FROM cut\n"
+                   "? a, TYPE(\"keep\")\n"}},
+        {}, drive.path);
     EXPECT_EQ(r.error, "");
     EXPECT_EQ(r.out, "         1\n.T. U\n");
+    r = testing_lang::run_on_host({{"t.prg", "? 1\nRESTORE FROM nothere\n? 2\n"}}, {}, drive.path);
+    EXPECT_EQ(r.out, "         1\n");
+    EXPECT_EQ(r.error, "t.prg:2:1: __MRESTORE: Open error: nothere\n  called from T line 2\n"
+                       "Error BASE/2005  Open error: nothere (DOS Error 2)");
 }
 
 }  // namespace
