@@ -114,7 +114,7 @@ Value memfile_write(BuiltinContext& context, const Args& args)
     out += '\x1A';
     std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(out.data()), out.size());
     if (!context.host.drive.write_file(file, bytes))
-        file_error(eg_create, 2006, string_arg(args, 1), dos_error(context.host.drive, dos_access_denied));
+        file_error(eg_create, 2006, file, dos_error(context.host.drive, dos_access_denied));
     return Value::logical(true);
 }
 
@@ -148,7 +148,7 @@ Value memfile_read(BuiltinContext& context, const Args& args)
     std::string file = memory_file_name(string_arg(args, 1));
     std::optional<std::string> whole = read_whole(context.host.drive, file, max_memory_file_bytes);
     if (!whole)
-        file_error(eg_open, 2005, string_arg(args, 1),
+        file_error(eg_open, 2005, file,
                    context.host.drive.has_file(file) ? dos_access_denied : dos_file_not_found);
     const std::string& bytes = *whole;
     Array pairs;

@@ -224,12 +224,21 @@ std::shared_ptr<ErrorObject> error_of(const std::string& message, bool can_subst
         std::string op;
         int sub = 0;
         std::string_view rest = after("type mismatch: ");
-        for (int word = 0; word < 3 && sub == 0 && !rest.empty(); ++word) {
+        int word = 0;
+        for (; word < 3 && sub == 0 && !rest.empty(); ++word) {
             op = first_word(rest);
             sub = operator_subcode(op);
             const size_t next = rest.find(' ', rest.find_first_not_of(' '));
             rest = next == std::string_view::npos ? std::string_view() : rest.substr(next);
         }
+        // A unary minus (its operator first) has a code of its own; the
+        // operation names ** as ^ and != and # as <>.
+        if (op == "-" && word == 1)
+            sub = 1080;
+        if (op == "**")
+            op = "^";
+        else if (op == "!=" || op == "#")
+            op = "<>";
         set(eg::arg, sub, "Argument error", sub != 0 ? op : function);
     } else if (text.starts_with("argument error: EVAL") || (function == "EVAL" && text.starts_with("argument error"))) {
         // EVAL of what is not a block: the block's message is not understood.

@@ -114,8 +114,8 @@ TEST(MemoryFile, MissingOrDamagedFilesLoseNothing)
     EXPECT_EQ(r.out, "         1\n.T. U\n");
     r = testing_lang::run_on_host({{"t.prg", "? 1\nRESTORE FROM nothere\n? 2\n"}}, {}, drive.path);
     EXPECT_EQ(r.out, "         1\n");
-    EXPECT_EQ(r.error, "t.prg:2:1: __MRESTORE: Open error: nothere\n  called from T line 2\n"
-                       "Error BASE/2005  Open error: nothere (DOS Error 2)");
+    EXPECT_EQ(r.error, "t.prg:2:1: __MRESTORE: Open error: nothere.mem\n  called from T line 2\n"
+                       "Error BASE/2005  Open error: nothere.mem (DOS Error 2)");
 }
 
 }  // namespace
