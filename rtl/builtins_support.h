@@ -107,6 +107,14 @@ struct BuiltinState {
     Value error_block;
     int error_depth = 0;
     std::string accepted;           // what the last ACCEPT took (__ACCEPTSTR)
+    // What TEXT TO PRINTER / TO FILE changed (__TEXTSAVE), for __TEXTRESTORE.
+    struct TextTarget {
+        bool active = false;
+        bool printer = false;
+        Value old_printer;
+        Value old_extra;
+        Value old_extrafile;
+    } text_target;
     std::string saved_screen;       // SAVE SCREEN's without a variable (commands.cpp)
     // The files console output also goes to (SET ALTERNATE TO, SET PRINTER
     // TO, SET EXTRA TO); output_files.h.
