@@ -785,6 +785,16 @@ Value Machine::type_of(const std::vector<Value>& args)
 
 namespace {
 
+// x++ or x-- (x + 1, x - 1): a number or a date; anything else is the
+// error of ++ or -- on x.
+Value increment(Op op, const Value& x, const Value& one)
+{
+    if (!x.is_number() && !x.is_date())
+        throw OperatorError(std::string("type mismatch: ") + (op == Op::add ? "++ " : "-- ") +
+                            std::string(type_name(x.type())));
+    return arithmetic(op, x, one);
+}
+
 [[noreturn]] Value unary_mismatch(const char* op, const Value& v)
 {
     throw OperatorError("type mismatch: " + std::string(op) + " " + std::string(type_name(v.type())));
@@ -1070,6 +1080,8 @@ Value Machine::execute(size_t entry)
                     } else if (in.op == Op::add && x.is_string() && y.is_string() && x.share_count() == 1) {
                         // A string no one else holds grows in place.
                         x.as_string() += y.as_string();
+                    } else if (in.d == increment_mark) {
+                        OPERATE(sp[-2], increment(in.op, x, y), x);
                     } else {
                         OPERATE(sp[-2], arithmetic(in.op, x, y), x, y);
                     }
@@ -1433,6 +1445,8 @@ Value Machine::execute(size_t entry)
                     } else if (in.c == static_cast<int32_t>(Op::add) && x.is_string() && y.is_string() &&
                                x.share_count() == 1 && &x != &y) {
                         x.as_string() += y.as_string();
+                    } else if (in.d == increment_mark) {
+                        OPERATE(base[in.a], increment(static_cast<Op>(in.c), x, y), x);
                     } else {
                         OPERATE(base[in.a], arithmetic(static_cast<Op>(in.c), x, y), x, y);
                     }
@@ -1481,10 +1495,14 @@ Value Machine::execute(size_t entry)
                     }
                     Value y = std::move(*--sp);
                     try {
-                        add_in_place(*target, y, in.c);
+                        if (in.d == increment_mark && !target->is_number())
+                            *target = increment(static_cast<Op>(in.c), *target, y);
+                        else
+                            add_in_place(*target, y, in.c);
                     } catch (const OperatorError& fault) {
                         SAVE();
-                        Value substitute = operator_fault(fault, {*target, y});
+                        Value substitute = in.d == increment_mark ? operator_fault(fault, {*target})
+                                                                  : operator_fault(fault, {*target, y});
                         LOAD();
                         *target = std::move(substitute);
                     }

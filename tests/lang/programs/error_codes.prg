@@ -3,8 +3,12 @@
 // (a function that answers odd arguments with a value says "answers");
 // then the block's value in place of each result, in a condition too,
 // and an open error tried again while the block says .T.
+// As 5.2 has them: ALLTRIM and ASIZE answer odd arguments (later versions
+// raise errors), STRZERO and AFILL raise the errors of STR and AEVAL they
+// are made of, a date plus a date is an error, .AND. and .OR. have their
+// own codes and may be substituted.
 PROCEDURE Main
-   LOCAL aCases := {}, i, x, n := 5, c := "s", d := CTOD("01/02/93"), l := .T., nTries := 0
+   LOCAL aCases := {}, i, x, n := 5, c := "s", d := CTOD("01/02/93"), l := .T., nTries := 0, aStr := {"s"}
    AADD(aCases, {"ABS('a')", {|| ABS('a')}})
    AADD(aCases, {"INT('a')", {|| INT('a')}})
    AADD(aCases, {"MIN(1,'a')", {|| MIN(1,'a')}})
@@ -76,6 +80,10 @@ PROCEDURE Main
    AADD(aCases, {"l + l", {|| l + l}})
    AADD(aCases, {"n / 0", {|| n / 0}})
    AADD(aCases, {"n % 0", {|| n % 0}})
+   AADD(aCases, {"c++", {|| c++}})
+   AADD(aCases, {"--c", {|| --c}})
+   AADD(aCases, {"a[1]++", {|| aStr[1]++}})
+   AADD(aCases, {"c += 1", {|| c += 1}})
    ERRORBLOCK({|e| BREAK(e)})
    FOR i := 1 TO LEN(aCases)
       BEGIN SEQUENCE
