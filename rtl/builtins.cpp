@@ -42,18 +42,13 @@ Value zero_divisor(const Value& kept)
     return kept;
 }
 
-void create_error(const std::string& what)
-{
-    throw HostError("create error: " + what);
-}
-
-void file_error(int gen_code, int sub_code, const std::string& file, int os_code)
+void file_error(int gen_code, int sub_code, const std::string& file, int os_code, const char* subsystem)
 {
     ErrorFacts facts;
     facts.gen_code = gen_code;
     facts.sub_code = sub_code;
-    facts.subsystem = "BASE";
-    facts.description = gen_code == 20 ? "Create error" : "Open error";
+    facts.subsystem = subsystem;
+    facts.description = gen_code == eg_create ? "Create error" : "Open error";
     facts.filename = file;
     facts.os_code = os_code;
     facts.can_default = true;

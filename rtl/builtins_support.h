@@ -213,12 +213,14 @@ std::string transform_text(const Value& value, std::string_view picture, const D
 // of the zero-divisor error gives, `kept` for MOD.
 Value zero_divisor(const Value& kept);
 [[noreturn]] void memory_error(const std::string& what);
-// A file that cannot be made or opened for writing (SET ALTERNATE TO ...).
-[[noreturn]] void create_error(const std::string& what);
 // A file a command cannot open (gen_code 21, EG_OPEN) or make (20,
-// EG_CREATE): BASE/sub_code with the file's name and the DOS error, which
-// the error block may have tried again or let go (RESTORE FROM, SAVE TO).
-[[noreturn]] void file_error(int gen_code, int sub_code, const std::string& file, int os_code);
+// EG_CREATE): subsystem/sub_code (BASE/2005 for RESTORE FROM, TERM/2013 for
+// SET ALTERNATE TO) with the file's name and the DOS error, which the error
+// block may have tried again or let go.
+inline constexpr int eg_create = 20;
+inline constexpr int eg_open = 21;
+[[noreturn]] void file_error(int gen_code, int sub_code, const std::string& file, int os_code,
+                             const char* subsystem = "BASE");
 
 // Console output: the text (after a new line when `newline`) on the screen
 // while SET CONSOLE is on, and in the alternate file, on the printer and in

@@ -31,9 +31,7 @@ namespace dosgfx {
 
 namespace {
 
-// error.ch's codes of a file not made and not opened, and DOS's.
-constexpr int eg_create = 20;
-constexpr int eg_open = 21;
+// DOS's codes of a file not found and not allowed.
 constexpr int dos_file_not_found = 2;
 constexpr int dos_access_denied = 5;
 
@@ -189,14 +187,20 @@ Value memfile_read(BuiltinContext& context, const Args& args)
     return Value::array(std::move(pairs));
 }
 
-// __COPYFILE(from, to): .T. when the copy is written (COPY FILE).
+// __COPYFILE(from, to): .T. when the copy is written (COPY FILE); a file
+// that does not open or cannot be made is the error BASE/2012.
 Value copy_file(BuiltinContext& context, const Args& args)
 {
-    std::optional<std::string> bytes = read_whole(context.host.drive, string_arg(args, 1), max_string_bytes);
+    Drive& drive = context.host.drive;
+    const std::string& from = string_arg(args, 1);
+    const std::string& to = string_arg(args, 2);
+    std::optional<std::string> bytes = read_whole(drive, from, max_string_bytes);
     if (!bytes)
-        return Value::logical(false);
+        file_error(eg_open, 2012, from, drive.has_file(from) ? dos_access_denied : dos_file_not_found);
     std::span<const uint8_t> span(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size());
-    return Value::logical(context.host.drive.write_file(string_arg(args, 2), span));
+    if (!drive.write_file(to, span))
+        file_error(eg_create, 2012, to, dos_error(drive, dos_access_denied));
+    return Value::logical(true);
 }
 
 // __TYPEFILE(file [, printer]): the file's text on the console, from a new
