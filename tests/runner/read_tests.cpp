@@ -68,9 +68,11 @@ TEST(Read, ValidWhenRangeAndConfirm)
          "\"r\",Enter", "x r"},
         {"RANGE refuses a number outside it",
          "LOCAL n := 50\n@ 1, 1 GET n PICTURE '99' RANGE 10, 60\nREAD\n? n", "\"5\",Enter,\"20\"", "20"},
+        // More typing at the end overwrites the last place, as Clipper's
+        // Get does.
         {"SET CONFIRM ON stays at the end",
          "LOCAL a := 'ab', b := 'cd'\nSET CONFIRM ON\n@ 1, 1 GET a\n@ 2, 1 GET b\nREAD\n? a, b",
-         "\"xyz\",Enter,\"q\",Enter", "xy qd"},
+         "\"xyz\",Enter,\"q\",Enter", "xz qd"},
         {"@R keeps the template's literals out of the value",
          "LOCAL t := '123456'\n@ 1, 1 GET t PICTURE '@R 999-999'\nREAD\n? t", "\"98\",Enter", "983456"},
         {"@ SAY GET puts the Get after the text",
@@ -92,14 +94,15 @@ TEST(Read, GetObjectsAnswerTheirMessages)
 {
     const auto r = run_statements(
         "LOCAL x := 12, o := GETNEW(3, 4, {|v| IIF(PCOUNT() == 0, x, x := v)}, 'x', '999')\n"
-        "? o:ClassName, o:row, o:col, o:name, o:picture, o:type, '[' + o:buffer + ']'\n"
+        "? o:ClassName, o:row, o:col, o:name, o:picture, o:type, VALTYPE(o:buffer)\n"
+        "o:setFocus()\n?? ' [' + o:buffer + ']'\no:killFocus()\n"
         "o:varPut(77)\n? x, o:varGet()\n"
         "o:cargo := 'mine'\n? o:cargo\n"
         "? o:nosuch");
     EXPECT_EQ(r.status, 1);
     const auto lines = lines_of(r.out);
     ASSERT_EQ(lines.size(), 3u) << r.output();
-    EXPECT_EQ(lines[0], "GET          3          4 x 999 N [ 12]");
+    EXPECT_EQ(lines[0], "GET          3          4 x 999 N U [ 12]");
     EXPECT_EQ(lines[1], "77         77");
     EXPECT_EQ(lines[2], "mine");
     EXPECT_NE(r.err.find("Error BASE/1004  No exported method: NOSUCH"), std::string::npos) << r.err;
