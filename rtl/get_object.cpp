@@ -447,6 +447,7 @@ void GetObject::reset()
         return;
     value_ = var_get();
     type_ = type();
+    buffer_.clear();  // a date typed wrong is not kept: the variable's value is shown again
     buffer_ = put_mask(value_, false);
     pos_ = 0;
     set_pos(first_editable() == 0 ? 1 : first_editable());
@@ -712,7 +713,7 @@ void GetObject::to_dec_pos()
     if (clear_)
         del_end();
     buffer_ = put_mask(untransform(), false);
-    pos_ = dec_pos_;
+    set_pos(dec_pos_);
     changed_ = true;
     if (type_ == 'N' && minus_ && untransform().as_double() == 0) {
         back_space();
