@@ -3,6 +3,7 @@
 // pictures with literals, and the screen the Gets leave.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -276,6 +277,47 @@ TEST(Read, ScoreboardAndDelimiters)
     ASSERT_FALSE(lines.empty()) << r.output();
     // Inserting into a full field pushes its last character out.
     EXPECT_EQ(lines.back(), "[Ins] [:cd:  ] [:xa:] xa");
+}
+
+// ACCEPT and INPUT: the prompt on a new line, then a line of keys to Enter
+// (Backspace and Left take the last character back, other keys that are
+// not characters do nothing); INPUT evaluates what was typed, and an empty
+// line leaves the variable as it was. Expected values written by hand from
+// an independent Clipper-compatible compiler's run of the same keys.
+TEST(Read, AcceptAndInputTakeALine)
+{
+    const auto r = run_statements(
+        "LOCAL c := 'old', n := 5, shown\n"
+        "CLS\n"
+        "ACCEPT 'Name: ' TO c\n"
+        "shown := Screen(1, 0, 12)\n"
+        "INPUT 'n? ' TO n\n"
+        "? '[' + c + ']', '[' + shown + ']', n\n"
+        "INPUT 'again? ' TO n\n"
+        "? n\n"
+        "INPUT 'text? ' TO n\n"
+        "? n\n"
+        "ACCEPT TO c\n"
+        "? '[' + c + ']', LEN(c)\n"
+        "ACCEPT 'long' TO c\n"
+        "? LEN(c)\n"
+        "FUNCTION Screen(r, c, n)\n"
+        "LOCAL t := SAVESCREEN(r, c, r, c + n - 1), k, o := ''\n"
+        "FOR k := 1 TO LEN(t) STEP 2\no += SUBSTR(t, k, 1)\nNEXT\n"
+        "RETURN o\n",
+        {"--keys", "\"ab\",Backspace,\"c\",Left,\"de\",Enter,\"2*21\",Enter,Enter,\"'x'+'y'\",Enter,Esc,Up,Enter,\"" +
+                       std::string(300, 'z') + "\",Enter"});
+    ASSERT_EQ(r.status, 0) << r.output();
+    const auto lines = lines_of(r.out);
+    // The lines the program writes, in order, among the echoed keys.
+    const char* expected[] = {"[ade] [Name: ade   ]         42", "42", "xy", "[]          0"};
+    auto at = lines.begin();
+    for (const char* e : expected) {
+        at = std::find(at, lines.end(), std::string(e));
+        EXPECT_NE(at, lines.end()) << e << "\n" << r.out;
+    }
+    // At most 255 characters are taken.
+    EXPECT_EQ(lines.back(), "255");
 }
 
 }  // namespace
