@@ -63,16 +63,16 @@ constexpr int table_entries = 1 << max_code_size;
 
 // The working memory of one image, one host block taken and given back as a
 // whole: its parts in this order, each at the offset of the sizes before it
-// (the chunk, the 16-bit prefix table and the suffix table at multiples of
-// 4 KB).
+// (the block buffer one byte longer, so that the tables after it start at
+// even offsets).
 constexpr uint32_t chunk_size = chunk_pixels;  // decoded pixels on their way to the window
 constexpr uint32_t block_buffer_size = 255;
 constexpr uint32_t decode_stack_size = table_entries;
 constexpr uint32_t suffix_table_size = table_entries;
 constexpr uint32_t prefix_table_size = 2 * table_entries;  // 16-bit entries
-enum WorkingPart : size_t { output_chunk, prefix_table, suffix_table, decode_stack, block_buffer, part_count };
+enum WorkingPart : size_t { output_chunk, block_buffer, decode_stack, suffix_table, prefix_table, part_count };
 constexpr std::array<uint32_t, part_count> working_part_sizes = {
-    chunk_size, prefix_table_size, suffix_table_size, decode_stack_size, block_buffer_size,
+    chunk_size, block_buffer_size + 1, decode_stack_size, suffix_table_size, prefix_table_size,
 };
 constexpr uint32_t working_part_offset(size_t part)
 {
