@@ -138,8 +138,13 @@ class BrowseObject : public ObjectBody {
 public:
     std::string_view class_name() const override { return "TBROWSE"; }
 
+    // Corners beyond any screen are held at this distance, so widths and
+    // places stay in an int.
+    static constexpr int far_corner = 32767;
+    static int corner(int v) { return std::clamp(v, -far_corner, far_corner); }
+
     BrowseObject(BuiltinContext& context, int top, int left, int bottom, int right)
-        : context_(&context), top_(top), left_(left), bottom_(bottom), right_(right),
+        : context_(&context), top_(corner(top)), left_(corner(left)), bottom_(corner(bottom)), right_(corner(right)),
           color_spec_(Value::string(context.host.terminal.colors().text()))
     {
     }
@@ -534,6 +539,8 @@ private:
 
     void fill(int row, uint8_t attribute)
     {
+        if (width() <= 0)
+            return;
         put_text(*context_, row, left_, std::string(static_cast<size_t>(width()), ' '), attribute);
     }
 
@@ -655,6 +662,12 @@ private:
         }
         const int first = data_top();
         const int keep = rows - std::abs(n);
+        if (first < 0 || first + rows - 1 > terminal().max_row() || left_ < 0 || right_ > terminal().max_col()) {
+            // Part of the window is off the screen: the rows are drawn
+            // again instead of moved.
+            for (BufferRow& r : buffer_)
+                r.drawn = false;
+        }
         const std::string cells = terminal().save(first + std::max(n, 0), left_, first + std::max(n, 0) + keep - 1, right_);
         terminal().restore(first + std::max(-n, 0), left_, first + std::max(-n, 0) + keep - 1, right_, cells);
         const int blank_from = n > 0 ? first + keep : first;
@@ -1016,7 +1029,7 @@ Value BrowseObject::send(const Value& me, std::string_view message, const std::v
     for (const Corner& c : corners) {
         if (what == c.name) {
             if (assigning && arg0.is_number()) {
-                *c.value = to_int(arg0.as_double());
+                *c.value = corner(to_int(arg0.as_double()));
                 configure_pending_ = true;
             }
             return Value::integer(*c.value);

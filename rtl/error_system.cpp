@@ -27,7 +27,7 @@ namespace {
 
 namespace eg {
 constexpr int arg = 1, bound = 2, numoverflow = 4, zerodiv = 5, syntax = 7, mem = 11, nofunc = 12, nomethod = 13,
-              novar = 14, novarmethod = 16;
+              novar = 14, novarmethod = 16, limit = 31;
 }
 constexpr int es_error = 2, es_catastrophic = 3;
 
@@ -164,6 +164,8 @@ std::shared_ptr<ErrorObject> error_of(const std::string& message, bool can_subst
     } else if (text.starts_with("memory exhausted")) {
         set(eg::mem, 0, "Memory exhausted", function);
         e->field("SEVERITY") = Value::integer(es_catastrophic);
+    } else if (text.starts_with("limit error")) {
+        set(eg::limit, 0, "Limit error", function);
     } else if (text.starts_with("syntax error")) {
         set(eg::syntax, 0, "Syntax error", function);
     } else {

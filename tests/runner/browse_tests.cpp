@@ -1,21 +1,56 @@
-// TBrowse and TBColumn over an array with scripted keys: the rows the
-// window shows as the browse moves and scrolls, the heading and its
-// separator, hitTop/hitBottom, and the current row lit.
+// TBrowse, TBColumn, TBROWSEDB and DBEDIT with scripted keys: the rows the
+// window shows as the browse moves and scrolls, headings, footings and
+// separators, colours, frozen columns and panning, how much each
+// stabilize() reads, browses of a table and DBEDIT's user function.
+//
+// The programs of browse/ print the screen's cells after each step; their
+// expected .out files were written from the documented behaviour and
+// checked against the other compatible compiler running the same programs
+// (columns.out's cursor places and dbedit_modes.out are ours alone: that
+// compiler's console does not keep the cursor, and feeds keys from its
+// standard input).
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "support/run_program.h"
+#include "support/temp_folder.h"
 
 namespace {
 
 using test_support::lines_of;
 using test_support::run_statements;
 
+std::string file_text(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+TEST(Browse, ScreensAsDocumented)
+{
+    const std::string folder = std::string(DOSGFX_SOURCE_DIR) + "/tests/runner/browse/";
+    const std::string dump = file_text(folder + "screen_dump.prg");
+    for (const char* name : {"columns", "panning", "stabilize", "table", "dbedit_keys", "dbedit_modes"}) {
+        test_support::TempFolder dir("browse");
+        dir.write("t.prg", file_text(folder + name + ".prg") + dump);
+        test_support::RunOptions options;
+        options.dir = dir.path();
+        const auto r = test_support::run_dosgfx({"run", "--headless", "--drive", dir.path().string(), (dir / "t.prg").string()}, options);
+        ASSERT_EQ(r.status, 0) << name << "\n" << r.output();
+        EXPECT_EQ(r.out, file_text(folder + name + ".out")) << name;
+    }
+}
+
 // A browse of six fruits in a window of three rows under a heading; after
 // the keys it prints the current element, rowPos, hitTop, hitBottom and
-// the window's rows as text.
+// the window's rows as text (the 8-wide column centred in the 11 columns
+// of the window: from column 3).
 const std::string browse_program =
     "LOCAL a := {'Apple', 'Banana', 'Cherry', 'Date', 'Elder', 'Fig'}, n := 1, o, k, r, s, i, t, w\n"
     "o := TBROWSENEW(2, 2, 6, 12)\n"
@@ -25,7 +60,7 @@ const std::string browse_program =
     "o:goBottomBlock := {|| n := LEN(a)}\n"
     "o:addColumn(TBCOLUMNNEW('Fruit', {|| PADR(a[n], 8)}))\n"
     "DO WHILE .T.\n"
-    "   o:stabilize()\n"
+    "   o:forceStable()\n"
     "   k := INKEY(0)\n"
     "   DO CASE\n"
     "   CASE k == 27 ; EXIT\n"
@@ -38,7 +73,7 @@ const std::string browse_program =
     "ENDDO\n"
     "w := {}\n"
     "FOR r := 2 TO 6\n"
-    "   s := SAVESCREEN(r, 2, r, 9) ; t := ''\n"
+    "   s := SAVESCREEN(r, 3, r, 10) ; t := ''\n"
     "   FOR i := 1 TO LEN(s) STEP 2 ; t += SUBSTR(s, i, 1) ; NEXT\n"
     "   AADD(w, '[' + t + '] ' + STR(ASC(SUBSTR(s, 2, 1)), 10))\n"
     "NEXT\n"
@@ -73,6 +108,60 @@ TEST(Browse, MovesAndScrollsOverTheRows)
         ASSERT_EQ(r.status, 0) << c.keys << "\n" << r.output();
         EXPECT_EQ(lines_of(r.out), c.lines) << c.keys;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Odd windows, columns and values: a window with no room for a row is the
+// limit error; a window far off the screen, a value that is no column, a
+// colour number past colorSpec and a row past the window are held to what
+// exists; DBEDIT with no table in use gives NIL and draws nothing.
+TEST(Browse, OddWindowsAndValuesStayInBounds)
+{
+    const std::string program =
+        "LOCAL o, n := 1, e, c\n"
+        "o := TBROWSENEW(5, 5, 2, 20)\n"
+        "o:addColumn(TBCOLUMNNEW('H', {|| 'x'}))\n"
+        "ERRORBLOCK({|x| BREAK(x)})\n"
+        "BEGIN SEQUENCE\n"
+        "   o:forceStable()\n"
+        "RECOVER USING e\n"
+        "   ? 'limit:', e:genCode, e:description\n"
+        "END SEQUENCE\n"
+        "o := TBROWSENEW(-3, -10, 40, 200000)\n"
+        "o:skipBlock := {|x| Skipper(@n, x, 100)}\n"
+        "o:goTopBlock := {|| n := 1}\n"
+        "o:goBottomBlock := {|| n := 100}\n"
+        "o:addColumn(TBCOLUMNNEW('Num', {|| n}))\n"
+        "o:addColumn('not a column')\n"
+        "c := TBCOLUMNNEW('Col', {|| 'v' + LTRIM(STR(n))})\n"
+        "c:defColor := {99, -1, 'x'}\n"
+        "o:addColumn(c)\n"
+        "o:colorSpec := 'garbage,,W+/R'\n"
+        "o:rowPos := 500\n"
+        "o:forceStable()\n"
+        "? o:rowPos, o:rowCount, o:colCount, o:nRight\n"
+        "o:pageDown() ; o:forceStable() ; o:down() ; o:forceStable() ; o:goBottom() ; o:forceStable()\n"
+        "? n, o:rowPos, o:hitBottom\n"
+        "o:colPos := 99 ; o:forceStable()\n"
+        "? o:colPos, o:leftVisible, o:rightVisible\n"
+        "o := TBROWSENEW(0, 10, 3, 2)\n"
+        "o:addColumn(TBCOLUMNNEW('A', {|| 'a'}))\n"
+        "o:forceStable()\n"
+        "? o:rowCount, o:leftVisible\n"
+        "? DBEDIT()\n"
+        "FUNCTION Skipper(n, x, nLen)\n"
+        "   LOCAL nOld := n\n"
+        "   n := MAX(1, MIN(nLen, n + x))\n"
+        "   RETURN n - nOld\n";
+    const auto r = run_statements(program);
+    ASSERT_EQ(r.status, 0) << r.output();
+    EXPECT_EQ(lines_of(r.out), (std::vector<std::string>{"limit:         31 Limit error",
+                                                         "43         43          3      32767",
+                                                         "100         43 .F.", "99          1          3",
+                                                         "3          1", "NIL"}));
 }
 
 }  // namespace
