@@ -36,7 +36,7 @@ TEST(Browse, ScreensAsDocumented)
 {
     const std::string folder = std::string(DOSGFX_SOURCE_DIR) + "/tests/runner/browse/";
     const std::string dump = file_text(folder + "screen_dump.prg");
-    for (const char* name : {"columns", "separators", "panning", "stabilize", "table", "dbedit_keys", "dbedit_modes", "dbedit_filter"}) {
+    for (const char* name : {"columns", "separators", "panning", "stabilize", "methods", "table", "dbedit_keys", "dbedit_modes", "dbedit_filter"}) {
         test_support::TempFolder dir("browse");
         dir.write("t.prg", file_text(folder + name + ".prg") + dump);
         test_support::RunOptions options;
