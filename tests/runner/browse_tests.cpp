@@ -165,3 +165,53 @@ TEST(Browse, OddWindowsAndValuesStayInBounds)
 }
 
 }  // namespace
+
+namespace {
+
+// DBEDIT's keys as a user presses them (a key script with pauses, so that
+// the user function's idle call comes between them): each key's code and
+// where it leaves the record and the column. Five 8-wide columns in a
+// 31-wide window show three at a time.
+TEST(Browse, DbEditKeysFromTheKeyboard)
+{
+    test_support::TempFolder dir("dbedit");
+    dir.write("k.prg",
+              "LOCAL i\n"
+              "DBCREATE('wide', {{'A','C',8,0}, {'B','C',8,0}, {'C','C',8,0}, {'D','C',8,0}, {'E','C',8,0}})\n"
+              "USE wide\n"
+              "FOR i := 1 TO 30\n"
+              "   APPEND BLANK\n"
+              "   REPLACE A WITH 'a' + LTRIM(STR(i))\n"
+              "NEXT\n"
+              "GO TOP\n"
+              "DBEDIT(0, 0, 6, 30, , {|m, c| Log(m, c)})\n"
+              "FUNCTION Log(m, c)\n"
+              "   OUTSTD(STR(m, 2) + STR(c, 2) + STR(RECNO(), 3) + STR(LASTKEY(), 4) + CHR(10))\n"
+              "   RETURN IIF(m == 4, 0, 1)\n");
+    std::string keys = "wait:1";
+    for (const char* key : {"Ctrl+PgDn", "Ctrl+PgUp", "PgDn", "PgUp", "Ctrl+Right", "Ctrl+Left", "Ctrl+End", "Ctrl+Home",
+                            "End", "Home", "x"})
+        keys += std::string(",") + key + ",wait:1";
+    test_support::RunOptions options;
+    options.dir = dir.path();
+    const auto r = test_support::run_dosgfx(
+        {"run", "--headless", "--drive", dir.path().string(), "--keys", keys, (dir / "k.prg").string()}, options);
+    ASSERT_EQ(r.status, 0) << r.output();
+    // mode, column, record, key: idle calls after each key, DE_EXCEPT (4) for x.
+    EXPECT_EQ(lines_of(r.out), (std::vector<std::string>{
+                                   "0 1  1   0",   // the start
+                                   "0 1 30  30",   // Ctrl+PgDn: the last record
+                                   "0 1  1  31",   // Ctrl+PgUp: the first
+                                   "0 1  6   3",   // PgDn: a window (five rows) down
+                                   "0 1  1  18",   // PgUp
+                                   "0 2  1   2",   // Ctrl+Right: columns 2-4 shown, column 1 gone
+                                   "0 2  1  26",   // Ctrl+Left: columns 1-3, the cursor stays
+                                   "0 5  1  23",   // Ctrl+End: the last column
+                                   "0 1  1  29",   // Ctrl+Home: the first
+                                   "0 3  1   6",   // End: the rightmost shown
+                                   "0 1  1   1",   // Home: the leftmost shown
+                                   "4 1  1 120",   // x: to the user function, which ends
+                               }));
+}
+
+}  // namespace
