@@ -5,10 +5,10 @@
 //
 // The programs of browse/ print the screen's cells after each step; their
 // expected .out files were written from the documented behaviour and
-// checked against the other compatible compiler running the same programs
-// (columns.out's cursor places and dbedit_modes.out are ours alone: that
-// compiler's console does not keep the cursor, and feeds keys from its
-// standard input).
+// checked against the other compatible compiler running the same programs.
+// Three are ours alone, as that compiler's plain console keeps neither the
+// cursor nor @ ... SAY in its screen and reads keys from its standard
+// input: columns.out's cursor places, redraw.out's marks, dbedit_modes.out.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -36,7 +36,7 @@ TEST(Browse, ScreensAsDocumented)
 {
     const std::string folder = std::string(DOSGFX_SOURCE_DIR) + "/tests/runner/browse/";
     const std::string dump = file_text(folder + "screen_dump.prg");
-    for (const char* name : {"columns", "separators", "panning", "stabilize", "methods", "table", "dbedit_keys", "dbedit_modes", "dbedit_filter"}) {
+    for (const char* name : {"columns", "separators", "panning", "stabilize", "redraw", "methods", "table", "dbedit_keys", "dbedit_modes", "dbedit_filter"}) {
         test_support::TempFolder dir("browse");
         dir.write("t.prg", file_text(folder + name + ".prg") + dump);
         test_support::RunOptions options;
