@@ -231,19 +231,17 @@ private:
 
     static bool displayable(const Value& v) { return v.is_string() || v.is_number() || v.is_date() || v.is_logical(); }
 
+    // colorSpec's pairs; an empty one is W/N first, N/W second and the
+    // first pair's colour after that; there are always four at least.
     void decode_colors()
     {
         colors_.clear();
         const std::string spec = text_of(color_spec_);
         size_t index = 0;
-        int n = 0;
         while (index < spec.size()) {
             const std::optional<uint8_t> pair = parse_color_pair(spec, &index);
-            ++n;
-            if (pair)
-                colors_.push_back(*pair);
-            else
-                colors_.push_back(n == 1 ? 0x07 : n == 2 ? 0x70 : (colors_.empty() ? 0x07 : colors_[0]));
+            const uint8_t fallback = colors_.empty() ? 0x07 : colors_.size() == 1 ? 0x70 : colors_[0];
+            colors_.push_back(pair.value_or(fallback));
         }
         if (colors_.empty())
             colors_.push_back(0x07);
