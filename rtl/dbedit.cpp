@@ -352,13 +352,17 @@ private:
                 }
                 if (going && show_) {
                     send("HILITE");
-                    key = wait_key(context_);
+                    key = context_.host.keywait.inkey(0.0);
                     send("DEHILITE");
                 } else {
                     show_ = true;
                 }
             }
             idle_call = true;
+            // A key with a SETKEY block runs it; the browse is stabilised
+            // and the user function called idle again after it.
+            if (key != 0 && run_key_block(context_, key))
+                continue;
             if (key != 0 && going && !navigate(key)) {
                 going = call_user(key);
                 idle_call = false;

@@ -215,3 +215,29 @@ TEST(Browse, DbEditKeysFromTheKeyboard)
 }
 
 }  // namespace
+
+namespace {
+
+// DBEDIT is a wait state: a key with a SETKEY block runs the block, whether
+// it came while DBEDIT waited or was typed ahead while it drew, and never
+// reaches the browse.
+TEST(Browse, DbEditRunsSetKeyBlocks)
+{
+    test_support::TempFolder dir("dbedit");
+    dir.write("s.prg",
+              "DBCREATE('one', {{'A', 'C', 4, 0}})\n"
+              "USE one\n"
+              "APPEND BLANK\n"
+              "SETKEY(-1, {|| OUTSTD('F2' + CHR(10))})\n"
+              "DBEDIT()\n"
+              "OUTSTD('back ' + LTRIM(STR(LASTKEY())) + CHR(10))\n");
+    test_support::RunOptions options;
+    options.dir = dir.path();
+    const auto r = test_support::run_dosgfx({"run", "--headless", "--drive", dir.path().string(), "--keys",
+                                             "F2,wait:1,F2,wait:1,Esc", (dir / "s.prg").string()},
+                                            options);
+    ASSERT_EQ(r.status, 0) << r.output();
+    EXPECT_EQ(lines_of(r.out), (std::vector<std::string>{"F2", "F2", "back 27"}));
+}
+
+}  // namespace
