@@ -250,6 +250,16 @@ void Machine::link()
         return Value::integer(frames_.empty() ? 0 : frames_.back().argc);
     });
     functions_.define("TYPE", [this](const std::vector<Value>& args) { return type_of(args); });
+    // The value of an expression's text, as `&text` gives it (the runtime's
+    // own macros: DBEDIT's columns, ACHOICE's item conditions).
+    functions_.define("__MACROEVAL", [this](const std::vector<Value>& args) {
+        if (args.empty() || !args[0].is_string())
+            throw HostError("argument error: argument 1 is not character");
+        const MacroEntry& m = macro(args[0], false);
+        if (m.proto == nullptr)
+            macro_failed(args[0], m);
+        return call(*m.proto, {}, nullptr);
+    });
     // QUIT and CANCEL as the standard commands write them.
     functions_.define("__QUIT", [](const std::vector<Value>&) -> Value { throw QuitSignal{}; });
     define_memvar_functions();

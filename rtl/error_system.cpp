@@ -36,7 +36,7 @@ namespace {
 
 namespace eg {
 constexpr int arg = 1, bound = 2, numoverflow = 4, zerodiv = 5, syntax = 7, mem = 11, nofunc = 12, nomethod = 13,
-              novar = 14, novarmethod = 16, open = 21;
+              novar = 14, novarmethod = 16, open = 21, limit = 31;
 }
 // The DOS error of a file another program holds.
 constexpr int dos_sharing_violation = 32;
@@ -271,6 +271,8 @@ std::shared_ptr<ErrorObject> error_of(const std::string& message, bool can_subst
     } else if (text.starts_with("memory exhausted")) {
         set(eg::mem, 0, "Memory exhausted", function);
         e->field("SEVERITY") = Value::integer(es_catastrophic);
+    } else if (text.starts_with("limit error")) {
+        set(eg::limit, 0, "Limit error", function);
     } else if (text.starts_with("syntax error")) {
         set(eg::syntax, 0, "Syntax error", function);
     } else {
