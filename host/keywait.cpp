@@ -293,6 +293,8 @@ void KeyWait::keyboard(std::string_view text)
     pc::Keyboard& keyboard = machine_.keyboard();
     keyboard.clear_buffer();
     for (char c : text) {
+        if (c == '\0')
+            continue;  // no key: a zero word in the buffer is Ctrl+Break
         if (c == ';')
             c = '\r';  // the host stuffs ';' as Enter
         uint16_t word = pc::key_for_char(c).value_or(static_cast<uint8_t>(c));
