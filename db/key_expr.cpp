@@ -240,7 +240,7 @@ Value compute(Host& host, const Node& n, KeyExpr::Fields& fields)
         Value v;
         if (fields.field(n.alias, n.name, v))
             return v;
-        fail(gen::arg, sub::argument, "variable does not exist: " + n.name);
+        fail_no_field(n.name, n.name);
     }
     case Node::Kind::call: {
         std::vector<Value> args;

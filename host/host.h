@@ -28,11 +28,38 @@ class RunClock;
 struct HostSymbol;
 class Drive;
 
+// What a fault numbered by a subsystem of its own (the table driver's)
+// tells the error system beyond its text: the Error object's fields.
+struct ErrorDetail {
+    std::string subsystem;    // "DBFNTX", "DBCMD", "BASE"
+    int gen_code = 0;         // error.ch's EG_ code
+    int sub_code = 0;         // the subsystem's own number
+    std::string description;  // the general code's words: "Corruption detected"
+    std::string operation;    // what failed: a field's or a function's name
+    std::string filename;     // the file it concerns
+    int os_code = 0;          // the operating system's code (DOS numbering)
+    bool can_default = false;
+    bool can_retry = false;
+};
+
 // The host's own error: raised for exhausted memory, a bad handle, a far
-// pointer fault; the runner reports it as FILE:LINE:COL: message.
+// pointer fault; the runner reports it as FILE:LINE:COL: message. A fault
+// with a detail gives the error system its numbers.
 class HostError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
+    HostError(const std::string& text, ErrorDetail detail)
+        : std::runtime_error(text), detail_(std::make_shared<ErrorDetail>(std::move(detail)))
+    {
+    }
+    // Null for a fault without numbers of its own.
+    const ErrorDetail* detail() const { return detail_.get(); }
+
+protected:
+    ErrorDetail* mutable_detail() { return detail_.get(); }
+
+private:
+    std::shared_ptr<ErrorDetail> detail_;
 };
 
 class FarPointerFault : public HostError {

@@ -515,11 +515,18 @@ Value Machine::recover(const RecoverableError& e)
     return raise_error(e.what(), true);
 }
 
-Value Machine::raise_error(const std::string& message, bool can_substitute)
+Value Machine::raise_error(const std::string& message, bool can_substitute, const ErrorDetail* detail)
 {
     if (error_function_ == nullptr || frames_.empty() || quiet_errors_)
         fail(message);
-    const Value answer = functions_.call(error_function_, {Value::string(message), Value::logical(can_substitute)});
+    std::vector<Value> args{Value::string(message), Value::logical(can_substitute)};
+    if (detail != nullptr)
+        args.push_back(Value::array({Value::string(detail->subsystem), Value::integer(detail->gen_code),
+                                     Value::integer(detail->sub_code), Value::string(detail->description),
+                                     Value::string(detail->operation), Value::string(detail->filename),
+                                     Value::integer(detail->os_code), Value::logical(detail->can_default),
+                                     Value::logical(detail->can_retry)}));
+    const Value answer = functions_.call(error_function_, args);
     if (answer.is_array() && answer.as_array().size() >= 2) {
         const Array& a = answer.as_array();
         if (a[0].is_number() && a[0].as_double() == 1)
@@ -1248,7 +1255,7 @@ Value Machine::execute(size_t entry)
                     } catch (const HostError& e) {
                         // The error block may give the function's result.
                         const std::string& name = host_names_[static_cast<size_t>(in.a)];
-                        r = raise_error(host_error_text(name, e.what()), true);
+                        r = raise_error(host_error_text(name, e.what()), true, e.detail());
                     } catch (const std::bad_alloc&) {
                         fail(host_names_[static_cast<size_t>(in.a)] + ": memory exhausted");
                     } catch (const std::logic_error& e) {
@@ -1550,7 +1557,7 @@ Value Machine::execute(size_t entry)
                     try {
                         r = functions_.call(host_functions_[h], args);
                     } catch (const HostError& e) {
-                        r = raise_error(host_error_text(host_names_[h], e.what()), true);
+                        r = raise_error(host_error_text(host_names_[h], e.what()), true, e.detail());
                     } catch (BreakSignal& b) {
                         args.clear();
                         if (!break_to_handler(entry, b.value))
@@ -1587,7 +1594,7 @@ Value Machine::execute(size_t entry)
         } catch (const HostError& e) {
             SAVE();
             try {
-                raise_error(e.what(), false);
+                raise_error(e.what(), false, e.detail());
             } catch (BreakSignal& b) {
                 if (!break_to_handler(entry, b.value))
                     throw;

@@ -13,6 +13,10 @@
 #include "lang/operators.h"
 #include "lang/program.h"
 
+namespace dosgfx {
+struct ErrorDetail;
+}
+
 namespace dosgfx::lang {
 
 struct Cell {
@@ -108,7 +112,9 @@ private:
     // __ERRRT): the value to use instead when it gives one and the error
     // can be substituted; otherwise the run ends with the error (fail), or
     // the block's BREAK passes (BreakSignal).
-    Value raise_error(const std::string& message, bool can_substitute);
+    // A fault's detail (a table driver's numbers) goes to the error system
+    // with its text.
+    Value raise_error(const std::string& message, bool can_substitute, const ErrorDetail* detail = nullptr);
     // The value of a field of the selected work area named `name`, when the
     // host has one.
     bool field_value(const std::string& name, Value& out);

@@ -1365,6 +1365,15 @@ private:
                 return literal(Value(), pos);
             if (is_op(peek(), "->")) {
                 next();
+                // FIELD->alias->name and FIELD->(area)->name (what REPLACE
+                // makes of an aliased field) are that alias's field.
+                if ((name == "FIELD" || name == "_FIELD") &&
+                    ((peek().kind == TokenKind::name && is_op(peek(1), "->")) || is_op(peek(), "("))) {
+                    ExprPtr inner = primary();
+                    if (inner->kind != ExprKind::alias)
+                        fail(pos, "expected a field after " + name + "->");
+                    return inner;
+                }
                 if (peek().kind != TokenKind::name)
                     fail(peek(), "expected a name after ->");
                 ExprPtr e = make(ExprKind::alias, pos);

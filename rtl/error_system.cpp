@@ -3,7 +3,7 @@
 // runtime error to the current block; and __SEND, the send operator's
 // work for the runtime's objects (and a block's EVAL).
 //
-// __ERRRT(message, can_substitute) builds the Error object of a fault from
+// __ERRRT(message, can_substitute [, detail]) builds the Error object of a fault from
 // the language's or a function's message ("type mismatch: + ...",
 // "SUBSTR: argument error: ...", "zero divisor: /", "undefined variable X",
 // ...), with error.ch's generic code and Clipper's subcode, and evaluates
@@ -11,10 +11,14 @@
 // value to use instead (the error can be substituted), or {0, text} when
 // the program is to end with the default handling's line of text
 // ("Error BASE/1081  Argument error: +"). A BREAK in the block goes to the
-// BEGIN SEQUENCE as any BREAK does.
+// BEGIN SEQUENCE as any BREAK does. A detail (a table driver's numbers,
+// file and operation; see apply_detail) fills the object's fields instead of
+// what the text would give.
 //
-// The default block, as Clipper's: a zero divisor gives 0; anything else
-// ends the program with that line, after the language's own message.
+// The default block, as Clipper's: a zero divisor gives 0; a failed append
+// lock (which can be defaulted) turns NETERR() true and leaves the append
+// undone; anything else ends the program with that line, after the
+// language's own message.
 #include <algorithm>
 #include <map>
 
@@ -27,7 +31,7 @@ namespace {
 
 namespace eg {
 constexpr int arg = 1, bound = 2, numoverflow = 4, zerodiv = 5, syntax = 7, mem = 11, nofunc = 12, nomethod = 13,
-              novar = 14, novarmethod = 16;
+              novar = 14, novarmethod = 16, appendlock = 40;
 }
 constexpr int es_error = 2, es_catastrophic = 3;
 
@@ -178,7 +182,24 @@ std::shared_ptr<ErrorObject> error_of(const std::string& message, bool can_subst
     return e;
 }
 
-// What the default handling prints: "Error BASE/1081  Argument error: +".
+// A fault's detail, as the language hands it over (a table driver's
+// numbers): {subsystem, genCode, subCode, description, operation, filename,
+// osCode, canDefault, canRetry}; each one given replaces what the text said.
+void apply_detail(ErrorObject& e, const Value& detail)
+{
+    if (!detail.is_array())
+        return;
+    const Array& d = detail.as_array();
+    static constexpr const char* names[] = {"SUBSYSTEM", "GENCODE", "SUBCODE", "DESCRIPTION", "OPERATION",
+                                            "FILENAME", "OSCODE", "CANDEFAULT", "CANRETRY"};
+    for (size_t i = 0; i < d.size() && i < std::size(names); ++i)
+        if (!d[i].is_nil())
+            e.field(names[i]) = d[i];
+}
+
+// What the default handling prints: "Error BASE/1081  Argument error: +",
+// "Error DBFNTX/1012  Corruption detected: T.DBF" (the file, when there is
+// one, before the operation).
 std::string default_line(ErrorObject& e)
 {
     const Value& severity = e.field("SEVERITY");
@@ -192,8 +213,11 @@ std::string default_line(ErrorObject& e)
     const Value& description = e.field("DESCRIPTION");
     if (description.is_string())
         line += "  " + description.as_string();
+    const Value& filename = e.field("FILENAME");
     const Value& operation = e.field("OPERATION");
-    if (operation.is_string() && !operation.as_string().empty())
+    if (filename.is_string() && !filename.as_string().empty())
+        line += ": " + filename.as_string();
+    else if (operation.is_string() && !operation.as_string().empty())
         line += ": " + operation.as_string();
     return line;
 }
@@ -204,6 +228,8 @@ struct DefaultErrorEnd {
 };
 
 struct DefaultErrorBlock : CodeBlock {
+    explicit DefaultErrorBlock(Host& h) : host(h) {}
+    Host& host;
     Value eval(const std::vector<Value>& args) const override
     {
         if (args.empty() || !args[0].is_object())
@@ -214,6 +240,14 @@ struct DefaultErrorBlock : CodeBlock {
         const Value& gen = e->field("GENCODE");
         if (gen.is_number() && gen.as_double() == eg::zerodiv)
             return Value::integer(0);
+        // A failed lock of APPEND BLANK in a shared table: NETERR() turns
+        // true and the append is left undone.
+        const Value& can_default = e->field("CANDEFAULT");
+        if (gen.is_number() && gen.as_double() == eg::appendlock && can_default.is_logical() && can_default.as_logical()) {
+            if (host.has_function("NETERR"))
+                host.call("NETERR", {Value::logical(true)});
+            return Value::logical(false);
+        }
         throw DefaultErrorEnd{default_line(*e)};
     }
 };
@@ -221,7 +255,7 @@ struct DefaultErrorBlock : CodeBlock {
 Value error_state_block(BuiltinContext& context)
 {
     if (context.state.error_block.is_nil())
-        context.state.error_block = Value::block(std::make_shared<DefaultErrorBlock>());
+        context.state.error_block = Value::block(std::make_shared<DefaultErrorBlock>(context.host.host));
     return context.state.error_block;
 }
 
@@ -250,6 +284,15 @@ Value errrt(BuiltinContext& context, const Args& args)
     const std::string message = given(args, 1) ? string_arg(args, 1) : std::string();
     const bool can_substitute = given(args, 2) && args[1].is_logical() && args[1].as_logical();
     auto error = error_of(message, can_substitute);
+    // A fault with a detail (a table driver's) gives no value in place of
+    // the operation: it can be defaulted (the block answers .F. and the
+    // operation is left undone, its function giving .F.) when the detail
+    // says so, and otherwise ends the run when the block returns.
+    const bool detailed = given(args, 3) && args[2].is_array();
+    if (detailed) {
+        apply_detail(*error, args[2]);
+        error->field("CANSUBSTITUTE") = Value::logical(false);
+    }
     if (context.state.error_depth >= max_error_depth)
         return Value::array({Value::integer(0), Value::string(default_line(*error))});
     const Value block = error_state_block(context);
@@ -261,6 +304,13 @@ Value errrt(BuiltinContext& context, const Args& args)
     try {
         error->field("TRIES") = Value::integer(1);
         const Value answer = block.as_block()->eval({Value::object(error)});
+        if (detailed) {
+            const Value& can_default = error->field("CANDEFAULT");
+            if (can_substitute && can_default.is_logical() && can_default.as_logical() && answer.is_logical() &&
+                !answer.as_logical())
+                return Value::array({Value::integer(1), Value::logical(false)});
+            return Value::array({Value::integer(0), Value::string(default_line(*error))});
+        }
         if (can_substitute)
             return Value::array({Value::integer(1), answer});
         return Value::array({Value::integer(0), Value::string(default_line(*error))});

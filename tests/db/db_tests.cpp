@@ -285,7 +285,7 @@ INSTANTIATE_TEST_SUITE_P(Files, DbDamage, testing::Values(
     Damage{"NotAnIndex", "x = f('TN.NTX'); x.write(b'garbage!')",
            "DBUSEAREA(.T., , 'T')\nDBSETINDEX('TN')", "DBFNTX/1012 Corruption detected: TN.NTX"},
     Damage{"IndexOfAnotherTable", "pass",
-           "DBUSEAREA(.T., , 'OTHER')\nDBSETINDEX('TN')", "variable does not exist: N"}),
+           "DBUSEAREA(.T., , 'OTHER')\nDBSETINDEX('TN')", "BASE/1003 Variable does not exist: N"}),
     [](const testing::TestParamInfo<Damage>& p) { return std::string(p.param.name); });
 
 // Sharing: two processes append to one table and add to a counter in its
