@@ -553,6 +553,221 @@ CLOSE ALL
     EXPECT_EQ(py.out, "['whole', 'next']\n") << py.output();
 }
 
+// SET UNIQUE ON makes INDEX ON an index of each key's first record (as the
+// UNIQUE clause does), with the flag in the file's header; later changes
+// keep it so: a new record of a key already there stays out of the index,
+// and REINDEX after a new open is unique again from the header alone.
+TEST(DbIndexes, SetUniqueKeepsTheFirstRecordOfEachKey)
+{
+    TempFolder dir("db");
+    RunResult r = run_prg(dir, R"prg(
+LOCAL a := {"SMITH", "JONES", "SMITH", "ADAMS", "JONES"}, i
+DBCREATE("U", {{"N","C",8,0}})
+USE U NEW
+FOR i := 1 TO LEN(a)
+   APPEND BLANK
+   REPLACE N WITH a[i]
+NEXT
+SET UNIQUE ON
+INDEX ON N TO UNAME
+SET UNIQUE OFF
+INDEX ON N TO UALL
+INDEX ON N TO UCLAUSE UNIQUE
+? "unique", Walk()
+SET INDEX TO UNAME
+? "set", Walk()
+APPEND BLANK
+REPLACE N WITH "ADAMS"
+APPEND BLANK
+REPLACE N WITH "BAKER"
+? "appended", Walk()
+GO 1
+REPLACE N WITH "ZED"
+? "changed", Walk()
+CLOSE ALL
+USE U NEW INDEX UNAME, UALL
+REINDEX
+? "reindexed", Walk()
+SET ORDER TO 2
+? "all", Walk()
+CLOSE ALL
+FUNCTION Walk()
+LOCAL s := ""
+GO TOP
+DO WHILE !EOF()
+   s += TRIM(N) + STR(RECNO(), 1) + " "
+   SKIP
+ENDDO
+RETURN s
+)prg");
+    ASSERT_EQ(r.status, 0) << r.output();
+    EXPECT_EQ(joined(test_support::lines_of(r.out)),
+              "unique ADAMS4 JONES2 SMITH1\n"
+              "set ADAMS4 JONES2 SMITH1\n"
+              "appended ADAMS4 BAKER7 JONES2 SMITH1\n"
+              "changed ADAMS4 BAKER7 JONES2 ZED1\n"
+              "reindexed ADAMS4 BAKER7 JONES2 SMITH3 ZED1\n"
+              "all ADAMS4 ADAMS6 BAKER7 JONES2 JONES5 SMITH3 ZED1\n");
+    RunResult py = python(dir, "print([open(n, 'rb').read()[278] for n in ('UNAME.NTX', 'UALL.NTX', 'UCLAUSE.NTX')])\n");
+    EXPECT_EQ(py.out, "[1, 0, 1]\n") << py.output();
+}
+
+// Changing every key of an indexed table over and over (REPLACE ALL) frees
+// pages that the next changes take again: the index file stays at the size
+// the first rounds gave it, and still walks in key order.
+TEST(DbIndexes, ReplaceCyclesReuseTheEmptiedPages)
+{
+    TempFolder dir("db");
+    RunResult r = run_prg(dir, R"prg(
+LOCAL i, seed := 11, early, prev, bad := 0, count := 0
+DBCREATE("CYC", {{"K","C",40,0}})
+USE CYC NEW
+FOR i := 1 TO 800
+   APPEND BLANK
+   REPLACE K WITH STR(i * 7919 % 1000, 6)
+NEXT
+INDEX ON K TO CYCK
+FOR i := 1 TO 40
+   REPLACE ALL K WITH Next(@seed)
+   COMMIT
+   IF i == 5
+      early := Size()
+   ENDIF
+NEXT
+? "bounded", Size() <= early + early / 4, Size() > 0
+GO TOP
+prev := ""
+DO WHILE !EOF()
+   IF K < prev
+      bad++
+   ENDIF
+   prev := K
+   count++
+   SKIP
+ENDDO
+? "walk", count, bad
+CLOSE ALL
+FUNCTION Next(seed)
+seed := (seed * 1103 + 12345) % 65536
+RETURN STR(seed, 6)
+FUNCTION Size()
+LOCAL h := FOPEN("CYCK.NTX"), n := FSEEK(h, 0, 2)
+FCLOSE(h)
+RETURN n
+)prg");
+    ASSERT_EQ(r.status, 0) << r.output();
+    EXPECT_EQ(joined(test_support::lines_of(r.out)), "bounded .T. .T.\nwalk        800          0\n");
+}
+
+// REPLACE of another area's field by its alias or number, in one record and
+// over a scope, and the assignment forms; the selected area stays.
+TEST(DbCommands, ReplaceAliasedFields)
+{
+    TempFolder dir("db");
+    RunResult r = run_prg(dir, R"prg(
+DBCREATE("CUST", {{"NAME","C",8,0},{"AGE","N",3,0}})
+DBCREATE("LOG", {{"WHAT","C",8,0}})
+USE CUST NEW
+APPEND BLANK
+APPEND BLANK
+USE LOG NEW
+APPEND BLANK
+SELECT CUST
+GO 1
+SELECT LOG
+REPLACE CUST->NAME WITH "Smith", CUST->AGE WITH 42, WHAT WITH "first"
+SELECT CUST
+GO 2
+SELECT LOG
+CUST->NAME := "Jones"
+(1)->AGE := 7
+REPLACE (1)->NAME WITH UPPER((1)->NAME)
+SELECT CUST
+REPLACE ALL CUST->AGE WITH CUST->AGE + 1, LOG->WHAT WITH "all"
+SELECT LOG
+? ALIAS(), WHAT, SELECT("CUST")
+SELECT CUST
+GO TOP
+DO WHILE !EOF()
+   ? RECNO(), NAME, AGE
+   SKIP
+ENDDO
+CLOSE ALL
+)prg");
+    ASSERT_EQ(r.status, 0) << r.output();
+    EXPECT_EQ(joined(test_support::lines_of(r.out)),
+              "LOG all               1\n"
+              "1 Smith     43\n"
+              "2 JONES      8\n");
+}
+
+// The commands turn keys, conditions and expressions into blocks of the
+// routine they are written in, so its LOCAL and STATIC variables serve in
+// INDEX ON (key and FOR, and REINDEX while the index stays open), SET FILTER,
+// LOCATE, COUNT, SUM and DBEVAL. The key's text goes into the file as
+// written: opened again, a LOCAL it names is no variable there (BASE/1003).
+TEST(DbCommands, LocalsAndStaticsInKeysAndConditions)
+{
+    TempFolder dir("db");
+    RunResult r = run_prg(dir, R"prg(
+STATIC sTag := "#"
+PROCEDURE Main
+LOCAL cSuf := "!", nMin := 30, aLim := {5}, n, s
+DBCREATE("CUST", {{"NAME","C",8,0},{"AGE","N",3,0}})
+USE CUST NEW
+Add("Smith", 43)
+Add("Jones", 7)
+Add("Adams", 36)
+Add("Brown", 51)
+INDEX ON TRIM(NAME) + cSuf + sTag TO CUSTN FOR AGE > nMin
+? "index", Walk(), INDEXKEY(0), DBSEEK("Brown!#")
+nMin := 40
+REINDEX
+? "reindex", Walk()
+SET INDEX TO
+SET FILTER TO AGE > nMin + aLim[1]
+? "filter", Walk()
+SET FILTER TO
+LOCATE FOR AGE < nMin - aLim[1]
+? "locate", FOUND(), RECNO()
+CONTINUE
+? "continue", FOUND(), EOF()
+COUNT TO n FOR AGE > nMin
+? "count", n
+SUM AGE TO n FOR TRIM(NAME) + sTag != "Jones#"
+? "sum", n
+s := ""
+DBEVAL({|| s += LEFT(NAME, 1) + cSuf }, {|| AGE < nMin })
+? "dbeval", s
+CLOSE ALL
+USE CUST NEW INDEX CUSTN
+RETURN
+PROCEDURE Add(cName, nAge)
+APPEND BLANK
+REPLACE NAME WITH cName, AGE WITH nAge
+RETURN
+FUNCTION Walk()
+LOCAL s := ""
+GO TOP
+DO WHILE !EOF()
+   s += TRIM(NAME) + " "
+   SKIP
+ENDDO
+RETURN s
+)prg");
+    EXPECT_NE(r.status, 0);
+    EXPECT_EQ(joined(test_support::lines_of(r.out)),
+              "index Adams Brown Smith  TRIM(NAME) + cSuf + sTag .T.\n"
+              "reindex Brown Smith\n"
+              "filter Brown\n"
+              "locate .T.          2\n"
+              "continue .F. .T.\n"
+              "count          2\n"
+              "sum        130\n"
+              "dbeval J!A!\n");
+    EXPECT_NE(r.output().find("DBSETINDEX: BASE/1003 Variable does not exist: CSUF"), std::string::npos) << r.output();
+}
+
 // A name the routine did not declare is a field of the selected area before
 // it is a memory variable; M-> is always the variable, FIELD-> the field.
 // (A PRIVATE the routine declares itself is the variable.)
