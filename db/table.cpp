@@ -577,7 +577,7 @@ std::string Table::read_memo(uint32_t block)
 {
     if (block == 0)
         return {};
-    auto corrupt = [&] { fail_file(gen::corruption, sub::corruption, name_, "Corruption detected: memo block " + std::to_string(block) + " lies past the memo file of " + name_); };
+    auto corrupt = [&] { fail_file(gen::corruption, sub::corruption, memo_name(name_), "Corruption detected: memo block " + std::to_string(block) + " lies past the memo file of " + name_); };
     if (memo_fd_ < 0)
         corrupt();
     uint64_t size = file_size(memo_fd_);
@@ -643,7 +643,7 @@ uint32_t Table::write_memo(uint32_t old_block, std::string_view text)
         if (block == 0) {
             uint8_t head[4];
             if (!read_at(memo_fd_, head, 4, 0))
-                fail_file(gen::corruption, sub::corruption, name_, "Corruption detected: memo file of " + name_ + " has no header");
+                fail_file(gen::corruption, sub::corruption, memo_name(name_), "Corruption detected: memo file of " + name_ + " has no header");
             block = get32(head);
             size = file_size(memo_fd_);
             uint64_t end_block = (size + memo_block - 1) / memo_block;

@@ -288,6 +288,97 @@ INSTANTIATE_TEST_SUITE_P(Files, DbDamage, testing::Values(
            "DBUSEAREA(.T., , 'OTHER')\nDBSETINDEX('TN')", "BASE/1003 Variable does not exist: N"}),
     [](const testing::TestParamInfo<Damage>& p) { return std::string(p.param.name); });
 
+// Each fault of the tables reaches ERRORBLOCK as an Error object with the
+// driver's numbers, seen by RECOVER USING: subsystem, genCode, subCode,
+// operation, filename, osCode, description, canDefault, canRetry,
+// canSubstitute. A data type or width error and a failed append lock can be
+// defaulted; with the default handling the append lock's failure (after the
+// driver's 5 s of tries) turns NETERR() true and the program goes on. The
+// damaged index is not written to.
+struct DbFault {
+    const char* name;
+    const char* setup;  // run before, outside the recovery
+    const char* fault;  // the expression that fails
+    const char* fields;
+};
+
+TEST(DbErrors, EachFaultIsAnErrorObjectWithTheDriversNumbers)
+{
+    static const DbFault faults[] = {
+        {"readonly write", "USE T NEW READONLY", "T->N := 'x'", "DBFNTX 39 1025 || || 0 Write not allowed .F. .F. .F."},
+        {"readonly append", "", "DBAPPEND()", "DBFNTX 39 1025 || || 0 Write not allowed .F. .F. .F."},
+        {"unlocked write", "CLOSE ALL\nUSE T NEW SHARED", "T->N := 'x'", "DBFNTX 38 1022 || || 0 Lock required .F. .F. .F."},
+        {"replace type", "RLOCK()", "REPLACE V WITH 'abc'", "DBFNTX 33 1020 |V| || 0 Data type error .T. .F. .F."},
+        {"fieldput type", "", "FIELDPUT(1, 5)", "DBFNTX 33 1020 |N| || 0 Data type error .T. .F. .F."},
+        {"replace width", "", "REPLACE V WITH 1234567", "DBFNTX 34 1021 |V| || 0 Data width error .T. .F. .F."},
+        {"no such field", "", "REPLACE NOSUCH WITH 1", "BASE 14 1003 |NOSUCH| || 0 Variable does not exist .F. .T. .F."},
+        {"no such alias", "", "? NOSUCH->N", "BASE 15 1002 |NOSUCH| || 0 Alias does not exist .F. .T. .F."},
+        {"seek no order", "", "DBSEEK('x')", "DBFNTX 36 1201 || || 0 Workarea not indexed .T. .F. .F."},
+        {"pack shared", "", "__DBPACK()", "DBFNTX 37 1023 || |T.DBF| 0 Exclusive required .F. .F. .F."},
+        {"append lock", "CLOSE ALL\nUSE T NEW SHARED ALIAS HOLDER\nFLOCK()\nUSE T NEW SHARED ALIAS OTHER",
+         "DBAPPEND()", "DBFNTX 40 1024 || || 0 Append lock failed .T. .F. .F."},
+        {"damaged page", "CLOSE ALL\nUSE T NEW INDEX TD", "DBGOTOP()", "DBFNTX 32 1012 || |TD.NTX| 0 Corruption detected .F. .F. .F."},
+        {"memo past its file", "CLOSE ALL\nUSE T NEW\nGO 2", "? T->M", "DBFNTX 32 1012 || |T.DBT| 0 Corruption detected .F. .F. .F."},
+        {"no table", "CLOSE ALL", "DBAPPEND()", "DBCMD 35 2001 |DBAPPEND| || 0 Workarea not in use .F. .F. .F."},
+        {"rlock no table", "", "RLOCK()", "DBCMD 35 2001 |RLOCK| || 0 Workarea not in use .F. .F. .F."},
+    };
+    TempFolder dir("db");
+    RunResult made = run_prg(dir, R"prg(
+DBCREATE("T", {{"N","C",4,0},{"V","N",5,0},{"M","M",10,0}})
+USE T NEW
+APPEND BLANK
+REPLACE N WITH "one", M WITH "memo"
+APPEND BLANK
+REPLACE N WITH "two", M WITH "second"
+INDEX ON N TO TD
+CLOSE ALL
+)prg", "make.prg");
+    ASSERT_EQ(made.status, 0) << made.output();
+    // The index's root page counts more keys than a page holds; the second
+    // record's memo points past the memo file.
+    RunResult py = python(dir, R"prg(
+x = open('TD.NTX', 'r+b'); x.seek(4); root = int.from_bytes(x.read(4), 'little'); x.seek(root); x.write(bytes([255, 7])); x.close()
+t = open('T.DBF', 'r+b'); h = t.read(12); hs = h[8] | h[9] << 8; rs = h[10] | h[11] << 8
+t.seek(hs + rs + 1 + 4 + 5); t.write(b'     99999'); t.close()
+)prg");
+    ASSERT_EQ(py.status, 0) << py.output();
+    std::string program = "PROCEDURE Main\nLOCAL e, old := ERRORBLOCK({|x| BREAK(x)})\n";
+    std::string expected;
+    for (const DbFault& f : faults) {
+        program += std::string(f.setup) + "\nBEGIN SEQUENCE\n   " + f.fault + "\n   ? \"" + f.name +
+                   "\", \"no error\"\nRECOVER USING e\n   Show(\"" + f.name + "\", e)\nEND SEQUENCE\n";
+        expected += std::string(f.name) + " " + f.fields + "\n";
+    }
+    program += R"prg(
+ERRORBLOCK(old)
+CLOSE ALL
+USE T NEW SHARED ALIAS HOLDER
+FLOCK()
+USE T NEW SHARED
+APPEND BLANK
+? "default", NETERR(), RECCOUNT()
+RETURN
+PROCEDURE Show(cName, e)
+? cName, e:subSystem, LTRIM(STR(e:genCode)), LTRIM(STR(e:subCode)), "|" + e:operation + "|", "|" + e:filename + "|", ;
+  LTRIM(STR(e:osCode)), e:description, e:canDefault, e:canRetry, e:canSubstitute
+RETURN
+)prg";
+    expected += "default .T.          2\n";
+    const std::string before_ntx = [&] {
+        std::ifstream in(dir / "TD.NTX", std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }();
+    RunResult r = run_prg(dir, program);
+    ASSERT_EQ(r.status, 0) << r.output();
+    EXPECT_EQ(joined(test_support::lines_of(r.out)), expected);
+    // The default handling's line names the file.
+    RunResult d = run_prg(dir, "USE T NEW INDEX TD\nGO TOP\n", "d.prg");
+    EXPECT_NE(d.status, 0);
+    EXPECT_NE(d.output().find("Error DBFNTX/1012  Corruption detected: TD.NTX"), std::string::npos) << d.output();
+    std::ifstream in(dir / "TD.NTX", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), before_ntx);
+}
+
 // Sharing: two processes append to one table and add to a counter in its
 // first record under RLOCK at once; no append or addition is lost. A table
 // in exclusive use is refused to a second use with NETERR().
