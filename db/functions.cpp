@@ -588,6 +588,21 @@ void register_database(Host& host)
         }
         return Value();
     });
+    // alias->(expression) and (n)->(expression): the block run with that
+    // area selected; the selection comes back whatever happens.
+    reg("__DBALIASEVAL", [](Functions& F, const Args& a) {
+        int n = F.area_of(arg(a, 1));
+        if (n < 1 || n > Database::max_areas)
+            fail_no_alias(arg(a, 1).is_string() ? upper(trimmed(arg(a, 1).as_string())) : std::to_string(n));
+        int before = F.db.selected();
+        struct Back {
+            Database& db;
+            int n;
+            ~Back() { db.select(n); }
+        } back{F.db, before};
+        F.db.select(n);
+        return arg(a, 2).is_block() ? arg(a, 2).as_block()->eval({}) : arg(a, 2);
+    });
     reg("DBCLOSEAREA", [](Functions& F, const Args&) { F.db.close(F.db.selected()); return Value(); });
     reg("DBCLOSEALL", [](Functions& F, const Args&) { F.db.close_all(); return Value(); });
     reg("DBSELECTAREA", [](Functions& F, const Args& a) {

@@ -751,7 +751,8 @@ RETURN n
 }
 
 // REPLACE of another area's field by its alias or number, in one record and
-// over a scope, and the assignment forms; the selected area stays.
+// over a scope, and the assignment forms; the selected area stays, as it
+// does after alias->(expressions).
 TEST(DbCommands, ReplaceAliasedFields)
 {
     TempFolder dir("db");
@@ -783,13 +784,16 @@ DO WHILE !EOF()
    ? RECNO(), NAME, AGE
    SKIP
 ENDDO
+SELECT LOG
+? CUST->(DBGOTO(2), TRIM(NAME) + ALIAS()), (1)->(RECNO()), ALIAS()
 CLOSE ALL
 )prg");
     ASSERT_EQ(r.status, 0) << r.output();
     EXPECT_EQ(joined(test_support::lines_of(r.out)),
               "LOG all               1\n"
               "1 Smith     43\n"
-              "2 JONES      8\n");
+              "2 JONES      8\n"
+              "JONESCUST          2 LOG\n");
 }
 
 // The commands turn keys, conditions and expressions into blocks of the
