@@ -863,6 +863,44 @@ RETURN s
     EXPECT_NE(r.output().find("DBSETINDEX: BASE/1003 Variable does not exist: CSUF"), std::string::npos) << r.output();
 }
 
+// An index opened again reads its key's text as a macro would: names are
+// fields first, then PRIVATE or PUBLIC variables (M-> only those), and the
+// index follows the changes with them.
+TEST(DbIndexes, AReopenedKeyReadsMemoryVariables)
+{
+    TempFolder dir("db");
+    RunResult r = run_prg(dir, R"prg(
+PROCEDURE Main
+PRIVATE cSuf := "!"
+DBCREATE("CUST", {{"NAME","C",8,0}})
+USE CUST NEW
+Add("b")
+Add("a")
+INDEX ON TRIM(NAME) + cSuf + M->cSuf TO CUSTN
+CLOSE ALL
+USE CUST NEW INDEX CUSTN
+? DBSEEK("a!!"), RECNO(), INDEXKEY(0)
+Add("c")
+REINDEX
+? Walk()
+RETURN
+PROCEDURE Add(cName)
+APPEND BLANK
+REPLACE NAME WITH cName
+RETURN
+FUNCTION Walk()
+LOCAL s := ""
+GO TOP
+DO WHILE !EOF()
+   s += TRIM(FIELD->NAME) + " "
+   SKIP
+ENDDO
+RETURN s
+)prg");
+    ASSERT_EQ(r.status, 0) << r.output();
+    EXPECT_EQ(joined(test_support::lines_of(r.out)), ".T.          2 TRIM(NAME) + cSuf + M->cSuf\na b c\n");
+}
+
 // A name the routine did not declare is a field of the selected area before
 // it is a memory variable; M-> is always the variable, FIELD-> the field.
 // (A PRIVATE the routine declares itself is the variable.)
