@@ -296,6 +296,8 @@ NtxIndex::Page& NtxIndex::reuse_free_page()
     uint32_t next = 0;
     auto cached = pages_.find(offset);
     if (cached != pages_.end()) {
+        if (!cached->second->free)
+            fail_file(gen::corruption, sub::corruption, name_, "Corruption detected: " + name_ + ": the free list names page " + std::to_string(offset) + ", which is in use");
         next = cached->second->children.empty() ? 0 : cached->second->children[0];
     } else {
         uint8_t raw[page_size];
@@ -321,6 +323,7 @@ NtxIndex::Page& NtxIndex::reuse_free_page()
     p.recnos.clear();
     p.children.assign(1, 0);
     p.dirty = true;
+    p.free = false;
     return p;
 }
 
@@ -333,6 +336,7 @@ void NtxIndex::free_page(Page& p)
     p.recnos.clear();
     p.children.assign(1, free_);
     p.dirty = true;
+    p.free = true;
     free_ = p.offset;
     header_dirty_ = true;
 }

@@ -109,6 +109,7 @@ private:
         std::vector<uint32_t> recnos;    // count
         std::vector<uint32_t> children;  // count + 1
         bool dirty = false;
+        bool free = false;  // on the free list
         bool leaf() const { return children[0] == 0; }
     };
     struct Step {

@@ -282,6 +282,8 @@ INSTANTIATE_TEST_SUITE_P(Files, DbDamage, testing::Values(
            "DBUSEAREA(.T., , 'T')\nDBSETINDEX('TN')\nDBGOTOP()", "DBFNTX/1012 Corruption detected: TN.NTX: page"},
     Damage{"IndexRootOutsideTheFile", "x = f('TN.NTX'); x.seek(4); x.write(bytes([0, 0, 1, 0]))",
            "DBUSEAREA(.T., , 'T')\nDBSETINDEX('TN')", "DBFNTX/1012 Corruption detected: TN.NTX: root page outside the file"},
+    Damage{"IndexFreePageOutsideTheFile", "x = f('TN.NTX'); x.seek(8); x.write(bytes([0, 0, 1, 0]))",
+           "DBUSEAREA(.T., , 'T')\nDBSETINDEX('TN')", "DBFNTX/1012 Corruption detected: TN.NTX: free page outside the file"},
     Damage{"NotAnIndex", "x = f('TN.NTX'); x.write(b'garbage!')",
            "DBUSEAREA(.T., , 'T')\nDBSETINDEX('TN')", "DBFNTX/1012 Corruption detected: TN.NTX"},
     Damage{"IndexOfAnotherTable", "pass",
