@@ -797,7 +797,12 @@ Area& Database::use(int number, const std::string& file, std::string alias, Open
         alias.resize(10);
     for (int i = 1; i <= max_areas; ++i)
         if (areas_[static_cast<size_t>(i)] && areas_[static_cast<size_t>(i)]->alias() == alias)
-            throw DbError(gen::dup_alias, sub::dup_alias, "Alias already in use: " + alias, {}, alias, "DBCMD");
+            {
+            ErrorFacts facts;
+            facts.subsystem = "DBCMD";
+            facts.operation = alias;
+            throw DbError(gen::dup_alias, sub::dup_alias, "Alias already in use: " + alias, std::move(facts));
+        }
     areas_[static_cast<size_t>(number)] = std::make_unique<Area>(*this, number, std::move(table), alias);
     return *areas_[static_cast<size_t>(number)];
 }

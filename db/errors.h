@@ -2,7 +2,7 @@
 // them: a general code (the kind of fault, shared with the rest of the
 // runtime) and a driver subcode, with the subsystem (DBFNTX for the driver,
 // DBCMD for the commands' own checks, BASE for names). The error system
-// builds the Error object from the detail.
+// builds the Error object from the facts.
 #pragma once
 
 #include <string>
@@ -15,6 +15,7 @@ namespace dosgfx::db {
 namespace gen {
 inline constexpr int arg = 1;
 inline constexpr int bound = 2;
+inline constexpr int no_variable = 14;
 inline constexpr int no_alias = 15;
 inline constexpr int dup_alias = 18;
 inline constexpr int create = 20;
@@ -65,7 +66,7 @@ inline const char* gen_description(int gen_code)
     switch (gen_code) {
     case gen::arg: return "Argument error";
     case gen::bound: return "Bound error";
-    case 14: return "Variable does not exist";
+    case gen::no_variable: return "Variable does not exist";
     case gen::no_alias: return "Alias does not exist";
     case gen::dup_alias: return "Alias already in use";
     case gen::create: return "Create error";
@@ -87,43 +88,40 @@ inline const char* gen_description(int gen_code)
     return "";
 }
 
+// The facts an error handler sees: the subsystem (the driver's name unless
+// the facts name another), the general code's words as the description
+// (else the text before its first ": "), the operation and file the facts
+// give. A data type or width error, a failed append lock and a SEEK without
+// an order can be defaulted (the operation is then left undone), as the
+// driver lets them be; a missing field or alias can be tried again.
+inline ErrorFacts db_facts(int gen, int sub, const std::string& text, ErrorFacts facts)
+{
+    facts.gen_code = gen;
+    facts.sub_code = sub;
+    if (facts.subsystem.empty())
+        facts.subsystem = "DBFNTX";
+    facts.description = gen_description(gen);
+    if (facts.description.empty())
+        facts.description = text.substr(0, text.find(": "));
+    if (gen == gen::data_type || gen == gen::data_width || gen == gen::append_lock || gen == gen::no_order)
+        facts.can_default = true;
+    if (facts.subsystem == "BASE" && (gen == gen::no_alias || gen == gen::no_variable))
+        facts.can_retry = true;
+    return facts;
+}
+
 // A fault of the tables. The text reads "DBFNTX/1012 Corruption detected:
-// T.DBF: why"; the detail carries the numbers, the file and what failed. A
-// data type or width error, a failed append lock and a SEEK without an order
-// can be defaulted (the operation is then left undone), as the driver lets
-// them be.
+// T.DBF: why"; the facts carry the numbers, the file and what failed.
 class DbError : public HostError {
 public:
-    DbError(int gen, int sub, const std::string& text, std::string filename = {}, std::string operation = {},
-            std::string subsystem = "DBFNTX")
-        : HostError(subsystem + "/" + std::to_string(sub) + " " + text,
-                    detail_of(gen, sub, std::move(filename), std::move(operation), subsystem)),
+    DbError(int gen, int sub, const std::string& text, ErrorFacts facts = {})
+        : HostError((facts.subsystem.empty() ? std::string("DBFNTX") : facts.subsystem) + "/" + std::to_string(sub) + " " + text,
+                    db_facts(gen, sub, text, facts)),
           gen_code(gen), sub_code(sub)
     {
     }
     int gen_code;
     int sub_code;
-    // The function a fault without an operation of its own happened in.
-    void set_operation(const std::string& name)
-    {
-        if (ErrorDetail* d = mutable_detail(); d != nullptr && d->operation.empty())
-            d->operation = name;
-    }
-
-private:
-    static ErrorDetail detail_of(int gen, int sub, std::string filename, std::string operation, const std::string& subsystem)
-    {
-        ErrorDetail d;
-        d.subsystem = subsystem;
-        d.gen_code = gen;
-        d.sub_code = sub;
-        d.description = gen_description(gen);
-        d.operation = std::move(operation);
-        d.filename = std::move(filename);
-        d.can_default = gen == gen::data_type || gen == gen::data_width || gen == gen::append_lock || gen == gen::no_order;
-        d.can_retry = subsystem == "BASE" && (sub == sub::no_alias || sub == sub::no_variable);
-        return d;
-    }
 };
 
 [[noreturn]] inline void fail(int gen_code, int sub_code, const std::string& text)
@@ -134,25 +132,61 @@ private:
 // A fault that concerns a file (the Error object's filename).
 [[noreturn]] inline void fail_file(int gen_code, int sub_code, const std::string& file, const std::string& text)
 {
-    throw DbError(gen_code, sub_code, text, file);
+    ErrorFacts facts;
+    facts.filename = file;
+    throw DbError(gen_code, sub_code, text, std::move(facts));
 }
 
-// "Workarea not in use" (DBCMD/2001); the function's name is filled in as
-// the operation where the call is known.
-[[noreturn]] inline void fail_no_table()
+// A fault of a field's value (the Error object's operation is the field).
+[[noreturn]] inline void fail_field(int gen_code, int sub_code, const std::string& field, const std::string& text)
 {
-    throw DbError(gen::no_table, sub::no_table, "Workarea not in use", {}, {}, "DBCMD");
+    ErrorFacts facts;
+    facts.operation = field;
+    throw DbError(gen_code, sub_code, text, std::move(facts));
+}
+
+// "Workarea not in use" (DBCMD/2001), raised by the functions that need a
+// table: `function` is the operation.
+[[noreturn]] inline void fail_no_table(const std::string& function = {})
+{
+    ErrorFacts facts;
+    facts.subsystem = "DBCMD";
+    facts.operation = function;
+    throw DbError(gen::no_table, sub::no_table, "Workarea not in use", std::move(facts));
 }
 
 // A field (or variable) that is not there: BASE/1003, or BASE/1002 for an
 // alias that names no area.
 [[noreturn]] inline void fail_no_field(const std::string& name, const std::string& shown)
 {
-    throw DbError(14, sub::no_variable, "Variable does not exist: " + shown, {}, name, "BASE");
+    ErrorFacts facts;
+    facts.subsystem = "BASE";
+    facts.operation = name;
+    throw DbError(gen::no_variable, sub::no_variable, "Variable does not exist: " + shown, std::move(facts));
 }
 [[noreturn]] inline void fail_no_alias(const std::string& alias)
 {
-    throw DbError(gen::no_alias, sub::no_alias, "Alias does not exist: " + alias, {}, alias, "BASE");
+    ErrorFacts facts;
+    facts.subsystem = "BASE";
+    facts.operation = alias;
+    throw DbError(gen::no_alias, sub::no_alias, "Alias does not exist: " + alias, std::move(facts));
+}
+
+// DOS error codes an open failure carries.
+inline constexpr int dos_file_not_found = 2;
+inline constexpr int dos_access_denied = 5;
+inline constexpr int dos_sharing_violation = 32;
+
+// A file of a table that does not open: the error handler may have it
+// tried again (the other program may let it go) or go on without it.
+[[noreturn]] inline void open_failure(const std::string& file, int os_code, const std::string& text)
+{
+    ErrorFacts facts;
+    facts.filename = file;
+    facts.os_code = os_code;
+    facts.can_default = true;
+    facts.can_retry = true;
+    throw DbError(gen::open, sub::open, text, std::move(facts));
 }
 
 }  // namespace dosgfx::db

@@ -202,9 +202,10 @@ std::unique_ptr<Table> Table::open(Drive& drive, std::string name, OpenMode mode
     t->mode_ = mode;
     t->fd_ = drive.open_descriptor(t->name_, !mode.readonly, false);
     if (t->fd_ < 0)
-        fail_file(gen::open, sub::open, t->name_, "Open error: " + t->name_);
+        open_failure(t->name_, drive.has_file(t->name_) ? dos_access_denied : dos_file_not_found,
+                     "Open error: " + t->name_);
     if (::flock(t->fd_, (mode.shared ? LOCK_SH : LOCK_EX) | LOCK_NB) != 0)
-        fail_file(gen::open, sub::open, t->name_, "Open error: " + t->name_ + " (in use by another)");
+        open_failure(t->name_, dos_sharing_violation, "Open error: " + t->name_ + " (in use by another)");
     t->read_header();
     bool memo = false;
     for (const Field& f : t->fields_)
@@ -213,7 +214,8 @@ std::unique_ptr<Table> Table::open(Drive& drive, std::string name, OpenMode mode
         std::string mname = memo_name(t->name_);
         t->memo_fd_ = drive.open_descriptor(mname, !mode.readonly, false);
         if (t->memo_fd_ < 0)
-            fail_file(gen::open, sub::open, mname, "Open error: the memo file " + mname);
+            open_failure(mname, drive.has_file(mname) ? dos_access_denied : dos_file_not_found,
+                         "Open error: the memo file " + mname);
     }
     return t;
 }
@@ -512,7 +514,7 @@ void Table::put(uint8_t* record, const Field& field, const Value& value)
 {
     char* p = reinterpret_cast<char*>(record + field.offset);
     size_t len = static_cast<size_t>(field.length);
-    auto type_error = [&] { throw DbError(gen::data_type, sub::data_type, "Data type error: field " + field.name, {}, field.name); };
+    auto type_error = [&] { fail_field(gen::data_type, sub::data_type, field.name, "Data type error: field " + field.name); };
     switch (field.type) {
     case 'C': {
         if (!value.is_string())
@@ -528,7 +530,7 @@ void Table::put(uint8_t* record, const Field& field, const Value& value)
             type_error();
         std::string text = number_text(value.as_double(), field.length, field.decimals);
         if (text.empty())
-            throw DbError(gen::data_width, sub::data_width, "Data width error: field " + field.name, {}, field.name);
+            fail_field(gen::data_width, sub::data_width, field.name, "Data width error: field " + field.name);
         std::memcpy(p, text.data(), len);
         return;
     }

@@ -28,38 +28,36 @@ class RunClock;
 struct HostSymbol;
 class Drive;
 
-// What a fault numbered by a subsystem of its own (the table driver's)
-// tells the error system beyond its text: the Error object's fields.
-struct ErrorDetail {
-    std::string subsystem;    // "DBFNTX", "DBCMD", "BASE"
-    int gen_code = 0;         // error.ch's EG_ code
-    int sub_code = 0;         // the subsystem's own number
-    std::string description;  // the general code's words: "Corruption detected"
-    std::string operation;    // what failed: a field's or a function's name
-    std::string filename;     // the file it concerns
-    int os_code = 0;          // the operating system's code (DOS numbering)
-    bool can_default = false;
-    bool can_retry = false;
+// What an error says of itself beyond its text, for the error system's
+// Error object: error.ch's general code, the subsystem and its own code,
+// the file and the DOS error code, and what the error block may answer.
+// An error without them is read from its text.
+struct ErrorFacts {
+    int gen_code = 0;
+    int sub_code = 0;
+    std::string subsystem;    // "BASE", "DBFNTX"
+    std::string description;  // "Open error"
+    std::string operation;
+    std::string filename;
+    int os_code = 0;          // the DOS error code (2 file not found, 32 sharing violation)
+    bool can_default = false; // the block's .F. lets the operation go on without its effect
+    bool can_retry = false;   // the block's .T. runs the operation again
+    bool can_substitute = false;
 };
 
 // The host's own error: raised for exhausted memory, a bad handle, a far
-// pointer fault; the runner reports it as FILE:LINE:COL: message. A fault
-// with a detail gives the error system its numbers.
+// pointer fault; the runner reports it as FILE:LINE:COL: message.
 class HostError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
-    HostError(const std::string& text, ErrorDetail detail)
-        : std::runtime_error(text), detail_(std::make_shared<ErrorDetail>(std::move(detail)))
+    HostError(const std::string& what, ErrorFacts facts)
+        : std::runtime_error(what), facts_(std::make_shared<const ErrorFacts>(std::move(facts)))
     {
     }
-    // Null for a fault without numbers of its own.
-    const ErrorDetail* detail() const { return detail_.get(); }
-
-protected:
-    ErrorDetail* mutable_detail() { return detail_.get(); }
+    const ErrorFacts* facts() const { return facts_.get(); }
 
 private:
-    std::shared_ptr<ErrorDetail> detail_;
+    std::shared_ptr<const ErrorFacts> facts_;
 };
 
 class FarPointerFault : public HostError {
