@@ -209,7 +209,7 @@ void apply_key(BuiltinContext& context, const Value& value, GetObject& get, int 
                     get.over_strike(c);
                 if (get.type_out()) {
                     if (setting_logical(context, set_number::bell, false))
-                        context.host.keywait.tone(1000, 1);
+                        context.host.host.call("QQOUT", {Value::string("\a")});  // as ?? CHR(7)
                     if (!setting_logical(context, set_number::confirm, false))
                         get.set_exit_state(get_exit::enter);
                 }
