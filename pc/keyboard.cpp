@@ -55,7 +55,7 @@ constexpr std::array<uint16_t, 128> make_ascii_keys()
     keys[0x1D] = 0x1B1D;  // Ctrl-]
     keys[0x1E] = 0x071E;  // Ctrl-^ (Ctrl-6)
     keys[0x1F] = 0x0C1F;  // Ctrl-_ (Ctrl-minus)
-    keys[0x7F] = 0x0E7F;  // Ctrl+Backspace: the Backspace key with character 7Fh
+    keys[0x7F] = key::backspace;
     return keys;
 }
 constexpr std::array<uint16_t, 128> ascii_keys = make_ascii_keys();
