@@ -42,6 +42,8 @@ struct CompiledProgram {
     // reference: their parameters are compiled as cells ("*": all of them,
     // when a macro's call passes some).
     std::set<std::string> by_ref_targets;
+    // What the routines take, as counted against max_compiled_bytes.
+    size_t compiled_bytes = 0;
 
     int memvar(const std::string& name);
 };

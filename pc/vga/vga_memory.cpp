@@ -58,6 +58,16 @@ struct VgaMemory::OddEvenHandler final : Handler {
         if (m.map_mask_ & (1u << (address & 1u)))
             m.vram_[index(address)] = value;
     }
+    // As write, byte by byte, without a call for each: the text screen's
+    // blocks (a mode set clears 32 KB) come this way.
+    void write_block(VgaMemory& m, uint32_t address, const uint8_t* src, size_t count) override
+    {
+        for (size_t i = 0; i < count; ++i) {
+            const uint32_t a = address + static_cast<uint32_t>(i);
+            if (m.map_mask_ & (1u << (a & 1u)))
+                m.vram_[index(a)] = src[i];
+        }
+    }
 };
 
 struct VgaMemory::Chain4Handler final : Handler {
