@@ -65,6 +65,8 @@ public:
 
     std::vector<Token> run()
     {
+        // About a token for every four bytes of a program's text.
+        tokens_.reserve(src_.size() / 4 + 16);
         bool line_start = true;  // nothing but blanks since the statement began
         bool physical_start = true;
         while (true) {
@@ -141,6 +143,10 @@ public:
         if (!fragment_)
             end_statement(here());
         tokens_.push_back(Token{TokenKind::end, "", {}, here(), true});
+        // A large file's tokens are held while it is preprocessed: not in
+        // twice the room they need.
+        if (tokens_.size() > 4096 && tokens_.capacity() > tokens_.size() + tokens_.size() / 4)
+            tokens_.shrink_to_fit();
         return std::move(tokens_);
     }
 
