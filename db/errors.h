@@ -56,10 +56,26 @@ inline constexpr int argument = 1005;
 inline constexpr int limit = 1031;
 }  // namespace sub
 
+// The facts an error handler sees: the driver's name as the subsystem, the
+// description before the first ": " of the text, the rest as the
+// operation (unless the file is named by itself).
+inline ErrorFacts db_facts(int gen, int sub, const std::string& text, ErrorFacts facts)
+{
+    facts.gen_code = gen;
+    facts.sub_code = sub;
+    facts.subsystem = "DBFNTX";
+    const size_t colon = text.find(": ");
+    facts.description = text.substr(0, colon);
+    if (facts.filename.empty() && colon != std::string::npos)
+        facts.operation = text.substr(colon + 2);
+    return facts;
+}
+
 class DbError : public HostError {
 public:
-    DbError(int gen, int sub, const std::string& text)
-        : HostError("DBFNTX/" + std::to_string(sub) + " " + text), gen_code(gen), sub_code(sub)
+    DbError(int gen, int sub, const std::string& text, ErrorFacts facts = {})
+        : HostError("DBFNTX/" + std::to_string(sub) + " " + text, db_facts(gen, sub, text, std::move(facts))),
+          gen_code(gen), sub_code(sub)
     {
     }
     int gen_code;
@@ -69,6 +85,23 @@ public:
 [[noreturn]] inline void fail(int gen_code, int sub_code, const std::string& text)
 {
     throw DbError(gen_code, sub_code, text);
+}
+
+// DOS error codes an open failure carries.
+inline constexpr int dos_file_not_found = 2;
+inline constexpr int dos_access_denied = 5;
+inline constexpr int dos_sharing_violation = 32;
+
+// A file of a table that does not open: the error handler may have it
+// tried again (the other program may let it go) or go on without it.
+[[noreturn]] inline void open_failure(const std::string& file, int os_code, const std::string& text)
+{
+    ErrorFacts facts;
+    facts.filename = file;
+    facts.os_code = os_code;
+    facts.can_default = true;
+    facts.can_retry = true;
+    throw DbError(gen::open, sub::open, text, std::move(facts));
 }
 
 }  // namespace dosgfx::db

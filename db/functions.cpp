@@ -567,15 +567,9 @@ void register_database(Host& host)
         mode.shared = arg(a, 5).is_logical() ? arg(a, 5).as_logical() : !F.db.exclusive;
         mode.readonly = truth(arg(a, 6));
         std::string alias = arg(a, 4).is_string() ? trimmed(arg(a, 4).as_string()) : std::string();
-        try {
-            F.db.use(F.db.selected(), arg(a, 3).as_string(), alias, mode);
-        } catch (const DbError& e) {
-            if (e.gen_code == gen::open && std::string(e.what()).find("in use by another") != std::string::npos) {
-                F.db.net_error = true;
-                return Value();
-            }
-            throw;
-        }
+        // A table that does not open is the error handler's: the default
+        // one sets NETERR() for a table another program holds.
+        F.db.use(F.db.selected(), arg(a, 3).as_string(), alias, mode);
         return Value();
     });
     reg("DBCLOSEAREA", [](Functions& F, const Args&) { F.db.close(F.db.selected()); return Value(); });

@@ -106,9 +106,10 @@ std::unique_ptr<NtxIndex> NtxIndex::open(Drive& drive, std::string name, bool sh
     x->readonly_ = readonly;
     x->fd_ = drive.open_descriptor(x->name_, !readonly, false);
     if (x->fd_ < 0)
-        fail(gen::open, sub::open, "Open error: " + x->name_);
+        open_failure(x->name_, drive.has_file(x->name_) ? dos_access_denied : dos_file_not_found,
+                     "Open error: " + x->name_);
     if (::flock(x->fd_, (shared ? LOCK_SH : LOCK_EX) | LOCK_NB) != 0)
-        fail(gen::open, sub::open, "Open error: " + x->name_ + " (in use by another)");
+        open_failure(x->name_, dos_sharing_violation, "Open error: " + x->name_ + " (in use by another)");
     x->read_header();
     return x;
 }

@@ -202,9 +202,10 @@ std::unique_ptr<Table> Table::open(Drive& drive, std::string name, OpenMode mode
     t->mode_ = mode;
     t->fd_ = drive.open_descriptor(t->name_, !mode.readonly, false);
     if (t->fd_ < 0)
-        fail(gen::open, sub::open, "Open error: " + t->name_);
+        open_failure(t->name_, drive.has_file(t->name_) ? dos_access_denied : dos_file_not_found,
+                     "Open error: " + t->name_);
     if (::flock(t->fd_, (mode.shared ? LOCK_SH : LOCK_EX) | LOCK_NB) != 0)
-        fail(gen::open, sub::open, "Open error: " + t->name_ + " (in use by another)");
+        open_failure(t->name_, dos_sharing_violation, "Open error: " + t->name_ + " (in use by another)");
     t->read_header();
     bool memo = false;
     for (const Field& f : t->fields_)
@@ -213,7 +214,8 @@ std::unique_ptr<Table> Table::open(Drive& drive, std::string name, OpenMode mode
         std::string mname = memo_name(t->name_);
         t->memo_fd_ = drive.open_descriptor(mname, !mode.readonly, false);
         if (t->memo_fd_ < 0)
-            fail(gen::open, sub::open, "Open error: the memo file " + mname);
+            open_failure(mname, drive.has_file(mname) ? dos_access_denied : dos_file_not_found,
+                         "Open error: the memo file " + mname);
     }
     return t;
 }

@@ -74,6 +74,9 @@ enum class Op : uint8_t {
 };
 
 inline constexpr int32_t by_ref_args = 1 << 16;
+// In d of the add or subtract (local_add, add_into) that ++ or -- made: its
+// error names ++ or -- and the variable alone.
+inline constexpr int32_t increment_mark = 1;
 inline constexpr int32_t argc_mask = 0xFFFF;
 
 // Where the variable of a push_ref lives.
@@ -85,7 +88,7 @@ struct Instr {
     int32_t a = 0;
     int32_t b = 0;
     int32_t c = 0;
-    int32_t d = 0;  // a fused loop's jump back
+    int32_t d = 0;  // a fused loop's jump back; an add or subtract of ++ or --: increment_mark
 };
 
 // Where a block's captured cell comes from when the block is made.

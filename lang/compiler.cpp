@@ -855,6 +855,7 @@ private:
             if (operand_by) {
                 size_t at = emit(fs, Op::local_add, slot, *operand_by, pos);
                 fs.proto->code[at].c = static_cast<int32_t>(op);
+                fs.proto->code[at].d = one ? increment_mark : 0;
                 return true;
             }
             if (has_assignment(*by))
@@ -873,6 +874,7 @@ private:
             expr(fs, *by);
         size_t at = emit(fs, Op::add_into, where->first, static_cast<int>(where->second), pos);
         fs.proto->code[at].c = static_cast<int32_t>(op);
+        fs.proto->code[at].d = one ? increment_mark : 0;
         return true;
     }
 
@@ -966,7 +968,7 @@ private:
             emit(fs, Op::dup2, 0, 0, e.pos);
             emit(fs, Op::index, 0, 0, target.pos);
             emit(fs, Op::push_const, one, 0, e.pos);
-            emit(fs, op, 0, 0, e.pos);
+            fs.proto->code[emit(fs, op, 0, 0, e.pos)].d = increment_mark;
             emit(fs, Op::store_index, 0, keep ? 1 : 0, e.pos);
             if (keep && !e.prefix) {
                 emit(fs, Op::push_const, one, 0, e.pos);
@@ -978,7 +980,7 @@ private:
         if (keep && !e.prefix)
             emit(fs, Op::dup, 0, 0, e.pos);
         emit(fs, Op::push_const, one, 0, e.pos);
-        emit(fs, op, 0, 0, e.pos);
+        fs.proto->code[emit(fs, op, 0, 0, e.pos)].d = increment_mark;
         if (keep && e.prefix)
             emit(fs, Op::dup, 0, 0, e.pos);
         if (target.kind == ExprKind::macro) {

@@ -250,6 +250,16 @@ void Machine::link()
         return Value::integer(frames_.empty() ? 0 : frames_.back().argc);
     });
     functions_.define("TYPE", [this](const std::vector<Value>& args) { return type_of(args); });
+    // The value of an expression's text, as `&text` gives it (the runtime's
+    // own macros: DBEDIT's columns, ACHOICE's item conditions).
+    functions_.define("__MACROEVAL", [this](const std::vector<Value>& args) {
+        if (args.empty() || !args[0].is_string())
+            throw HostError("argument error: argument 1 is not character");
+        const MacroEntry& m = macro(args[0], false);
+        if (m.proto == nullptr)
+            macro_failed(args[0], m);
+        return call(*m.proto, {}, nullptr);
+    });
     // QUIT and CANCEL as the standard commands write them.
     functions_.define("__QUIT", [](const std::vector<Value>&) -> Value { throw QuitSignal{}; });
     define_memvar_functions();
@@ -509,28 +519,50 @@ std::vector<std::string> Machine::trace() const
     return calls;
 }
 
-Value Machine::recover(const RecoverableError& e)
+Value Machine::raise_error(const std::string& message, bool can_substitute)
 {
-    // The error block's answer (the default block's is the fault's own
-    // substitute, 0 for a zero divisor); without the error system, that
-    // substitute.
-    if (error_function_ == nullptr || quiet_errors_)
-        return e.substitute();
-    return raise_error(e.what(), true);
+    return raise(message, can_substitute, {}).value;
 }
 
-Value Machine::raise_error(const std::string& message, bool can_substitute)
+Machine::ErrorAnswer Machine::raise(const std::string& message, bool can_substitute, const std::vector<Value>& args,
+                                    const ErrorFacts* facts, int tries)
 {
     if (error_function_ == nullptr || frames_.empty() || quiet_errors_)
         fail(message);
-    const Value answer = functions_.call(error_function_, {Value::string(message), Value::logical(can_substitute)});
-    if (answer.is_array() && answer.as_array().size() >= 2) {
+    std::vector<Value> call = {Value::string(message), Value::logical(can_substitute)};
+    if (!args.empty() || facts != nullptr)
+        call.push_back(Value::array(Array(args.begin(), args.end())));
+    if (facts != nullptr) {
+        call.push_back(Value::integer(tries));
+        call.push_back(Value::array({Value::integer(facts->gen_code), Value::integer(facts->sub_code),
+                                     Value::string(facts->subsystem), Value::string(facts->description),
+                                     Value::string(facts->operation), Value::string(facts->filename),
+                                     Value::integer(facts->os_code), Value::logical(facts->can_default),
+                                     Value::logical(facts->can_retry), Value::logical(facts->can_substitute)}));
+    }
+    const Value answer = functions_.call(error_function_, call);
+    if (answer.is_array() && !answer.as_array().empty() && answer.as_array()[0].is_number()) {
         const Array& a = answer.as_array();
-        if (a[0].is_number() && a[0].as_double() == 1)
-            return a[1];
-        fail(message, a[1].is_string() ? a[1].as_string() : std::string());
+        switch (static_cast<int>(a[0].as_double())) {
+        case 1: return ErrorAnswer{ErrorAnswer::substitute, a.size() > 1 ? a[1] : Value()};
+        case 2: return ErrorAnswer{ErrorAnswer::retry, Value()};
+        case 3: return ErrorAnswer{ErrorAnswer::defaulted, Value()};
+        default:
+            fail(message, a.size() > 1 && a[1].is_string() ? a[1].as_string() : std::string());
+        }
     }
     fail(message);
+}
+
+Value Machine::operator_fault(const OperatorError& e, std::vector<Value> operands)
+{
+    const auto* recoverable = dynamic_cast<const RecoverableError*>(&e);
+    if (error_function_ == nullptr || frames_.empty() || quiet_errors_) {
+        if (recoverable != nullptr)
+            return recoverable->substitute();
+        fail(e.what());
+    }
+    return raise(e.what(), true, operands).value;
 }
 
 void Machine::fail(const std::string& message, const std::string& default_line)
@@ -767,7 +799,30 @@ Value Machine::type_of(const std::vector<Value>& args)
 
 namespace {
 
-[[noreturn]] void not_logical(const char* what, const Value& v)
+// x++ or x-- (x + 1, x - 1): a number or a date; anything else is the
+// error of ++ or -- on x.
+Value increment(Op op, const Value& x, const Value& one)
+{
+    if (!x.is_number() && !x.is_date())
+        throw OperatorError(std::string("type mismatch: ") + (op == Op::add ? "++ " : "-- ") +
+                            std::string(type_name(x.type())));
+    return arithmetic(op, x, one);
+}
+
+[[noreturn]] Value unary_mismatch(const char* op, const Value& v)
+{
+    throw OperatorError("type mismatch: " + std::string(op) + " " + std::string(type_name(v.type())));
+}
+
+// A value that stands for a comparison's result where a jump needs it.
+bool condition(const Value& v)
+{
+    if (!v.is_logical())
+        throw OperatorError("type mismatch: a condition is " + std::string(type_name(v.type())) + ", not logical");
+    return v.as_logical();
+}
+
+[[noreturn]] Value not_logical(const char* what, const Value& v)
 {
     throw OperatorError(std::string("type mismatch: ") + what + " needs logical values, not " +
                         std::string(type_name(v.type())));
@@ -884,6 +939,21 @@ Value Machine::execute(size_t entry)
             TELL();                                              \
             LOAD();                                              \
         }                                                        \
+    } while (0)
+
+// An operator's work on its operands: when it faults, the error block's
+// value (or the default handling's) is the result. `result` is named from
+// sp or base: the block may grow the stack, so it is found again after.
+#define OPERATE(result, work, ...)                                 \
+    do {                                                           \
+        try {                                                      \
+            result = work;                                         \
+        } catch (const OperatorError& fault_) {                    \
+            SAVE();                                                \
+            Value substitute_ = operator_fault(fault_, {__VA_ARGS__}); \
+            LOAD();                                                \
+            result = std::move(substitute_);                       \
+        }                                                          \
     } while (0)
 
     while (true) {
@@ -1024,8 +1094,10 @@ Value Machine::execute(size_t entry)
                     } else if (in.op == Op::add && x.is_string() && y.is_string() && x.share_count() == 1) {
                         // A string no one else holds grows in place.
                         x.as_string() += y.as_string();
+                    } else if (in.d == increment_mark) {
+                        OPERATE(sp[-2], increment(in.op, x, y), x);
                     } else {
-                        x = arithmetic(in.op, x, y);
+                        OPERATE(sp[-2], arithmetic(in.op, x, y), x, y);
                     }
                     *--sp = Value();
                     break;
@@ -1061,26 +1133,22 @@ Value Machine::execute(size_t entry)
                             break;
                         }
                     }
-                    try {
-                        sp[-2] = arithmetic(in.op, sp[-2], sp[-1]);
-                    } catch (const RecoverableError& e) {
-                        SAVE();
-                        sp[-2] = recover(e);
-                    }
+                    OPERATE(sp[-2], arithmetic(in.op, sp[-2], sp[-1]), sp[-2], sp[-1]);
                     *--sp = Value();
                     break;
                 }
                 case Op::negate:
-                    sp[-1] = negate(sp[-1]);
+                    OPERATE(sp[-1], negate(sp[-1]), sp[-1]);
                     break;
                 case Op::plus:
                     if (!sp[-1].is_number())
-                        throw OperatorError("type mismatch: + " + std::string(type_name(sp[-1].type())));
+                        OPERATE(sp[-1], unary_mismatch("+", sp[-1]), sp[-1]);
                     break;
                 case Op::not_:
                     if (!sp[-1].is_logical())
-                        throw OperatorError("type mismatch: .NOT. " + std::string(type_name(sp[-1].type())));
-                    sp[-1] = Value::logical(!sp[-1].as_logical());
+                        OPERATE(sp[-1], unary_mismatch(".NOT.", sp[-1]), sp[-1]);
+                    else
+                        sp[-1] = Value::logical(!sp[-1].as_logical());
                     break;
                 case Op::less:
                 case Op::less_equal:
@@ -1102,7 +1170,16 @@ Value Machine::execute(size_t entry)
                             exact_on = exact();
                             LOAD();
                         }
-                        r = compare(in.op, sp[-2], sp[-1], exact_on);
+                        try {
+                            r = compare(in.op, sp[-2], sp[-1], exact_on);
+                        } catch (const OperatorError& fault) {
+                            SAVE();
+                            Value substitute = operator_fault(fault, {sp[-2], sp[-1]});
+                            LOAD();
+                            *--sp = Value();
+                            sp[-1] = std::move(substitute);
+                            break;
+                        }
                     }
                     *--sp = Value();
                     sp[-1] = Value::logical(r);
@@ -1128,8 +1205,12 @@ Value Machine::execute(size_t entry)
                 case Op::and_jump:
                 case Op::or_jump: {
                     Value& c = sp[-1];
-                    if (!c.is_logical())
-                        not_logical(in.op == Op::and_jump ? ".AND." : ".OR.", c);
+                    if (!c.is_logical()) {
+                        // The block's value is the whole expression's.
+                        OPERATE(sp[-1], not_logical(in.op == Op::and_jump ? ".AND." : ".OR.", c), c);
+                        pc = code + in.a;
+                        break;
+                    }
                     if (c.as_logical() == (in.op == Op::or_jump))
                         pc = code + in.a;
                     else
@@ -1207,8 +1288,17 @@ Value Machine::execute(size_t entry)
                     STEP();
                     int argc = in.b & argc_mask;
                     Value& callee = sp[-argc - 1];
-                    if (!callee.is_block())
-                        throw OperatorError("argument error: EVAL: argument 1 is not a block");
+                    if (!callee.is_block()) {
+                        // EVAL of what is not a block: the error block's value is the result.
+                        SAVE();
+                        Value substitute =
+                            operator_fault(OperatorError("argument error: EVAL: argument 1 is not a block"), {callee});
+                        LOAD();
+                        for (int i = 0; i <= argc; ++i)
+                            *--sp = Value();
+                        *sp++ = std::move(substitute);
+                        break;
+                    }
                     auto* closure = dynamic_cast<const Closure*>(callee.as_block().get());
                     if (closure != nullptr && closure->belongs_to(this)) {
                         SAVE();
@@ -1248,11 +1338,23 @@ Value Machine::execute(size_t entry)
                     TELL();
                     Value r;
                     try {
-                        r = functions_.call(host_functions_[static_cast<size_t>(in.a)], args);
-                    } catch (const HostError& e) {
-                        // The error block may give the function's result.
-                        const std::string& name = host_names_[static_cast<size_t>(in.a)];
-                        r = raise_error(host_error_text(name, e.what()), true);
+                        for (int tries = 1;; ++tries) {
+                            try {
+                                r = functions_.call(host_functions_[static_cast<size_t>(in.a)], args);
+                                break;
+                            } catch (const HostError& e) {
+                                // The error block may give the function's result,
+                                // or have it run again (an open error).
+                                const std::string& name = host_names_[static_cast<size_t>(in.a)];
+                                const ErrorFacts* facts = e.facts();
+                                ErrorAnswer answer = raise(host_error_text(name, e.what()),
+                                                           facts == nullptr || facts->can_substitute, args, facts, tries);
+                                if (answer.kind != ErrorAnswer::retry) {
+                                    r = std::move(answer.value);
+                                    break;
+                                }
+                            }
+                        }
                     } catch (const std::bad_alloc&) {
                         fail(host_names_[static_cast<size_t>(in.a)] + ": memory exhausted");
                     } catch (const std::logic_error& e) {
@@ -1357,8 +1459,10 @@ Value Machine::execute(size_t entry)
                     } else if (in.c == static_cast<int32_t>(Op::add) && x.is_string() && y.is_string() &&
                                x.share_count() == 1 && &x != &y) {
                         x.as_string() += y.as_string();
+                    } else if (in.d == increment_mark) {
+                        OPERATE(base[in.a], increment(static_cast<Op>(in.c), x, y), x);
                     } else {
-                        x = arithmetic(static_cast<Op>(in.c), x, y);
+                        OPERATE(base[in.a], arithmetic(static_cast<Op>(in.c), x, y), x, y);
                     }
                     break;
                 }
@@ -1377,7 +1481,14 @@ Value Machine::execute(size_t entry)
                 }
                 case Op::local_add_pop: {
                     Value y = std::move(*--sp);
-                    add_in_place(base[in.a], y, in.c);
+                    try {
+                        add_in_place(base[in.a], y, in.c);
+                    } catch (const OperatorError& fault) {
+                        SAVE();
+                        Value substitute = operator_fault(fault, {base[in.a], y});
+                        LOAD();
+                        base[in.a] = std::move(substitute);
+                    }
                     break;
                 }
                 case Op::add_into: {
@@ -1397,7 +1508,18 @@ Value Machine::execute(size_t entry)
                     }
                     }
                     Value y = std::move(*--sp);
-                    add_in_place(*target, y, in.c);
+                    try {
+                        if (in.d == increment_mark && !target->is_number())
+                            *target = increment(static_cast<Op>(in.c), *target, y);
+                        else
+                            add_in_place(*target, y, in.c);
+                    } catch (const OperatorError& fault) {
+                        SAVE();
+                        Value substitute = in.d == increment_mark ? operator_fault(fault, {*target})
+                                                                  : operator_fault(fault, {*target, y});
+                        LOAD();
+                        *target = std::move(substitute);
+                    }
                     break;
                 }
                 case Op::load_index_local: {
@@ -1423,7 +1545,7 @@ Value Machine::execute(size_t entry)
                     if (x.is_number() && y.is_number() && in.sub != Op::multiply)
                         add_numbers(out, x, y, in.sub == Op::subtract);
                     else
-                        out = arithmetic(in.sub, x, y);
+                        OPERATE(base[in.d], arithmetic(in.sub, x, y), x, y);
                     break;
                 }
                 case Op::push_arith: {
@@ -1432,7 +1554,7 @@ Value Machine::execute(size_t entry)
                     if (x.is_number() && y.is_number() && in.sub != Op::multiply) {
                         add_numbers(*sp, x, y, in.sub == Op::subtract);
                     } else {
-                        *sp = arithmetic(in.sub, x, y);
+                        OPERATE(*sp, arithmetic(in.sub, x, y), x, y);
                     }
                     ++sp;
                     break;
@@ -1450,7 +1572,14 @@ Value Machine::execute(size_t entry)
                             exact_on = exact();
                             LOAD();
                         }
-                        r = compare(in.sub, base[in.b], in.c >= 0 ? k[in.c] : base[-in.c - 1], exact_on);
+                        try {
+                            r = compare(in.sub, x, y, exact_on);
+                        } catch (const OperatorError& fault) {
+                            SAVE();
+                            Value substitute = operator_fault(fault, {x, y});
+                            LOAD();
+                            r = condition(substitute);
+                        }
                     }
                     if (!r)
                         pc = code + in.a;
@@ -1512,7 +1641,14 @@ Value Machine::execute(size_t entry)
                             exact_on = exact();
                             LOAD();
                         }
-                        r = compare(op, x, y, exact_on);
+                        try {
+                            r = compare(op, x, y, exact_on);
+                        } catch (const OperatorError& fault) {
+                            SAVE();
+                            Value substitute = operator_fault(fault, {x, y});
+                            LOAD();
+                            r = condition(substitute);
+                        }
                     }
                     while (popped-- > 0)
                         *--sp = Value();
@@ -1554,7 +1690,8 @@ Value Machine::execute(size_t entry)
                     try {
                         r = functions_.call(host_functions_[h], args);
                     } catch (const HostError& e) {
-                        r = raise_error(host_error_text(host_names_[h], e.what()), true);
+                        r = raise(host_error_text(host_names_[h], e.what()), e.facts() == nullptr || e.facts()->can_substitute,
+                                  args, e.facts()).value;
                     } catch (BreakSignal& b) {
                         args.clear();
                         if (!break_to_handler(entry, b.value))
@@ -1611,6 +1748,7 @@ Value Machine::execute(size_t entry)
             LOAD();
         }
     }
+#undef OPERATE
 #undef SAVE
 #undef LOAD
 #undef TELL

@@ -13,6 +13,10 @@
 #include "lang/operators.h"
 #include "lang/program.h"
 
+namespace dosgfx {
+struct ErrorFacts;
+}
+
 namespace dosgfx::lang {
 
 struct Cell {
@@ -98,17 +102,29 @@ private:
     void ensure_stack(size_t slots);
     void restore_privates(size_t mark);
     // The one place a runtime fault is decided: fail() ends the run with
-    // the error, its place and calls; recover() gives the value the
-    // default error handling substitutes for a fault it answers.
+    // the error, its place and calls.
     // `default_line` is the error system's line for the end of the run
     // ("Error BASE/1081  Argument error: +"), shown after the calls.
     [[noreturn]] void fail(const std::string& message, const std::string& default_line = {});
-    Value recover(const RecoverableError& e);
     // A runtime error through the error system's block (the host's
     // __ERRRT): the value to use instead when it gives one and the error
     // can be substituted; otherwise the run ends with the error (fail), or
     // the block's BREAK passes (BreakSignal).
     Value raise_error(const std::string& message, bool can_substitute);
+    // The same with the error's arguments (an operator's operands, a
+    // function's arguments), the facts it brought and how many times the
+    // operation has been tried: the block may also ask for the operation to
+    // run again (retry) or to go on without it (defaulted, the value NIL).
+    struct ErrorAnswer {
+        enum Kind { substitute, retry, defaulted } kind = substitute;
+        Value value;
+    };
+    ErrorAnswer raise(const std::string& message, bool can_substitute, const std::vector<Value>& args,
+                      const ErrorFacts* facts = nullptr, int tries = 1);
+    // An operator's fault (a type mismatch, a zero divisor) on its operands:
+    // the value that stands for its result (the block's, or the default
+    // handling's 0 for a zero divisor). Called while the fault is handled.
+    Value operator_fault(const OperatorError& e, std::vector<Value> operands);
     // The value of a field of the selected work area named `name`, when the
     // host has one.
     bool field_value(const std::string& name, Value& out);

@@ -359,10 +359,10 @@ Value mlpos(BuiltinContext&, const Args& args)
 }
 
 constexpr Builtin table[] = {
-    {"FOPEN", fopen},         {"FCREATE", fcreate},     {"FREAD", fread},         {"FREADSTR", freadstr},
-    {"FWRITE", fwrite},       {"FSEEK", fseek},         {"FCLOSE", fclose},       {"FERROR", ferror},
-    {"FERASE", ferase},       {"FRENAME", frename},     {"MEMOREAD", memoread},   {"MEMOWRIT", memowrit},
-    {"DIRECTORY", directory}, {"ADIR", adir},           {"CURDIR", curdir},       {"DIRCHANGE", dirchange},
+    {"FOPEN", fopen},         {"FCREATE", fcreate, OddAnswer::minus_one},     {"FREAD", fread},         {"FREADSTR", freadstr, OddAnswer::empty},
+    {"FWRITE", fwrite, OddAnswer::zero},       {"FSEEK", fseek, OddAnswer::zero},         {"FCLOSE", fclose, OddAnswer::no},       {"FERROR", ferror},
+    {"FERASE", ferase, OddAnswer::minus_one},       {"FRENAME", frename, OddAnswer::minus_one},     {"MEMOREAD", memoread},   {"MEMOWRIT", memowrit},
+    {"DIRECTORY", directory}, {"ADIR", adir, OddAnswer::zero},           {"CURDIR", curdir},       {"DIRCHANGE", dirchange},
     {"DIRMAKE", dirmake},     {"DIRREMOVE", dirremove}, {"MEMOLINE", memoline, OddAnswer::empty},
     {"MLCOUNT", mlcount, OddAnswer::zero}, {"MLPOS", mlpos, OddAnswer::zero},
 };

@@ -129,7 +129,7 @@ Value file(BuiltinContext& context, const Args& args)
 
 constexpr Builtin table[] = {
     {"INKEY", inkey},       {"LASTKEY", lastkey}, {"NEXTKEY", nextkey}, {"__KEYSLEFT", keysleft}, {"KEYBOARD", keyboard},
-    {"__KEYBOARD", keyboard}, {"__WAIT", wait},   {"TONE", tone},       {"FILE", file, OddAnswer::no},
+    {"__KEYBOARD", keyboard}, {"__WAIT", wait},   {"TONE", tone, OddAnswer::nil},       {"FILE", file, OddAnswer::no},
     {"SETCANCEL", setcancel},
     {"__ACCEPT", accept},
     {"__ACCEPTSTR", acceptstr},

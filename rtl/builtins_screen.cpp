@@ -252,8 +252,8 @@ constexpr Builtin table[] = {
     {"SETCURSOR", setcursor},
     {"SAVESCREEN", savescreen},
     {"RESTSCREEN", restscreen},
-    {"DISPBOX", dispbox},
-    {"SCROLL", scroll},
+    {"DISPBOX", dispbox, OddAnswer::nil},
+    {"SCROLL", scroll, OddAnswer::nil},
 };
 
 }  // namespace

@@ -516,7 +516,7 @@ constexpr Builtin table[] = {
     {"DISPBEGIN", dispbegin},
     {"DISPEND", dispend},
     {"DISPCOUNT", dispcount},
-    {"SETKEY", setkey},
+    {"SETKEY", setkey, OddAnswer::nil},
 };
 
 }  // namespace

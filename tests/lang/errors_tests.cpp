@@ -34,7 +34,9 @@ INSTANTIATE_TEST_SUITE_P(WhileRunning, Faults, testing::Values(
     ErrorCase{"? 1 + \"a\"", "t.prg:1:5: type mismatch: numeric + character\n  called from T line 1\nError BASE/1081  Argument error: +"},
     ErrorCase{"x := 'a' * 2", "t.prg:1:10: type mismatch: character * numeric\n  called from T line 1\nError BASE/1083  Argument error: *"},
     ErrorCase{"? {1} + {2}", "t.prg:1:7: type mismatch: array + array\n  called from T line 1\nError BASE/1081  Argument error: +"},
-    ErrorCase{"? -'a'", "t.prg:1:3: type mismatch: - character\n  called from T line 1\nError BASE/1082  Argument error: -"},
+    ErrorCase{"? -'a'", "t.prg:1:3: type mismatch: - character\n  called from T line 1\nError BASE/1080  Argument error: -"},
+    ErrorCase{"? 2 ** 'a'", "t.prg:1:5: type mismatch: numeric ** character\n  called from T line 1\nError BASE/1088  Argument error: ^"},
+    ErrorCase{"? 1 != 'a'", "t.prg:1:5: type mismatch: numeric != character\n  called from T line 1\nError BASE/1072  Argument error: <>"},
     ErrorCase{"? .NOT. 1", "t.prg:1:3: type mismatch: .NOT. numeric\n  called from T line 1\nError BASE/1077  Argument error: .NOT."},
     ErrorCase{"? 1 .AND. .T.", "t.prg:1:5: type mismatch: .AND. needs logical values, not numeric\n  called from T line 1\nError BASE/1078  Argument error: .AND."},
     ErrorCase{"? 'x' .OR. .T.", "t.prg:1:7: type mismatch: .OR. needs logical values, not character\n  called from T line 1\nError BASE/1079  Argument error: .OR."},
@@ -51,8 +53,11 @@ INSTANTIATE_TEST_SUITE_P(WhileRunning, Faults, testing::Values(
     ErrorCase{"a := {1}\n? a[LOG(0) * -1]", "t.prg:2:4: bound error: array index is not a finite number\n  called from T line 2\nError BASE/1132  Bound error: array access"},
     ErrorCase{"a := 5\n? a[1]", "t.prg:2:4: type mismatch: subscript of a numeric value\n  called from T line 2\nError BASE/1068  Argument error: array access"},
     ErrorCase{"a := {1}\n? a['1']", "t.prg:2:4: bound error: array index is character, not numeric\n  called from T line 2\nError BASE/1132  Bound error: array access"},
-    ErrorCase{"? EVAL(5)", "t.prg:1:3: argument error: EVAL: argument 1 is not a block\n  called from T line 1\nError BASE  Argument error: EVAL"},
+    ErrorCase{"? EVAL(5)", "t.prg:1:3: argument error: EVAL: argument 1 is not a block\n  called from T line 1\nError BASE/1004  No exported method: EVAL"},
     // A host function's error names the function once.
+    ErrorCase{"? UPPER(1)", "t.prg:1:3: UPPER: argument error: argument 1 is not character\n  called from T line 1\nError BASE/1102  Argument error: UPPER"},
+    // STRZERO is made of STR, whose error it raises.
+    ErrorCase{"? STRZERO('a')", "t.prg:1:3: STRZERO: argument error: argument 1 is not numeric\n  called from T line 1\nError BASE/1099  Argument error: STR"},
     ErrorCase{"? LEN(5)", "t.prg:1:3: LEN: argument error: argument 1 is not character or an array\n  called from T line 1\nError BASE/1111  Argument error: LEN"},
     ErrorCase{"PROCEDURE Main\n   Show(3)\nRETURN\n\nPROCEDURE Show(n)\n   ? n + 'x'\nRETURN",
               "t.prg:6:8: type mismatch: numeric + character\n  called from SHOW line 6\n  called from MAIN line 2\nError BASE/1081  Argument error: +"},

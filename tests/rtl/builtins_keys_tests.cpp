@@ -70,9 +70,9 @@ TEST_F(KeyBuiltins, BadArguments)
         {"INKEY", {S("1")}, "argument error: argument 1 is not numeric"},
         {"__KEYBOARD", {I(65)}, "argument error: argument 1 is not character"},
         {"__WAIT", {I(1)}, "argument error: argument 1 is not character"},
-        {"TONE", {S("440")}, "argument error: argument 1 is not numeric"},
     };
     expect_errors(host, cases);
+    EXPECT_EQ(host.call("TONE", {S("440")}), nil);  // answered, as the language does
 }
 
 }  // namespace
