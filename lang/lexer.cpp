@@ -272,6 +272,23 @@ private:
         std::string text;
         char quote = 0;
         while (i_ < src_.size()) {
+            // The characters up to the next that may matter, at once.
+            auto stops = [quote](char c) {
+                if (c == '\n' || c == '\r')
+                    return true;
+                if (quote != 0)
+                    return c == quote;
+                return c == '"' || c == '\'' || c == '/' || c == '&' || c == ';';
+            };
+            size_t end = i_;
+            while (end < src_.size() && !stops(src_[end]))
+                ++end;
+            size_t run = end - i_;
+            text.append(src_.substr(i_, run));
+            i_ += run;
+            col_ += static_cast<int>(run);
+            if (i_ >= src_.size())
+                break;
             char c = src_[i_];
             if (c == '\n' || c == '\r')
                 break;
