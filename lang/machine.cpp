@@ -540,6 +540,23 @@ Machine::ErrorAnswer Machine::raise(const std::string& message, bool can_substit
     fail(message);
 }
 
+namespace {
+bool condition(const Value& v);
+}
+
+bool Machine::for_done(Value v, Value limit, Value step)
+{
+    auto test = [&](Op op, const Value& a, const Value& b) {
+        try {
+            return compare(op, a, b, false);
+        } catch (const OperatorError& fault) {
+            return condition(operator_fault(fault, {a, b}));
+        }
+    };
+    const bool down = step.is_number() ? step.as_double() < 0 : test(Op::less, step, Value::integer(0));
+    return test(down ? Op::less : Op::greater, v, limit);
+}
+
 Value Machine::operator_fault(const OperatorError& e, std::vector<Value> operands)
 {
     const auto* recoverable = dynamic_cast<const RecoverableError*>(&e);
@@ -1367,11 +1384,15 @@ Value Machine::execute(size_t entry)
                     Value& v = sp[-3];
                     Value& limit = sp[-2];
                     Value& step = sp[-1];
-                    if (!v.is_number() || !limit.is_number() || !step.is_number())
-                        throw OperatorError("type mismatch: FOR needs numbers, not " +
-                                            std::string(type_name((!v.is_number() ? v : !limit.is_number() ? limit : step).type())));
-                    bool done = step.as_double() >= 0 ? v.as_double() > limit.as_double()
-                                                      : v.as_double() < limit.as_double();
+                    bool done;
+                    if (!v.is_number() || !limit.is_number() || !step.is_number()) {
+                        SAVE();
+                        done = for_done(sp[-3], sp[-2], sp[-1]);
+                        LOAD();
+                    } else {
+                        done = step.as_double() >= 0 ? v.as_double() > limit.as_double()
+                                                     : v.as_double() < limit.as_double();
+                    }
                     sp[-1] = Value();
                     sp[-2] = Value();
                     sp[-3] = Value();
@@ -1456,11 +1477,16 @@ Value Machine::execute(size_t entry)
                     const Value& v = base[in.a];
                     const Value& limit = in.b >= 0 ? k[in.b] : base[-in.b - 1];
                     const Value& step = in.c >= 0 ? k[in.c] : base[-in.c - 1];
-                    if (!v.is_number() || !limit.is_number() || !step.is_number())
-                        throw OperatorError("type mismatch: FOR needs numbers, not " +
-                                            std::string(type_name((!v.is_number() ? v : !limit.is_number() ? limit : step).type())));
-                    bool done = step.as_double() >= 0 ? v.as_double() > limit.as_double()
-                                                      : v.as_double() < limit.as_double();
+                    bool done;
+                    if (!v.is_number() || !limit.is_number() || !step.is_number()) {
+                        SAVE();
+                        done = for_done(base[in.a], in.b >= 0 ? k[in.b] : base[-in.b - 1],
+                                        in.c >= 0 ? k[in.c] : base[-in.c - 1]);
+                        LOAD();
+                    } else {
+                        done = step.as_double() >= 0 ? v.as_double() > limit.as_double()
+                                                     : v.as_double() < limit.as_double();
+                    }
                     if (!done)
                         ++pc;  // past the jump out
                     break;
@@ -1591,11 +1617,16 @@ Value Machine::execute(size_t entry)
                     } else {
                         v = arithmetic(Op::add, v, step);
                     }
-                    if (!v.is_number() || !limit.is_number() || !step.is_number())
-                        throw OperatorError("type mismatch: FOR needs numbers, not " +
-                                            std::string(type_name((!v.is_number() ? v : !limit.is_number() ? limit : step).type())));
-                    bool done = step.as_double() >= 0 ? v.as_double() > limit.as_double()
-                                                      : v.as_double() < limit.as_double();
+                    bool done;
+                    if (!v.is_number() || !limit.is_number() || !step.is_number()) {
+                        SAVE();
+                        done = for_done(base[in.a], in.b >= 0 ? k[in.b] : base[-in.b - 1],
+                                        in.c >= 0 ? k[in.c] : base[-in.c - 1]);
+                        LOAD();
+                    } else {
+                        done = step.as_double() >= 0 ? v.as_double() > limit.as_double()
+                                                     : v.as_double() < limit.as_double();
+                    }
                     if (!done) {
                         STEP();
                         pc = code + in.d;

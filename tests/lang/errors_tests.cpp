@@ -44,7 +44,9 @@ INSTANTIATE_TEST_SUITE_P(WhileRunning, Faults, testing::Values(
     ErrorCase{"? NIL < 1", "t.prg:1:7: type mismatch: NIL < numeric\n  called from T line 1\nError BASE/1073  Argument error: <"},
     ErrorCase{"? {1} = {1}", "t.prg:1:7: type mismatch: array = array\n  called from T line 1\nError BASE/1071  Argument error: ="},
     ErrorCase{"IF 1\nENDIF", "t.prg:1:4: type mismatch: a condition is numeric, not logical\n  called from T line 1\nError BASE/1066  Argument error: conditional"},
-    ErrorCase{"FOR i := 'a' TO 3\nNEXT", "t.prg:1:1: type mismatch: FOR needs numbers, not character\n  called from T line 1\nError BASE  Argument error"},
+    // FOR compares its variable with the limit: that comparison's error.
+    ErrorCase{"FOR i := 'a' TO 3\nNEXT", "t.prg:1:1: type mismatch: character > numeric\n  called from T line 1\nError BASE/1075  Argument error: >"},
+    ErrorCase{"FOR i := 1 TO 3 STEP 'c'\nNEXT", "t.prg:1:1: type mismatch: character < numeric\n  called from T line 1\nError BASE/1073  Argument error: <"},
     ErrorCase{"? 'A' == 1", "t.prg:1:7: type mismatch: character == numeric\n  called from T line 1\nError BASE/1070  Argument error: =="},
     ErrorCase{"? 1\n  ? nope", "t.prg:2:5: undefined variable NOPE\n  called from T line 2\nError BASE/1003  Variable does not exist: NOPE", "         1\n"},
     ErrorCase{"a := {1}\n? a[2]", "t.prg:2:4: bound error: array index 2 out of range 1..1\n  called from T line 2\nError BASE/1132  Bound error: array access"},
