@@ -51,10 +51,10 @@ INSTANTIATE_TEST_SUITE_P(WhileRunning, Faults, testing::Values(
     ErrorCase{"? 1\n  ? nope", "t.prg:2:5: undefined variable NOPE\n  called from T line 2\nError BASE/1003  Variable does not exist: NOPE", "         1\n"},
     ErrorCase{"a := {1}\n? a[2]", "t.prg:2:4: bound error: array index 2 out of range 1..1\n  called from T line 2\nError BASE/1132  Bound error: array access"},
     ErrorCase{"a := {1}\n? a[0]", "t.prg:2:4: bound error: array index 0 out of range 1..1\n  called from T line 2\nError BASE/1132  Bound error: array access"},
-    ErrorCase{"a := {1}\na[-1] := 2", "t.prg:2:2: bound error: array index -1 out of range 1..1\n  called from T line 2\nError BASE/1132  Bound error: array access"},
+    ErrorCase{"a := {1}\na[-1] := 2", "t.prg:2:2: bound error: array index -1 out of range 1..1\n  called from T line 2\nError BASE/1133  Bound error: array assign"},
     ErrorCase{"a := {1}\n? a[LOG(0) * -1]", "t.prg:2:4: bound error: array index is not a finite number\n  called from T line 2\nError BASE/1132  Bound error: array access"},
     ErrorCase{"a := 5\n? a[1]", "t.prg:2:4: type mismatch: subscript of a numeric value\n  called from T line 2\nError BASE/1068  Argument error: array access"},
-    ErrorCase{"a := {1}\n? a['1']", "t.prg:2:4: bound error: array index is character, not numeric\n  called from T line 2\nError BASE/1132  Bound error: array access"},
+    ErrorCase{"a := {1}\n? a['1']", "t.prg:2:4: type mismatch: array index is character, not numeric\n  called from T line 2\nError BASE/1068  Argument error: array access"},
     ErrorCase{"? EVAL(5)", "t.prg:1:3: argument error: EVAL: argument 1 is not a block\n  called from T line 1\nError BASE/1004  No exported method: EVAL"},
     // A host function's error names the function once.
     ErrorCase{"? UPPER(1)", "t.prg:1:3: UPPER: argument error: argument 1 is not character\n  called from T line 1\nError BASE/1102  Argument error: UPPER"},
