@@ -309,8 +309,9 @@ TEST_F(WindowUnderXvfb, AProgramLoopingForEverEndsWithin100msOfTheCloseRequest)
     const auto ms = std::chrono::duration<double, std::milli>(steady::now() - asked).count();
     ASSERT_TRUE(status) << "still running 5 s after the close request";
     EXPECT_EQ(*status, 0) << read_file(output_);
-    if (check_times)
+    if (check_times) {
         EXPECT_LE(ms, 100.0) << "the window closed " << ms << " ms after the request";
+    }
     std::printf("closed %.1f ms after the request\n", ms);
 }
 
