@@ -125,6 +125,15 @@ private:
     // the value that stands for its result (the block's, or the default
     // handling's 0 for a zero divisor). Called while the fault is handled.
     Value operator_fault(const OperatorError& e, std::vector<Value> operands);
+    // Whether a FOR loop is done when its variable, limit and step are not
+    // all numbers: the comparisons it makes (step < 0, then var > limit or
+    // var < limit), each fault an operator's.
+    bool for_done(Value v, Value limit, Value step);
+    // A subscript's fault (an ArrayError) at instruction `in`: BASE/1132 or
+    // 1068 reading (with the array and the index), 1133 or 1069 assigning
+    // (with the index).
+    [[noreturn]] void array_fault(const OperatorError& e, const Instr& in, const Value* sp, const Value* base,
+                                  const Value* k);
     // The value of a field of the selected work area named `name`, when the
     // host has one.
     bool field_value(const std::string& name, Value& out);
@@ -151,6 +160,7 @@ private:
     // Resolves the calls from site `from` on: in `only`, or in every proto.
     void link_calls(size_t from, Proto* only = nullptr);
     int find_routine(const std::string& name, int file) const;
+    void index_routines();
 
     Functions& functions_;
     std::vector<std::string> files_;
@@ -162,6 +172,14 @@ private:
     size_t compiled_bytes_ = 0;  // the program's and its macros' compiled form
     std::vector<const void*> host_functions_;
     std::vector<std::string> host_names_;
+    std::unordered_map<std::string, int> host_numbers_;  // host_names_ by name
+    // The routines by routine_key: the first of the name that is not
+    // STATIC, and the STATIC ones with their files.
+    struct RoutinesNamed {
+        int global = -1;
+        std::vector<std::pair<int, int>> statics;  // file, routine
+    };
+    std::unordered_map<std::string, RoutinesNamed> routine_index_;
     std::vector<CellRef> statics_;
     std::vector<Memvar> memvars_;
     std::vector<CellRef> cells_;  // the frames' cells, each frame's from its Frame::cells
