@@ -1430,6 +1430,18 @@ private:
                 return literal(Value(), pos);
             if (is_op(peek(), "->")) {
                 next();
+                // FIELD->alias->name and FIELD->(area)->name (what REPLACE
+                // makes of an aliased field) are that alias's field.
+                if ((name == "FIELD" || name == "_FIELD") &&
+                    ((peek().kind == TokenKind::name && is_op(peek(1), "->")) || is_op(peek(), "("))) {
+                    ExprPtr inner = primary();
+                    if (inner->kind != ExprKind::alias)
+                        fail(pos, "expected a field after " + name + "->");
+                    return inner;
+                }
+                // alias->(expressions): their value with that area selected.
+                if (is_op(peek(), "(") && name != "M" && name != "MEMVAR" && name != "FIELD" && name != "_FIELD")
+                    return aliased_expression(literal(Value::string(name), pos), pos);
                 if (peek().kind != TokenKind::name)
                     fail(peek(), "expected a name after ->");
                 ExprPtr e = make(ExprKind::alias, pos);
@@ -1475,6 +1487,8 @@ private:
                 if (is_op(peek(), "->")) {
                     // (area)->field: the work area a value names.
                     next();
+                    if (is_op(peek(), "("))
+                        return aliased_expression(std::move(e), pos);
                     if (peek().kind != TokenKind::name)
                         fail(peek(), "expected a name after ->");
                     ExprPtr alias = make(ExprKind::alias, pos);
@@ -1568,6 +1582,22 @@ private:
     }
 
     // block := '{' '|' [name {',' name}] '|' [expression {',' expression}] '}' ;
+    // (expressions) after area->: a call that runs them as a block with the
+    // area selected, the selection given back after.
+    ExprPtr aliased_expression(ExprPtr area, SourcePos pos)
+    {
+        next();  // (
+        ExprPtr b = make(ExprKind::block, pos);
+        b->args.push_back(expression());
+        while (accept(","))
+            b->args.push_back(expression());
+        expect(")", "')' after the aliased expression");
+        std::vector<ExprPtr> args;
+        args.push_back(std::move(area));
+        args.push_back(std::move(b));
+        return call("__DBALIASEVAL", pos, std::move(args));
+    }
+
     ExprPtr block(SourcePos pos)
     {
         ExprPtr e = make(ExprKind::block, pos);

@@ -77,7 +77,9 @@ ReadState& read_state()
 
 void show_scoreboard(BuiltinContext& context)
 {
-    if (setting_logical(context, set_number::scoreboard, true))
+    // A message there stays until the next key (clear_message shows the
+    // scoreboard again then).
+    if (read_state().message_width == 0 && setting_logical(context, set_number::scoreboard, true))
         put_text(context, score_row, score_col, setting_logical(context, set_number::insert, false) ? "Ins" : "   ",
                  color_slot_attribute(context, color_slot::standard));
 }
@@ -101,8 +103,9 @@ void clear_message(BuiltinContext& context)
     const int row = terminal.row(), col = terminal.col();
     put_text(context, score_row, state.message_col, std::string(state.message_width, ' '),
              color_slot_attribute(context, color_slot::standard));
-    terminal.set_pos(row, col);
     state.message_width = 0;
+    show_scoreboard(context);
+    terminal.set_pos(row, col);
 }
 
 bool block_true(const Value& block, const Value& get)
@@ -206,7 +209,7 @@ void apply_key(BuiltinContext& context, const Value& value, GetObject& get, int 
                     get.over_strike(c);
                 if (get.type_out()) {
                     if (setting_logical(context, set_number::bell, false))
-                        context.host.keywait.tone(1000, 1);
+                        context.host.host.call("QQOUT", {Value::string("\a")});  // as ?? CHR(7)
                     if (!setting_logical(context, set_number::confirm, false))
                         get.set_exit_state(get_exit::enter);
                 }

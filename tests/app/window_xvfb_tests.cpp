@@ -39,6 +39,15 @@ namespace {
 namespace fs = std::filesystem;
 using steady = std::chrono::steady_clock;
 
+// The times hold for an optimised build; an unoptimised or sanitizer build
+// (several times slower, and the leak check at exit takes its own while)
+// checks what happens and prints the times only.
+#if defined(NDEBUG) && !defined(__SANITIZE_ADDRESS__)
+constexpr bool check_times = true;
+#else
+constexpr bool check_times = false;
+#endif
+
 std::optional<fs::path> in_path(const std::string& name)
 {
     const char* path = std::getenv("PATH");
@@ -253,7 +262,11 @@ protected:
     // dosgfx run FILE --window on the private display.
     std::unique_ptr<Child> run_window(const fs::path& program, const std::vector<std::string>& env = {})
     {
-        std::vector<std::string> all_env = {"DISPLAY=" + display_};
+        // The desktop's message bus library SDL loads keeps a block to the
+        // end; in a sanitizer build that is not the program's leak.
+        const fs::path suppressions = folder_.path() / "lsan.supp";
+        std::ofstream(suppressions) << "leak:libdbus-1.so\n";
+        std::vector<std::string> all_env = {"DISPLAY=" + display_, "LSAN_OPTIONS=suppressions=" + suppressions.string()};
         all_env.insert(all_env.end(), env.begin(), env.end());
         return std::make_unique<Child>(std::vector<std::string>{DOSGFX_BINARY, "run", program.string(), "--window"},
                                        all_env, output_);
@@ -296,7 +309,9 @@ TEST_F(WindowUnderXvfb, AProgramLoopingForEverEndsWithin100msOfTheCloseRequest)
     const auto ms = std::chrono::duration<double, std::milli>(steady::now() - asked).count();
     ASSERT_TRUE(status) << "still running 5 s after the close request";
     EXPECT_EQ(*status, 0) << read_file(output_);
-    EXPECT_LE(ms, 100.0) << "the window closed " << ms << " ms after the request";
+    if (check_times) {
+        EXPECT_LE(ms, 100.0) << "the window closed " << ms << " ms after the request";
+    }
     std::printf("closed %.1f ms after the request\n", ms);
 }
 
@@ -318,7 +333,7 @@ TEST_F(WindowUnderXvfb, ACountingLoopsScreenChangesAtLeast50TimesASecond)
     const size_t open = out.rfind('(', at);
     ASSERT_NE(open, std::string::npos) << out;
     const double rate = std::stod(out.substr(open + 1, at - open - 1));
-    EXPECT_GE(rate, 50.0) << out;
+    EXPECT_GE(rate, check_times ? 50.0 : 1.0) << out;
     std::printf("%s", out.c_str());
 }
 

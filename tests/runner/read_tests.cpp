@@ -320,4 +320,27 @@ TEST(Read, AcceptAndInputTakeALine)
     EXPECT_EQ(lines.back(), "255");
 }
 
+// A Get shows in the enhanced colour while it is read and in the
+// unselected one otherwise, as SETCOLOR had them when the Get was made (or
+// as its COLOR clause gives them).
+TEST(Read, GetsShowInTheirColours)
+{
+    const auto r = run_statements(
+        "LOCAL a := 'ab', b := 'cd', GetList := {}\n"
+        "PRIVATE seen := ''\n"
+        "SET COLOR TO 'W/B,GR+/R,,,BG/N'\n"
+        "SETKEY(-1, {|| seen := Attr(1, 0) + ' ' + Attr(2, 0)})\n"
+        "@ 1, 0 GET a\n@ 2, 0 GET b COLOR 'W/N,R/W'\n"
+        "SET COLOR TO\n"
+        "READ\n"
+        "? seen, Attr(1, 0), Attr(2, 0)\n"
+        "FUNCTION Attr(r, c)\n"
+        "RETURN STRTOHEX(SUBSTR(SAVESCREEN(r, c, r, c), 2, 1))\n",
+        {"--keys", "F2,Enter,Enter"});
+    ASSERT_EQ(r.status, 0) << r.output();
+    const auto lines = lines_of(r.out);
+    ASSERT_FALSE(lines.empty()) << r.output();
+    EXPECT_EQ(lines.back(), "4E 07 03 07");
+}
+
 }  // namespace
