@@ -128,6 +128,7 @@ Machine::Machine(Functions& functions, std::vector<std::string> files, CompiledP
     for (int i = 0; i < program_.statics; ++i)
         statics_.push_back(make_cell());
     memvars_.resize(program_.memvars.size());
+    index_routines();
     frames_.reserve(256);
     ensure_stack(1024);
 }
@@ -137,22 +138,27 @@ Machine::~Machine()
     *self_ = nullptr;
 }
 
-int Machine::find_routine(const std::string& name, int file) const
+void Machine::index_routines()
 {
-    std::string key = routine_key(name);
-    int global = -1;
     for (size_t i = 0; i < program_.routines.size(); ++i) {
         const CompiledRoutine& r = program_.routines[i];
-        if (routine_key(r.name) != key)
-            continue;
-        if (r.is_static) {
-            if (r.proto->file == file)
-                return static_cast<int>(i);
-        } else if (global < 0) {
-            global = static_cast<int>(i);
-        }
+        RoutinesNamed& named = routine_index_[routine_key(r.name)];
+        if (r.is_static)
+            named.statics.emplace_back(r.proto->file, static_cast<int>(i));
+        else if (named.global < 0)
+            named.global = static_cast<int>(i);
     }
-    return global;
+}
+
+int Machine::find_routine(const std::string& name, int file) const
+{
+    auto it = routine_index_.find(routine_key(name));
+    if (it == routine_index_.end())
+        return -1;
+    for (const auto& [in_file, routine] : it->second.statics)
+        if (in_file == file)
+            return routine;
+    return it->second.global;
 }
 
 void Machine::link_calls(size_t from, Proto* only)
@@ -212,14 +218,12 @@ void Machine::link_calls(size_t from, Proto* only)
 
 int Machine::host_index(const std::string& key, const void* function)
 {
-    size_t h = 0;
-    while (h < host_names_.size() && host_names_[h] != key)
-        ++h;
-    if (h == host_names_.size()) {
+    auto [it, added] = host_numbers_.emplace(key, static_cast<int>(host_names_.size()));
+    if (added) {
         host_names_.push_back(key);
         host_functions_.push_back(function);
     }
-    return static_cast<int>(h);
+    return it->second;
 }
 
 void Machine::link()
@@ -246,6 +250,16 @@ void Machine::link()
         return Value::integer(frames_.empty() ? 0 : frames_.back().argc);
     });
     functions_.define("TYPE", [this](const std::vector<Value>& args) { return type_of(args); });
+    // The value of an expression's text, as `&text` gives it (the runtime's
+    // own macros: DBEDIT's columns, ACHOICE's item conditions).
+    functions_.define("__MACROEVAL", [this](const std::vector<Value>& args) {
+        if (args.empty() || !args[0].is_string())
+            throw HostError("argument error: argument 1 is not character");
+        const MacroEntry& m = macro(args[0], false);
+        if (m.proto == nullptr)
+            macro_failed(args[0], m);
+        return call(*m.proto, {}, nullptr);
+    });
     // QUIT and CANCEL as the standard commands write them.
     functions_.define("__QUIT", [](const std::vector<Value>&) -> Value { throw QuitSignal{}; });
     define_memvar_functions();

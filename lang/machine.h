@@ -160,6 +160,7 @@ private:
     // Resolves the calls from site `from` on: in `only`, or in every proto.
     void link_calls(size_t from, Proto* only = nullptr);
     int find_routine(const std::string& name, int file) const;
+    void index_routines();
 
     Functions& functions_;
     std::vector<std::string> files_;
@@ -171,6 +172,14 @@ private:
     size_t compiled_bytes_ = 0;  // the program's and its macros' compiled form
     std::vector<const void*> host_functions_;
     std::vector<std::string> host_names_;
+    std::unordered_map<std::string, int> host_numbers_;  // host_names_ by name
+    // The routines by routine_key: the first of the name that is not
+    // STATIC, and the STATIC ones with their files.
+    struct RoutinesNamed {
+        int global = -1;
+        std::vector<std::pair<int, int>> statics;  // file, routine
+    };
+    std::unordered_map<std::string, RoutinesNamed> routine_index_;
     std::vector<CellRef> statics_;
     std::vector<Memvar> memvars_;
     std::vector<CellRef> cells_;  // the frames' cells, each frame's from its Frame::cells

@@ -21,11 +21,11 @@
 // A BREAK in the block goes to the BEGIN SEQUENCE as any BREAK does.
 //
 // The default block, as Clipper's: a zero divisor gives 0; an open error
-// of a file another program holds (DOS error 32) sets NETERR() and goes
-// on; an error that can be tried again or let go asks, as an ALERT with
-// Quit, Retry and Default, while a key can come to answer it; anything
-// else (and Quit) ends the program with that line, after the language's
-// own message.
+// of a file another program holds (DOS error 32) and a failed append lock
+// set NETERR() and go on; an error that can be tried again or let go asks,
+// as an ALERT with Quit, Retry and Default, while a key can come to answer
+// it; anything else (and Quit) ends the program with that line, after the
+// language's own message.
 #include <algorithm>
 #include <map>
 
@@ -38,7 +38,7 @@ namespace {
 
 namespace eg {
 constexpr int arg = 1, bound = 2, numoverflow = 4, zerodiv = 5, syntax = 7, mem = 11, nofunc = 12, nomethod = 13,
-              novar = 14, novarmethod = 16, open = 21;
+              novar = 14, novarmethod = 16, open = 21, limit = 31, appendlock = 40;
 }
 // The DOS error of a file another program holds.
 constexpr int dos_sharing_violation = 32;
@@ -273,6 +273,8 @@ std::shared_ptr<ErrorObject> error_of(const std::string& message, bool can_subst
     } else if (text.starts_with("memory exhausted")) {
         set(eg::mem, 0, "Memory exhausted", function);
         e->field("SEVERITY") = Value::integer(es_catastrophic);
+    } else if (text.starts_with("limit error")) {
+        set(eg::limit, 0, "Limit error", function);
     } else if (text.starts_with("syntax error")) {
         set(eg::syntax, 0, "Syntax error", function);
     } else {
@@ -345,6 +347,13 @@ struct DefaultErrorBlock : CodeBlock {
         // goes on without it.
         if (is_number(e->field("GENCODE"), eg::open) && is_number(e->field("OSCODE"), dos_sharing_violation) &&
             is_true(e->field("CANDEFAULT"))) {
+            if (host_.host.has_function("NETERR"))
+                host_.host.call("NETERR", {Value::logical(true)});
+            return Value::logical(false);
+        }
+        // So does a failed lock of APPEND BLANK in a shared table: the
+        // append is left undone.
+        if (is_number(e->field("GENCODE"), eg::appendlock) && is_true(e->field("CANDEFAULT"))) {
             if (host_.host.has_function("NETERR"))
                 host_.host.call("NETERR", {Value::logical(true)});
             return Value::logical(false);
