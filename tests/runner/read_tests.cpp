@@ -242,6 +242,10 @@ TEST(Read, MovingBetweenGets)
          "LOCAL a := 'a', b := 'bb', c := 'c'\nPRIVATE seen := ''\nSETKEY(-1, {|p, l, v| seen := v + '=' + b})\n"
          "@ 1, 1 GET a\n@ 2, 1 GET b\n@ 3, 1 GET c\nREAD\n? a, b, c, seen",
          "Enter,\"y\",F2,Enter,Enter", "a yb c B=yb"},
+        {"a SETKEY block is given the routine and the line of the READ",
+         "Form()\nPROCEDURE Form\nLOCAL a := 'a'\nPRIVATE seen := ''\n"
+         "SETKEY(-1, {|p, l| seen := p + STR(l, 3)})\n@ 1, 1 GET a\nREAD\n? seen",
+         "F2,Enter", "FORM  7"},
         {"a date that cannot be read is not left", "LOCAL d := CTOD('12/31/26')\n@ 1, 1 GET d\nREAD\n? DTOC(d)",
          "\"99\",Enter,Enter,Ctrl+U,Enter", "12/31/26"},
         {"a date typed in full", "LOCAL d := CTOD('12/31/26')\nSET DATE BRITISH\n@ 1, 1 GET d\nREAD\n? DTOC(d)",
