@@ -40,8 +40,7 @@ struct StringObject : Object {
 };
 
 // Arrays are kept in one list so the rings among them can be broken.
-struct ArrayObject : Object {
-    Array items;
+struct ArrayObject : ArrayHead {
     ArrayObject* previous = nullptr;
     ArrayObject* next = nullptr;
 };

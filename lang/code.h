@@ -71,6 +71,8 @@ enum class Op : uint8_t {
     add_into,                  // the same for a variable elsewhere (a: index, b: a RefKind)
     load_index_local,          // push local a [operand b]
     store_index_local,         // local a [operand b] := the value popped (kept when c)
+    arith_const,               // the value on top (sub: + - * / %) constant a, in its place;
+                               // counted as the two instructions it stands for
 };
 
 inline constexpr int32_t by_ref_args = 1 << 16;

@@ -257,6 +257,19 @@ private:
 
     size_t emit(FuncState& fs, Op op, int a, int b, SourcePos pos)
     {
+        if ((op == Op::add || op == Op::subtract || op == Op::multiply || op == Op::divide || op == Op::modulo) &&
+            !fs.proto->code.empty() && fs.label != here(fs)) {
+            Instr& last = fs.proto->code.back();
+            if (last.op == Op::push_const && fs.proto->constants[static_cast<size_t>(last.a)].is_number()) {
+                // An operation with a numeric constant: one instruction in
+                // the place of the constant's push.
+                last.op = Op::arith_const;
+                last.sub = op;
+                fs.proto->places.back() = pos;
+                fs.depth -= 1;
+                return fs.proto->code.size() - 1;
+            }
+        }
         fs.proto->code.push_back(Instr{op, Op::push_nil, a, b, 0, 0});
         fs.proto->places.push_back(pos);
         fs.depth += effect(op, a, b);

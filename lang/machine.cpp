@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <tuple>
 #include <new>
 #include <set>
@@ -771,7 +772,7 @@ namespace {
 
 // v := v + y (or v - y) where v is: a string no one else holds grows in
 // place.
-inline void add_in_place(Value& v, const Value& y, int32_t op)
+[[gnu::always_inline]] inline void add_in_place(Value& v, const Value& y, int32_t op)
 {
     bool subtract = op == static_cast<int32_t>(Op::subtract);
     if (v.is_number() && y.is_number())
@@ -792,7 +793,7 @@ inline void add_in_place(Value& v, const Value& y, int32_t op)
     if (!std::isfinite(d))
         throw OperatorError("bound error: array index is not a finite number");
     d = std::trunc(d);
-    size_t size = array.as_array().size();
+    size_t size = array.array_items().size();
     if (d < 1 || d > static_cast<double>(size)) {
         char text[96];
         std::snprintf(text, sizeof text, "bound error: array index %.0f out of range 1..%zu", d, size);
@@ -807,7 +808,7 @@ inline size_t array_index(const Value& array, const Value& index)
 {
     if (array.is_array() && index.is_integer_number()) {
         double d = index.as_double();
-        if (d >= 1 && d <= static_cast<double>(array.as_array().size()))
+        if (d >= 1 && d <= static_cast<double>(array.array_items().size()))
             return static_cast<size_t>(d) - 1;
     }
     return array_index_slow(array, index);
@@ -817,8 +818,65 @@ inline size_t array_index(const Value& array, const Value& index)
 // charge against the memory budget stays as it is.
 inline Array& elements(Value& array)
 {
-    return const_cast<Array&>(std::as_const(array).as_array());
+    return const_cast<Array&>(array.array_items());
 }
+
+// x := x (* / %) y for two numbers, where no error can come of it; false
+// for a zero divisor, which the long way raises. Whole numbers in 32 bits
+// take their remainder by integers, as fmod gives it.
+[[gnu::always_inline]] inline bool multiplicative(Op op, Value& x, const Value& y)
+{
+    if (op == Op::multiply) {
+        multiply_numbers(x, x, y);
+        return true;
+    }
+    double a = x.number_value();
+    double b = y.number_value();
+    if (b == 0)
+        return false;
+    if (op == Op::modulo) {
+        if (x.is_integer_number() && y.is_integer_number() && std::fabs(a) < 2147483648.0 &&
+            std::fabs(b) < 2147483648.0) {
+            int32_t r = static_cast<int32_t>(a) % static_cast<int32_t>(b);
+            x.set_number(static_cast<double>(r), false, set_decimals());
+        } else {
+            x.set_number(std::fmod(a, b), false, set_decimals());
+        }
+        return true;
+    }
+    x.set_number(a / b, false, set_decimals());
+    return true;
+}
+
+// Every instruction, in the order of Op (checked below): the dispatch
+// table of the loop is made from it.
+#define DOSGFX_LANG_OPS(X) \
+    X(push_nil) X(push_true) X(push_false) X(push_const) X(pop) X(dup) X(dup2) X(load_local) \
+    X(store_local) X(load_cell) X(store_cell) X(load_upval) X(store_upval) X(load_static) \
+    X(store_static) X(load_memvar) X(store_memvar) X(private_) X(public_) X(param_private) \
+    X(push_ref) X(add) X(subtract) X(multiply) X(divide) X(modulo) X(power) X(negate) X(plus) \
+    X(not_) X(equal) X(exact_equal) X(not_equal) X(less) X(less_equal) X(greater) X(greater_equal) \
+    X(contains) X(jump) X(jump_false) X(jump_true) X(and_jump) X(or_jump) X(make_array) \
+    X(make_block) X(index) X(store_index) X(call_routine) X(call_host) X(call_block) X(for_test) \
+    X(sequence_begin) X(sequence_end) X(break_) X(return_) X(quit) X(call_pending) X(macro_eval) \
+    X(macro_store) X(macro_call) X(macro_text) X(local_add) X(for_local) X(compare_jump) \
+    X(push_arith) X(arith_local) X(compare_local_jump) X(for_next) X(local_add_pop) X(add_into) \
+    X(load_index_local) X(store_index_local) X(arith_const)
+
+constexpr Op dispatch_order[] = {
+#define DOSGFX_OP_VALUE(op) Op::op,
+    DOSGFX_LANG_OPS(DOSGFX_OP_VALUE)
+#undef DOSGFX_OP_VALUE
+};
+
+constexpr bool in_op_order()
+{
+    for (size_t i = 0; i < std::size(dispatch_order); ++i)
+        if (static_cast<size_t>(dispatch_order[i]) != i)
+            return false;
+    return static_cast<size_t>(dispatch_order[std::size(dispatch_order) - 1]) + 1 == std::size(dispatch_order);
+}
+static_assert(in_op_order(), "DOSGFX_LANG_OPS lists every instruction in the order of Op");
 
 }  // namespace
 
@@ -844,10 +902,9 @@ Value Machine::execute(size_t entry)
     Value* base = &stack_[f->base];
     Value* sp = &stack_[sp_];
     Value* stack = stack_.get();
-    // Instructions run by this loop, and how many of them the host has been
-    // told of (Functions::ran).
+    // Instructions run by this loop that the host has not yet been told of
+    // (Functions::ran).
     uint64_t ran = 0;
-    uint64_t told = 0;
 
 #define SAVE()                                   \
     do {                                         \
@@ -866,8 +923,8 @@ Value Machine::execute(size_t entry)
     } while (0)
 #define TELL()                                                   \
     do {                                                         \
-        functions_.ran(ran - told);                              \
-        told = ran;                                              \
+        functions_.ran(ran);                                     \
+        ran = 0;                                                 \
     } while (0)
 #define STEP()                                                   \
     do {                                                         \
@@ -875,306 +932,311 @@ Value Machine::execute(size_t entry)
             SAVE();                                              \
             fail("step limit: the program ran too long");        \
         }                                                        \
-        if (ran - told >= ran_interval) {                        \
+        if (ran >= ran_interval) {                        \
             SAVE();                                              \
             TELL();                                              \
             LOAD();                                              \
         }                                                        \
     } while (0)
 
+    // Each instruction's code ends with NEXT(): a plain goto, so that the
+    // objects of its scope are destroyed (a computed goto would skip their
+    // destructors); with GCC the jump through the table that follows it is
+    // copied into each instruction's code (one indirect jump per
+    // instruction, each predicted on its own).
+#if defined(__GNUC__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpedantic"
+#define VMCASE(op) \
+    case Op::op:   \
+    op_##op
+    static const void* const dispatch[] = {
+#define DOSGFX_OP_LABEL(op) &&op_##op,
+        DOSGFX_LANG_OPS(DOSGFX_OP_LABEL)
+#undef DOSGFX_OP_LABEL
+    };
+#else
+#define VMCASE(op) case Op::op
+#endif
+#define NEXT() goto next_instruction
+    const Instr* in = nullptr;
+
     while (true) {
         try {
             while (true) {
-                const Instr& in = *pc++;
+            next_instruction:
+                in = pc++;
                 ++ran;
-                switch (in.op) {
-                case Op::push_nil:
+#if defined(__GNUC__)
+                goto* dispatch[static_cast<uint8_t>(in->op)];
+#endif
+                switch (in->op) {
+                VMCASE(push_nil):
                     ++sp;
-                    break;
-                case Op::push_true:
+                    NEXT();
+                VMCASE(push_true):
                     *sp++ = Value::logical(true);
-                    break;
-                case Op::push_false:
+                    NEXT();
+                VMCASE(push_false):
                     *sp++ = Value::logical(false);
-                    break;
-                case Op::push_const:
-                    *sp++ = k[in.a];
-                    break;
-                case Op::pop:
+                    NEXT();
+                VMCASE(push_const):
+                    *sp++ = k[in->a];
+                    NEXT();
+                VMCASE(pop):
                     *--sp = Value();
-                    break;
-                case Op::dup:
+                    NEXT();
+                VMCASE(dup):
                     *sp = sp[-1];
                     ++sp;
-                    break;
-                case Op::dup2:
+                    NEXT();
+                VMCASE(dup2):
                     sp[0] = sp[-2];
                     sp[1] = sp[-1];
                     sp += 2;
-                    break;
-                case Op::load_local:
-                    *sp++ = base[in.a];
-                    break;
-                case Op::store_local:
-                    base[in.a] = std::move(*--sp);
-                    break;
-                case Op::load_cell:
-                    *sp++ = cells_[f->cells + static_cast<size_t>(in.a)]->value;
-                    break;
-                case Op::store_cell:
-                    cells_[f->cells + static_cast<size_t>(in.a)]->value = std::move(*--sp);
-                    break;
-                case Op::load_upval:
-                    *sp++ = (*f->captures)[static_cast<size_t>(in.a)]->value;
-                    break;
-                case Op::store_upval:
-                    (*f->captures)[static_cast<size_t>(in.a)]->value = std::move(*--sp);
-                    break;
-                case Op::load_static:
-                    *sp++ = statics_[static_cast<size_t>(in.a)]->value;
-                    break;
-                case Op::store_static:
-                    statics_[static_cast<size_t>(in.a)]->value = std::move(*--sp);
-                    break;
-                case Op::load_memvar: {
-                    if (in.b != 0 && field_get_ != nullptr) {
+                    NEXT();
+                VMCASE(load_local):
+                    *sp++ = base[in->a];
+                    NEXT();
+                VMCASE(store_local):
+                    base[in->a] = std::move(*--sp);
+                    NEXT();
+                VMCASE(load_cell):
+                    *sp++ = cells_[f->cells + static_cast<size_t>(in->a)]->value;
+                    NEXT();
+                VMCASE(store_cell):
+                    cells_[f->cells + static_cast<size_t>(in->a)]->value = std::move(*--sp);
+                    NEXT();
+                VMCASE(load_upval):
+                    *sp++ = (*f->captures)[static_cast<size_t>(in->a)]->value;
+                    NEXT();
+                VMCASE(store_upval):
+                    (*f->captures)[static_cast<size_t>(in->a)]->value = std::move(*--sp);
+                    NEXT();
+                VMCASE(load_static):
+                    *sp++ = statics_[static_cast<size_t>(in->a)]->value;
+                    NEXT();
+                VMCASE(store_static):
+                    statics_[static_cast<size_t>(in->a)]->value = std::move(*--sp);
+                    NEXT();
+                VMCASE(load_memvar): {
+                    if (in->b != 0 && field_get_ != nullptr) {
                         // An undeclared name: a field of the selected work
                         // area first.
                         SAVE();
                         Value field;
-                        if (field_value(program_.memvars[static_cast<size_t>(in.a)], field)) {
+                        if (field_value(program_.memvars[static_cast<size_t>(in->a)], field)) {
                             *sp++ = std::move(field);
-                            break;
+                            NEXT();
                         }
                     }
-                    Memvar& m = memvars_[static_cast<size_t>(in.a)];
+                    Memvar& m = memvars_[static_cast<size_t>(in->a)];
                     if (!m.cell) {
                         SAVE();
-                        *sp++ = raise_error("undefined variable " + program_.memvars[static_cast<size_t>(in.a)], true);
-                        break;
+                        *sp++ = raise_error("undefined variable " + program_.memvars[static_cast<size_t>(in->a)], true);
+                        NEXT();
                     }
                     *sp++ = m.cell->value;
-                    break;
+                    NEXT();
                 }
-                case Op::store_memvar: {
-                    Memvar& m = memvars_[static_cast<size_t>(in.a)];
+                VMCASE(store_memvar): {
+                    Memvar& m = memvars_[static_cast<size_t>(in->a)];
                     if (!m.cell) {
                         // A new variable is a PRIVATE of the routine that made it.
-                        privates_.push_back(SavedPrivate{in.a, nullptr});
+                        privates_.push_back(SavedPrivate{in->a, nullptr});
                         m.cell = make_cell();
                     }
                     m.cell->value = std::move(*--sp);
-                    break;
+                    NEXT();
                 }
-                case Op::private_: {
-                    Memvar& m = memvars_[static_cast<size_t>(in.a)];
-                    privates_.push_back(SavedPrivate{in.a, std::move(m.cell)});
+                VMCASE(private_): {
+                    Memvar& m = memvars_[static_cast<size_t>(in->a)];
+                    privates_.push_back(SavedPrivate{in->a, std::move(m.cell)});
                     m.cell = make_cell();
-                    break;
+                    NEXT();
                 }
-                case Op::public_: {
-                    Memvar& m = memvars_[static_cast<size_t>(in.a)];
+                VMCASE(public_): {
+                    Memvar& m = memvars_[static_cast<size_t>(in->a)];
                     if (!m.cell) {
                         m.cell = make_cell();
                         m.cell->value = Value::logical(false);
                     }
-                    break;
+                    NEXT();
                 }
-                case Op::param_private: {
-                    Memvar& m = memvars_[static_cast<size_t>(in.b)];
-                    privates_.push_back(SavedPrivate{in.b, std::move(m.cell)});
-                    if (in.c) {
+                VMCASE(param_private): {
+                    Memvar& m = memvars_[static_cast<size_t>(in->b)];
+                    privates_.push_back(SavedPrivate{in->b, std::move(m.cell)});
+                    if (in->c) {
                         // The parameter's cell, which may be the caller's variable.
-                        m.cell = cells_[f->cells + static_cast<size_t>(in.a)];
+                        m.cell = cells_[f->cells + static_cast<size_t>(in->a)];
                     } else {
                         m.cell = make_cell();
-                        m.cell->value = base[in.a];
+                        m.cell->value = base[in->a];
                     }
-                    break;
+                    NEXT();
                 }
-                case Op::push_ref: {
+                VMCASE(push_ref): {
                     CellRef cell;
-                    switch (static_cast<RefKind>(in.b)) {
-                    case RefKind::cell: cell = cells_[f->cells + static_cast<size_t>(in.a)]; break;
-                    case RefKind::upval: cell = (*f->captures)[static_cast<size_t>(in.a)]; break;
-                    case RefKind::static_: cell = statics_[static_cast<size_t>(in.a)]; break;
+                    switch (static_cast<RefKind>(in->b)) {
+                    case RefKind::cell: cell = cells_[f->cells + static_cast<size_t>(in->a)]; break;
+                    case RefKind::upval: cell = (*f->captures)[static_cast<size_t>(in->a)]; break;
+                    case RefKind::static_: cell = statics_[static_cast<size_t>(in->a)]; break;
                     case RefKind::memvar:
-                        cell = memvars_[static_cast<size_t>(in.a)].cell;
+                        cell = memvars_[static_cast<size_t>(in->a)].cell;
                         if (!cell) {
                             SAVE();
-                            fail("undefined variable " + program_.memvars[static_cast<size_t>(in.a)]);
+                            fail("undefined variable " + program_.memvars[static_cast<size_t>(in->a)]);
                         }
                         break;
                     }
                     *sp = cell->value;
                     refs_.push_back(RefArg{static_cast<size_t>(sp - stack), std::move(cell)});
                     ++sp;
-                    break;
+                    NEXT();
                 }
-                case Op::add:
-                case Op::subtract: {
+                VMCASE(add):
+                VMCASE(subtract): {
                     Value& x = sp[-2];
                     Value& y = sp[-1];
                     if (x.is_number() && y.is_number()) {
-                        add_numbers(x, x, y, in.op == Op::subtract);
-                    } else if (in.op == Op::add && x.is_string() && y.is_string() && x.share_count() == 1) {
+                        add_numbers(x, x, y, in->op == Op::subtract);
+                    } else if (in->op == Op::add && x.is_string() && y.is_string() && x.share_count() == 1) {
                         // A string no one else holds grows in place.
                         x.as_string() += y.as_string();
                     } else {
-                        x = arithmetic(in.op, x, y);
+                        x = arithmetic(in->op, x, y);
                     }
                     *--sp = Value();
-                    break;
+                    NEXT();
                 }
-                case Op::multiply:
-                case Op::divide:
-                case Op::modulo:
-                case Op::power: {
+                VMCASE(multiply):
+                VMCASE(divide):
+                VMCASE(modulo):
+                VMCASE(power): {
                     Value& x = sp[-2];
                     Value& y = sp[-1];
-                    if (x.is_number() && y.is_number() && in.op != Op::power) {
-                        double a = x.as_double();
-                        double b = y.as_double();
-                        if (in.op == Op::multiply) {
-                            double r = a * b;
-                            bool integer = x.number_is_integer() && y.number_is_integer() && exact_integer(r);
-                            x.set_number(r, integer,
-                                         integer ? 0 : std::min(decimals_of(x) + decimals_of(y), max_number_decimals));
-                            *--sp = Value();
-                            break;
-                        }
-                        if (in.op == Op::modulo && x.is_integer_number() && y.is_integer_number() && b != 0 &&
-                            std::fabs(a) < 2147483648.0 && std::fabs(b) < 2147483648.0) {
-                            // Whole numbers in 32 bits: the remainder by integers, as fmod gives it.
-                            auto r = static_cast<int64_t>(a) % static_cast<int64_t>(b);
-                            x.set_number(static_cast<double>(r), false, set_decimals());
-                            *--sp = Value();
-                            break;
-                        }
-                        if (b != 0) {
-                            x.set_number(in.op == Op::divide ? a / b : std::fmod(a, b), false, set_decimals());
-                            *--sp = Value();
-                            break;
-                        }
+                    if (x.is_number() && y.is_number() && in->op != Op::power && multiplicative(in->op, x, y)) {
+                        *--sp = Value();
+                        NEXT();
                     }
                     try {
-                        sp[-2] = arithmetic(in.op, sp[-2], sp[-1]);
+                        sp[-2] = arithmetic(in->op, sp[-2], sp[-1]);
                     } catch (const RecoverableError& e) {
                         SAVE();
                         sp[-2] = recover(e);
                     }
                     *--sp = Value();
-                    break;
+                    NEXT();
                 }
-                case Op::negate:
+                VMCASE(negate):
                     sp[-1] = negate(sp[-1]);
-                    break;
-                case Op::plus:
+                    NEXT();
+                VMCASE(plus):
                     if (!sp[-1].is_number())
                         throw OperatorError("type mismatch: + " + std::string(type_name(sp[-1].type())));
-                    break;
-                case Op::not_:
+                    NEXT();
+                VMCASE(not_):
                     if (!sp[-1].is_logical())
                         throw OperatorError("type mismatch: .NOT. " + std::string(type_name(sp[-1].type())));
                     sp[-1] = Value::logical(!sp[-1].as_logical());
-                    break;
-                case Op::less:
-                case Op::less_equal:
-                case Op::greater:
-                case Op::greater_equal:
-                case Op::equal:
-                case Op::not_equal:
-                case Op::exact_equal:
-                case Op::contains: {
+                    NEXT();
+                VMCASE(less):
+                VMCASE(less_equal):
+                VMCASE(greater):
+                VMCASE(greater_equal):
+                VMCASE(equal):
+                VMCASE(not_equal):
+                VMCASE(exact_equal):
+                VMCASE(contains): {
                     Value& x = sp[-2];
                     Value& y = sp[-1];
                     bool r;
-                    if (x.is_number() && y.is_number() && in.op != Op::contains) {
-                        r = compare_numbers(in.op, x.as_double(), y.as_double());
+                    if (x.is_number() && y.is_number() && in->op != Op::contains) {
+                        r = compare_numbers(in->op, x.as_double(), y.as_double());
                     } else {
                         bool exact_on = false;
-                        if (x.is_string() && y.is_string() && in.op != Op::exact_equal && in.op != Op::contains) {
+                        if (x.is_string() && y.is_string() && in->op != Op::exact_equal && in->op != Op::contains) {
                             SAVE();
                             exact_on = exact();
                             LOAD();
                         }
-                        r = compare(in.op, sp[-2], sp[-1], exact_on);
+                        r = compare(in->op, sp[-2], sp[-1], exact_on);
                     }
                     *--sp = Value();
                     sp[-1] = Value::logical(r);
-                    break;
+                    NEXT();
                 }
-                case Op::jump:
-                    if (in.a <= pc - code)
+                VMCASE(jump):
+                    if (in->a <= pc - code)
                         STEP();
-                    pc = code + in.a;
-                    break;
-                case Op::jump_false:
-                case Op::jump_true: {
+                    pc = code + in->a;
+                    NEXT();
+                VMCASE(jump_false):
+                VMCASE(jump_true): {
                     Value& c = sp[-1];
                     if (!c.is_logical())
                         throw OperatorError("type mismatch: a condition is " + std::string(type_name(c.type())) +
                                             ", not logical");
                     bool v = c.as_logical();
                     *--sp = Value();
-                    if (v == (in.op == Op::jump_true))
-                        pc = code + in.a;
-                    break;
+                    if (v == (in->op == Op::jump_true))
+                        pc = code + in->a;
+                    NEXT();
                 }
-                case Op::and_jump:
-                case Op::or_jump: {
+                VMCASE(and_jump):
+                VMCASE(or_jump): {
                     Value& c = sp[-1];
                     if (!c.is_logical())
-                        not_logical(in.op == Op::and_jump ? ".AND." : ".OR.", c);
-                    if (c.as_logical() == (in.op == Op::or_jump))
-                        pc = code + in.a;
+                        not_logical(in->op == Op::and_jump ? ".AND." : ".OR.", c);
+                    if (c.as_logical() == (in->op == Op::or_jump))
+                        pc = code + in->a;
                     else
                         *--sp = Value();
-                    break;
+                    NEXT();
                 }
-                case Op::make_array: {
+                VMCASE(make_array): {
                     Array items;
-                    items.reserve(static_cast<size_t>(in.a));
-                    for (Value* v = sp - in.a; v < sp; ++v)
+                    items.reserve(static_cast<size_t>(in->a));
+                    for (Value* v = sp - in->a; v < sp; ++v)
                         items.push_back(std::move(*v));
-                    sp -= in.a;
+                    sp -= in->a;
                     *sp++ = Value::array(std::move(items));
-                    break;
+                    NEXT();
                 }
-                case Op::make_block: {
-                    const Proto& proto = *f->proto->blocks[static_cast<size_t>(in.a)];
+                VMCASE(make_block): {
+                    const Proto& proto = *f->proto->blocks[static_cast<size_t>(in->a)];
                     std::vector<CellRef> captures;
                     captures.reserve(proto.captures.size());
                     for (const Capture& c : proto.captures)
                         captures.push_back(c.from_cell ? cells_[f->cells + static_cast<size_t>(c.index)]
                                                        : (*f->captures)[static_cast<size_t>(c.index)]);
                     *sp++ = Value::block(std::make_shared<Closure>(self_, proto, std::move(captures)));
-                    break;
+                    NEXT();
                 }
-                case Op::index: {
+                VMCASE(index): {
                     size_t i = array_index(sp[-2], sp[-1]);
-                    Value element = sp[-2].as_array()[i];
+                    Value element = sp[-2].array_items()[i];
                     *--sp = Value();
                     sp[-1] = std::move(element);
-                    break;
+                    NEXT();
                 }
-                case Op::store_index: {
+                VMCASE(store_index): {
                     size_t i = array_index(sp[-3], sp[-2]);
                     Value array = std::move(sp[-3]);
-                    elements(array)[i] = in.b ? sp[-1] : std::move(sp[-1]);
+                    elements(array)[i] = in->b ? sp[-1] : std::move(sp[-1]);
                     Value kept = std::move(sp[-1]);
                     sp[-1] = Value();
                     sp[-2] = Value();
                     sp -= 3;
-                    if (in.b)
+                    if (in->b)
                         *sp++ = std::move(kept);
-                    break;
+                    NEXT();
                 }
-                case Op::call_routine: {
+                VMCASE(call_routine): {
                     STEP();
-                    const Proto& callee = *program_.routines[static_cast<size_t>(in.a)].proto;
-                    size_t callee_base = static_cast<size_t>(sp - stack) - static_cast<size_t>(in.b & argc_mask);
-                    if (in.b <= callee.params && callee.cells == 0 && frames_.size() < max_frames &&
+                    const Proto& callee = *program_.routines[static_cast<size_t>(in->a)].proto;
+                    size_t callee_base = static_cast<size_t>(sp - stack) - static_cast<size_t>(in->b & argc_mask);
+                    if (in->b <= callee.params && callee.cells == 0 && frames_.size() < max_frames &&
                         callee_base + static_cast<size_t>(callee.slots + callee.max_stack) + 2 <= stack_size_) {
                         // The common call: arguments by value, no more than
                         // the parameters, no cells; the frame made here.
@@ -1185,23 +1247,23 @@ Value Machine::execute(size_t entry)
                         callee_frame.base = callee_base;
                         callee_frame.cells = cells_.size();
                         callee_frame.privates_mark = privates_.size();
-                        callee_frame.argc = in.b;
+                        callee_frame.argc = in->b;
                         f = &callee_frame;
                         pc = code = callee.code.data();
                         k = callee.constants.data();
                         base = stack + callee_base;
                         sp = base + callee.slots;
-                        break;
+                        NEXT();
                     }
                     SAVE();
-                    push_frame(*program_.routines[static_cast<size_t>(in.a)].proto, in.b & argc_mask,
-                               in.b & by_ref_args, nullptr);
+                    push_frame(*program_.routines[static_cast<size_t>(in->a)].proto, in->b & argc_mask,
+                               in->b & by_ref_args, nullptr);
                     LOAD();
-                    break;
+                    NEXT();
                 }
-                case Op::call_block: {
+                VMCASE(call_block): {
                     STEP();
-                    int argc = in.b & argc_mask;
+                    int argc = in->b & argc_mask;
                     Value& callee = sp[-argc - 1];
                     if (!callee.is_block())
                         throw OperatorError("argument error: EVAL: argument 1 is not a block");
@@ -1210,7 +1272,7 @@ Value Machine::execute(size_t entry)
                         SAVE();
                         push_frame(closure->proto(), argc, drop_callee, &closure->captures());
                         LOAD();
-                        break;
+                        NEXT();
                     }
                     // A block made elsewhere runs through its own interface.
                     std::vector<Value> args(std::make_move_iterator(sp - argc), std::make_move_iterator(sp));
@@ -1221,10 +1283,10 @@ Value Machine::execute(size_t entry)
                     Value r = other->eval(args);
                     LOAD();
                     *sp++ = std::move(r);
-                    break;
+                    NEXT();
                 }
-                case Op::call_host: {
-                    int argc = in.b & argc_mask;
+                VMCASE(call_host): {
+                    int argc = in->b & argc_mask;
                     std::vector<Value> args;
                     args.reserve(static_cast<size_t>(argc));
                     for (Value* v = sp - argc; v < sp; ++v)
@@ -1235,7 +1297,7 @@ Value Machine::execute(size_t entry)
                     // an argument passed by reference (FREAD's buffer) goes
                     // back into the variable when the call returns.
                     std::vector<HostRef> host_refs;
-                    if (in.b & by_ref_args) {
+                    if (in->b & by_ref_args) {
                         for (const RefArg& ref : refs_)
                             if (ref.at >= sp_)
                                 host_refs.push_back(HostRef{ref.at - sp_, ref.cell, args[ref.at - sp_]});
@@ -1244,21 +1306,21 @@ Value Machine::execute(size_t entry)
                     TELL();
                     Value r;
                     try {
-                        r = functions_.call(host_functions_[static_cast<size_t>(in.a)], args);
+                        r = functions_.call(host_functions_[static_cast<size_t>(in->a)], args);
                     } catch (const HostError& e) {
                         // The error block may give the function's result.
-                        const std::string& name = host_names_[static_cast<size_t>(in.a)];
+                        const std::string& name = host_names_[static_cast<size_t>(in->a)];
                         r = raise_error(host_error_text(name, e.what()), true);
                     } catch (const std::bad_alloc&) {
-                        fail(host_names_[static_cast<size_t>(in.a)] + ": memory exhausted");
+                        fail(host_names_[static_cast<size_t>(in->a)] + ": memory exhausted");
                     } catch (const std::logic_error& e) {
-                        fail(host_names_[static_cast<size_t>(in.a)] + ": argument error: " + e.what());
+                        fail(host_names_[static_cast<size_t>(in->a)] + ": argument error: " + e.what());
                     } catch (BreakSignal& b) {
                         args.clear();
                         if (!break_to_handler(entry, b.value))
                             throw;
                         LOAD();
-                        break;
+                        NEXT();
                     }
                     LOAD();
                     for (HostRef& ref : host_refs) {
@@ -1269,9 +1331,9 @@ Value Machine::execute(size_t entry)
                             ref.cell->value = std::move(now);
                     }
                     *sp++ = std::move(r);
-                    break;
+                    NEXT();
                 }
-                case Op::for_test: {
+                VMCASE(for_test): {
                     Value& v = sp[-3];
                     Value& limit = sp[-2];
                     Value& step = sp[-1];
@@ -1285,24 +1347,24 @@ Value Machine::execute(size_t entry)
                     sp[-3] = Value();
                     sp -= 3;
                     if (done)
-                        pc = code + in.a;
-                    break;
+                        pc = code + in->a;
+                    NEXT();
                 }
-                case Op::sequence_begin:
-                    handlers_.push_back(Handler{frames_.size() - 1, in.a, static_cast<size_t>(sp - stack)});
-                    break;
-                case Op::sequence_end:
+                VMCASE(sequence_begin):
+                    handlers_.push_back(Handler{frames_.size() - 1, in->a, static_cast<size_t>(sp - stack)});
+                    NEXT();
+                VMCASE(sequence_end):
                     handlers_.pop_back();
-                    break;
-                case Op::break_: {
+                    NEXT();
+                VMCASE(break_): {
                     Value v = std::move(*--sp);
                     SAVE();
                     if (!break_to_handler(entry, v))
                         throw BreakSignal{std::move(v)};
                     LOAD();
-                    break;
+                    NEXT();
                 }
-                case Op::return_: {
+                VMCASE(return_): {
                     if (frames_.size() - 1 > entry && f->flags == 0 && privates_.size() == f->privates_mark &&
                         cells_.size() == f->cells &&
                         (handlers_.empty() || handlers_.back().frame < frames_.size() - 1)) {
@@ -1319,7 +1381,7 @@ Value Machine::execute(size_t entry)
                         code = f->proto->code.data();
                         k = f->proto->constants.data();
                         base = stack + f->base;
-                        break;
+                        NEXT();
                     }
                     Value result = std::move(*--sp);
                     SAVE();
@@ -1332,36 +1394,36 @@ Value Machine::execute(size_t entry)
                         return out;
                     }
                     LOAD();
-                    break;
+                    NEXT();
                 }
-                case Op::quit:
+                VMCASE(quit):
                     SAVE();
                     throw QuitSignal{};
-                case Op::local_add: {
-                    Value& x = base[in.a];
-                    const Value& y = in.b >= 0 ? k[in.b] : base[-in.b - 1];
+                VMCASE(local_add): {
+                    Value& x = base[in->a];
+                    const Value& y = in->b >= 0 ? k[in->b] : base[-in->b - 1];
                     if (x.is_integer_number() && y.is_integer_number()) {
-                        double r = in.c == static_cast<int32_t>(Op::add) ? x.as_double() + y.as_double()
+                        double r = in->c == static_cast<int32_t>(Op::add) ? x.as_double() + y.as_double()
                                                                          : x.as_double() - y.as_double();
                         if (exact_integer(r)) {
                             x.set_integer_value(r);
-                            break;
+                            NEXT();
                         }
                     }
                     if (x.is_number() && y.is_number()) {
-                        add_numbers(x, x, y, in.c == static_cast<int32_t>(Op::subtract));
-                    } else if (in.c == static_cast<int32_t>(Op::add) && x.is_string() && y.is_string() &&
+                        add_numbers(x, x, y, in->c == static_cast<int32_t>(Op::subtract));
+                    } else if (in->c == static_cast<int32_t>(Op::add) && x.is_string() && y.is_string() &&
                                x.share_count() == 1 && &x != &y) {
                         x.as_string() += y.as_string();
                     } else {
-                        x = arithmetic(static_cast<Op>(in.c), x, y);
+                        x = arithmetic(static_cast<Op>(in->c), x, y);
                     }
-                    break;
+                    NEXT();
                 }
-                case Op::for_local: {
-                    const Value& v = base[in.a];
-                    const Value& limit = in.b >= 0 ? k[in.b] : base[-in.b - 1];
-                    const Value& step = in.c >= 0 ? k[in.c] : base[-in.c - 1];
+                VMCASE(for_local): {
+                    const Value& v = base[in->a];
+                    const Value& limit = in->b >= 0 ? k[in->b] : base[-in->b - 1];
+                    const Value& step = in->c >= 0 ? k[in->c] : base[-in->c - 1];
                     if (!v.is_number() || !limit.is_number() || !step.is_number())
                         throw OperatorError("type mismatch: FOR needs numbers, not " +
                                             std::string(type_name((!v.is_number() ? v : !limit.is_number() ? limit : step).type())));
@@ -1369,102 +1431,132 @@ Value Machine::execute(size_t entry)
                                                       : v.as_double() < limit.as_double();
                     if (!done)
                         ++pc;  // past the jump out
-                    break;
+                    NEXT();
                 }
-                case Op::local_add_pop: {
+                VMCASE(local_add_pop): {
                     Value y = std::move(*--sp);
-                    add_in_place(base[in.a], y, in.c);
-                    break;
+                    add_in_place(base[in->a], y, in->c);
+                    NEXT();
                 }
-                case Op::add_into: {
+                VMCASE(add_into): {
                     Value* target = nullptr;
-                    switch (static_cast<RefKind>(in.b)) {
-                    case RefKind::cell: target = &cells_[f->cells + static_cast<size_t>(in.a)]->value; break;
-                    case RefKind::upval: target = &(*f->captures)[static_cast<size_t>(in.a)]->value; break;
-                    case RefKind::static_: target = &statics_[static_cast<size_t>(in.a)]->value; break;
+                    switch (static_cast<RefKind>(in->b)) {
+                    case RefKind::cell: target = &cells_[f->cells + static_cast<size_t>(in->a)]->value; break;
+                    case RefKind::upval: target = &(*f->captures)[static_cast<size_t>(in->a)]->value; break;
+                    case RefKind::static_: target = &statics_[static_cast<size_t>(in->a)]->value; break;
                     case RefKind::memvar: {
-                        Memvar& m = memvars_[static_cast<size_t>(in.a)];
+                        Memvar& m = memvars_[static_cast<size_t>(in->a)];
                         if (!m.cell) {
                             SAVE();
-                            fail("undefined variable " + program_.memvars[static_cast<size_t>(in.a)]);
+                            fail("undefined variable " + program_.memvars[static_cast<size_t>(in->a)]);
                         }
                         target = &m.cell->value;
                         break;
                     }
                     }
                     Value y = std::move(*--sp);
-                    add_in_place(*target, y, in.c);
-                    break;
+                    add_in_place(*target, y, in->c);
+                    NEXT();
                 }
-                case Op::load_index_local: {
-                    const Value& array = base[in.a];
-                    size_t i = array_index(array, in.b >= 0 ? k[in.b] : base[-in.b - 1]);
-                    *sp++ = array.as_array()[i];
-                    break;
+                VMCASE(load_index_local): {
+                    const Value& array = base[in->a];
+                    size_t i = array_index(array, in->b >= 0 ? k[in->b] : base[-in->b - 1]);
+                    *sp++ = array.array_items()[i];
+                    NEXT();
                 }
-                case Op::store_index_local: {
-                    Value& array = base[in.a];
-                    size_t i = array_index(array, in.b >= 0 ? k[in.b] : base[-in.b - 1]);
+                VMCASE(store_index_local): {
+                    Value& array = base[in->a];
+                    size_t i = array_index(array, in->b >= 0 ? k[in->b] : base[-in->b - 1]);
                     Array& items = elements(array);
-                    if (in.c)
+                    if (in->c)
                         items[i] = sp[-1];
                     else
                         items[i] = std::move(*--sp);
-                    break;
+                    NEXT();
                 }
-                case Op::arith_local: {
-                    const Value& x = base[in.a];
-                    const Value& y = in.b >= 0 ? k[in.b] : base[-in.b - 1];
-                    Value& out = base[in.d];
-                    if (x.is_number() && y.is_number() && in.sub != Op::multiply)
-                        add_numbers(out, x, y, in.sub == Op::subtract);
-                    else
-                        out = arithmetic(in.sub, x, y);
-                    break;
-                }
-                case Op::push_arith: {
-                    const Value& x = base[in.a];
-                    const Value& y = in.b >= 0 ? k[in.b] : base[-in.b - 1];
-                    if (x.is_number() && y.is_number() && in.sub != Op::multiply) {
-                        add_numbers(*sp, x, y, in.sub == Op::subtract);
+                VMCASE(arith_local): {
+                    const Value& x = base[in->a];
+                    const Value& y = in->b >= 0 ? k[in->b] : base[-in->b - 1];
+                    Value& out = base[in->d];
+                    if (x.is_number() && y.is_number()) {
+                        if (in->sub == Op::multiply)
+                            multiply_numbers(out, x, y);
+                        else
+                            add_numbers(out, x, y, in->sub == Op::subtract);
                     } else {
-                        *sp = arithmetic(in.sub, x, y);
+                        out = arithmetic(in->sub, x, y);
+                    }
+                    NEXT();
+                }
+                VMCASE(push_arith): {
+                    const Value& x = base[in->a];
+                    const Value& y = in->b >= 0 ? k[in->b] : base[-in->b - 1];
+                    if (x.is_number() && y.is_number()) {
+                        if (in->sub == Op::multiply)
+                            multiply_numbers(*sp, x, y);
+                        else
+                            add_numbers(*sp, x, y, in->sub == Op::subtract);
+                    } else {
+                        *sp = arithmetic(in->sub, x, y);
                     }
                     ++sp;
-                    break;
+                    NEXT();
                 }
-                case Op::compare_local_jump: {
-                    const Value& x = base[in.b];
-                    const Value& y = in.c >= 0 ? k[in.c] : base[-in.c - 1];
+                VMCASE(arith_const): {
+                    // It stands for the push of its constant and the operation.
+                    ++ran;
+                    Value& x = sp[-1];
+                    const Value& y = k[in->a];
+                    if (x.is_number()) {
+                        if (in->sub == Op::add || in->sub == Op::subtract) {
+                            add_numbers(x, x, y, in->sub == Op::subtract);
+                            NEXT();
+                        }
+                        if (multiplicative(in->sub, x, y))
+                            NEXT();
+                    }
+                    *sp++ = y;
+                    try {
+                        sp[-2] = arithmetic(in->sub, sp[-2], sp[-1]);
+                    } catch (const RecoverableError& e) {
+                        SAVE();
+                        sp[-2] = recover(e);
+                    }
+                    *--sp = Value();
+                    NEXT();
+                }
+                VMCASE(compare_local_jump): {
+                    const Value& x = base[in->b];
+                    const Value& y = in->c >= 0 ? k[in->c] : base[-in->c - 1];
                     bool r;
                     if (x.is_number() && y.is_number()) {
-                        r = compare_numbers(in.sub, x.as_double(), y.as_double());
+                        r = compare_numbers(in->sub, x.as_double(), y.as_double());
                     } else {
                         bool exact_on = false;
-                        if (x.is_string() && y.is_string() && in.sub != Op::exact_equal) {
+                        if (x.is_string() && y.is_string() && in->sub != Op::exact_equal) {
                             SAVE();
                             exact_on = exact();
                             LOAD();
                         }
-                        r = compare(in.sub, base[in.b], in.c >= 0 ? k[in.c] : base[-in.c - 1], exact_on);
+                        r = compare(in->sub, base[in->b], in->c >= 0 ? k[in->c] : base[-in->c - 1], exact_on);
                     }
                     if (!r)
-                        pc = code + in.a;
-                    break;
+                        pc = code + in->a;
+                    NEXT();
                 }
-                case Op::for_next: {
-                    Value& v = base[in.a];
-                    const Value& limit = in.b >= 0 ? k[in.b] : base[-in.b - 1];
-                    const Value& step = in.c >= 0 ? k[in.c] : base[-in.c - 1];
+                VMCASE(for_next): {
+                    Value& v = base[in->a];
+                    const Value& limit = in->b >= 0 ? k[in->b] : base[-in->b - 1];
+                    const Value& step = in->c >= 0 ? k[in->c] : base[-in->c - 1];
                     if (v.is_integer_number() && step.is_integer_number() && limit.is_number()) {
                         double r = v.as_double() + step.as_double();
                         if (exact_integer(r)) {
                             v.set_integer_value(r);
                             if (step.as_double() >= 0 ? r <= limit.as_double() : r >= limit.as_double()) {
                                 STEP();
-                                pc = code + in.d;
+                                pc = code + in->d;
                             }
-                            break;
+                            NEXT();
                         }
                     }
                     if (v.is_number() && step.is_number()) {
@@ -1479,16 +1571,16 @@ Value Machine::execute(size_t entry)
                                                       : v.as_double() < limit.as_double();
                     if (!done) {
                         STEP();
-                        pc = code + in.d;
+                        pc = code + in->d;
                     }
-                    break;
+                    NEXT();
                 }
-                case Op::compare_jump: {
+                VMCASE(compare_jump): {
                     // The right operand is constant b - 1 when b > 0, else on the stack.
-                    int popped = in.b > 0 ? 1 : 2;
+                    int popped = in->b > 0 ? 1 : 2;
                     Value& x = sp[-popped];
-                    const Value& y = in.b > 0 ? k[in.b - 1] : sp[-1];
-                    auto op = static_cast<Op>(in.c);
+                    const Value& y = in->b > 0 ? k[in->b - 1] : sp[-1];
+                    auto op = static_cast<Op>(in->c);
                     bool r;
                     if (x.is_number() && y.is_number()) {
                         double a = x.as_double();
@@ -1510,35 +1602,36 @@ Value Machine::execute(size_t entry)
                         }
                         r = compare(op, x, y, exact_on);
                     }
-                    while (popped-- > 0)
+                    if (popped == 2)
                         *--sp = Value();
+                    *--sp = Value();
                     if (!r)
-                        pc = code + in.a;
-                    break;
+                        pc = code + in->a;
+                    NEXT();
                 }
-                case Op::macro_eval:
-                case Op::macro_store: {
+                VMCASE(macro_eval):
+                VMCASE(macro_store): {
                     STEP();
                     SAVE();
-                    const MacroEntry& m = macro(sp[-1], in.op == Op::macro_store);
+                    const MacroEntry& m = macro(sp[-1], in->op == Op::macro_store);
                     if (m.proto == nullptr)
                         macro_failed(sp[-1], m);
                     sp_ = static_cast<size_t>(--sp - stack);
                     *sp = Value();  // the text
-                    push_frame(*m.proto, in.op == Op::macro_store ? 1 : 0, 0, nullptr);
+                    push_frame(*m.proto, in->op == Op::macro_store ? 1 : 0, 0, nullptr);
                     LOAD();
-                    break;
+                    NEXT();
                 }
-                case Op::macro_call: {
+                VMCASE(macro_call): {
                     STEP();
-                    int argc = in.b & argc_mask;
+                    int argc = in->b & argc_mask;
                     SAVE();
                     int callee = macro_function(sp[-argc - 1]);
                     if (callee >= 0) {
                         push_frame(*program_.routines[static_cast<size_t>(callee)].proto, argc,
-                                   drop_callee | (in.b & by_ref_args), nullptr);
+                                   drop_callee | (in->b & by_ref_args), nullptr);
                         LOAD();
-                        break;
+                        NEXT();
                     }
                     size_t h = static_cast<size_t>(-1 - callee);
                     std::vector<Value> args(std::make_move_iterator(sp - argc), std::make_move_iterator(sp));
@@ -1556,19 +1649,19 @@ Value Machine::execute(size_t entry)
                         if (!break_to_handler(entry, b.value))
                             throw;
                         LOAD();
-                        break;
+                        NEXT();
                     }
                     LOAD();
                     *sp++ = std::move(r);
-                    break;
+                    NEXT();
                 }
-                case Op::macro_text:
+                VMCASE(macro_text):
                     if (sp[-1].is_string()) {
                         SAVE();
                         sp[-1] = substitute_macros(sp[-1].as_string());
                     }
-                    break;
-                case Op::call_pending:
+                    NEXT();
+                VMCASE(call_pending):
                     SAVE();
                     fail("internal error: a call was not linked");
                 }
@@ -1611,6 +1704,11 @@ Value Machine::execute(size_t entry)
 #undef LOAD
 #undef TELL
 #undef STEP
+#undef VMCASE
+#undef NEXT
+#if defined(__GNUC__)
+#pragma GCC diagnostic pop
+#endif
 }
 
 bool Machine::field_value(const std::string& name, Value& out)
