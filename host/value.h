@@ -166,6 +166,22 @@ public:
     }
     // The value of a number known to be one (no check).
     double number_value() const { return payload_.number; }
+    // Makes this value NIL, in place.
+    DOSGFX_VALUE_INLINE void clear()
+    {
+        if (holds_object())
+            release();
+        meta_ = 0;
+        payload_.number = 0.0;
+    }
+    // Makes this value the logical b, in place.
+    DOSGFX_VALUE_INLINE void set_logical(bool b)
+    {
+        if (holds_object())
+            release();
+        meta_ = static_cast<uint64_t>(Type::logical);
+        payload_.logical = b ? 1 : 0;
+    }
     // Makes this value the number given, in place.
     DOSGFX_VALUE_INLINE void set_number(double d, bool integer, int decimals)
     {
@@ -297,7 +313,15 @@ std::string_view type_name(Value::Type type);
 // library's SET changes and the language reads as it divides. One setting
 // for the thread, as the memory budget is one for the process.
 inline constexpr int default_set_decimals = 2;
-int set_decimals();
+namespace value_detail {
+// Digits after the point that the host gives a computed number when nobody
+// asked for any (its SET DECIMALS default).
+extern constinit thread_local int decimals_setting;
+}
+inline int set_decimals()
+{
+    return value_detail::decimals_setting;
+}
 void set_set_decimals(int decimals);
 
 // The memory budget of all strings and arrays, in bytes (process-wide).

@@ -73,6 +73,8 @@ enum class Op : uint8_t {
     store_index_local,         // local a [operand b] := the value popped (kept when c)
     arith_const,               // the value on top (sub: + - * / %) constant a, in its place;
                                // counted as the two instructions it stands for
+    local_add_index,           // local a := local a (sub: + -) local b [operand c]; counted as two
+    load_local2,               // push local a, then local b; counted as two
 };
 
 inline constexpr int32_t by_ref_args = 1 << 16;

@@ -376,8 +376,22 @@ private:
                         fs.depth -= 1;
                         return;
                     }
+                    if (!store && last != nullptr && last->op == Op::load_local && fs.label != here(fs) &&
+                        !captured_names_.contains(name) && plain_load_ == std::pair{static_cast<const Proto*>(fs.proto), here(fs) - 1}) {
+                        // Two plain locals pushed one after the other (a
+                        // call's arguments): one instruction. Neither can
+                        // become a cell later, as no block names them.
+                        last->op = Op::load_local2;
+                        last->b = slot;
+                        fs.depth += 1;
+                        if (fs.depth > fs.proto->max_stack)
+                            fs.proto->max_stack = fs.depth;
+                        return;
+                    }
                     size_t at = emit(fs, store ? Op::store_local : Op::load_local, slot, 0, pos);
                     fs.slot_uses[slot].push_back(at);
+                    if (!store && !captured_names_.contains(name))
+                        plain_load_ = {fs.proto, static_cast<int>(at)};
                 }
                 return;
             }
@@ -855,6 +869,17 @@ private:
                 fs.proto->code[at].c = static_cast<int32_t>(op);
                 return true;
             }
+            if (by->kind == ExprKind::index) {
+                // n += a[i], a a plain local and i a constant or plain local.
+                int array = plain_local(fs, *by->args[0]);
+                std::optional<int> index = array >= 0 ? operand(fs, *by->args[1]) : std::nullopt;
+                if (index) {
+                    size_t at = emit(fs, Op::local_add_index, slot, array, pos);
+                    fs.proto->code[at].c = *index;
+                    fs.proto->code[at].sub = op;
+                    return true;
+                }
+            }
             if (has_assignment(*by))
                 return false;
             expr(fs, *by);
@@ -1308,6 +1333,8 @@ private:
     std::set<std::string> file_memvars_;  // the file's MEMVAR and FIELD names
     int slots_ = 0;
     std::set<std::string> captured_names_;  // names used in blocks: their locals are not fused
+    // The place of the last load_local of a local that no block names.
+    std::pair<const Proto*, int> plain_load_{nullptr, -1};
     bool value_assigns_ = true;  // the value assign_to stores may assign a variable itself
     std::optional<Op> pending_compare_;
     int pending_compare_constant_ = 0;  // its right operand's constant + 1, or 0 when on the stack

@@ -120,7 +120,7 @@ private:
 };
 
 Machine::Machine(Functions& functions, std::vector<std::string> files, CompiledProgram program)
-    : functions_(functions), files_(std::move(files)), program_(std::move(program)),
+    : functions_(functions), files_(std::move(files)), program_(std::move(program)), frames_(max_frames),
       self_(std::make_shared<Machine*>(this))
 {
     macro_file_ = static_cast<int>(files_.size());
@@ -129,7 +129,6 @@ Machine::Machine(Functions& functions, std::vector<std::string> files, CompiledP
     for (int i = 0; i < program_.statics; ++i)
         statics_.push_back(make_cell());
     memvars_.resize(program_.memvars.size());
-    frames_.reserve(256);
     ensure_stack(1024);
 }
 
@@ -861,7 +860,7 @@ inline Array& elements(Value& array)
     X(sequence_begin) X(sequence_end) X(break_) X(return_) X(quit) X(call_pending) X(macro_eval) \
     X(macro_store) X(macro_call) X(macro_text) X(local_add) X(for_local) X(compare_jump) \
     X(push_arith) X(arith_local) X(compare_local_jump) X(for_next) X(local_add_pop) X(add_into) \
-    X(load_index_local) X(store_index_local) X(arith_const)
+    X(load_index_local) X(store_index_local) X(arith_const) X(local_add_index) X(load_local2)
 
 constexpr Op dispatch_order[] = {
 #define DOSGFX_OP_VALUE(op) Op::op,
@@ -984,7 +983,7 @@ Value Machine::execute(size_t entry)
                     *sp++ = k[in->a];
                     NEXT();
                 VMCASE(pop):
-                    *--sp = Value();
+                    (--sp)->clear();
                     NEXT();
                 VMCASE(dup):
                     *sp = sp[-1];
@@ -1106,7 +1105,7 @@ Value Machine::execute(size_t entry)
                     } else {
                         x = arithmetic(in->op, x, y);
                     }
-                    *--sp = Value();
+                    (--sp)->clear();
                     NEXT();
                 }
                 VMCASE(multiply):
@@ -1116,7 +1115,7 @@ Value Machine::execute(size_t entry)
                     Value& x = sp[-2];
                     Value& y = sp[-1];
                     if (x.is_number() && y.is_number() && in->op != Op::power && multiplicative(in->op, x, y)) {
-                        *--sp = Value();
+                        (--sp)->clear();
                         NEXT();
                     }
                     try {
@@ -1125,7 +1124,7 @@ Value Machine::execute(size_t entry)
                         SAVE();
                         sp[-2] = recover(e);
                     }
-                    *--sp = Value();
+                    (--sp)->clear();
                     NEXT();
                 }
                 VMCASE(negate):
@@ -1162,8 +1161,8 @@ Value Machine::execute(size_t entry)
                         }
                         r = compare(in->op, sp[-2], sp[-1], exact_on);
                     }
-                    *--sp = Value();
-                    sp[-1] = Value::logical(r);
+                    (--sp)->clear();
+                    sp[-1].set_logical(r);
                     NEXT();
                 }
                 VMCASE(jump):
@@ -1178,7 +1177,7 @@ Value Machine::execute(size_t entry)
                         throw OperatorError("type mismatch: a condition is " + std::string(type_name(c.type())) +
                                             ", not logical");
                     bool v = c.as_logical();
-                    *--sp = Value();
+                    (--sp)->clear();
                     if (v == (in->op == Op::jump_true))
                         pc = code + in->a;
                     NEXT();
@@ -1191,7 +1190,7 @@ Value Machine::execute(size_t entry)
                     if (c.as_logical() == (in->op == Op::or_jump))
                         pc = code + in->a;
                     else
-                        *--sp = Value();
+                        (--sp)->clear();
                     NEXT();
                 }
                 VMCASE(make_array): {
@@ -1216,7 +1215,7 @@ Value Machine::execute(size_t entry)
                 VMCASE(index): {
                     size_t i = array_index(sp[-2], sp[-1]);
                     Value element = sp[-2].array_items()[i];
-                    *--sp = Value();
+                    (--sp)->clear();
                     sp[-1] = std::move(element);
                     NEXT();
                 }
@@ -1225,8 +1224,8 @@ Value Machine::execute(size_t entry)
                     Value array = std::move(sp[-3]);
                     elements(array)[i] = in->b ? sp[-1] : std::move(sp[-1]);
                     Value kept = std::move(sp[-1]);
-                    sp[-1] = Value();
-                    sp[-2] = Value();
+                    sp[-1].clear();
+                    sp[-2].clear();
                     sp -= 3;
                     if (in->b)
                         *sp++ = std::move(kept);
@@ -1278,7 +1277,7 @@ Value Machine::execute(size_t entry)
                     std::vector<Value> args(std::make_move_iterator(sp - argc), std::make_move_iterator(sp));
                     std::shared_ptr<const CodeBlock> other = callee.as_block();
                     for (int i = 0; i <= argc; ++i)
-                        *--sp = Value();
+                        (--sp)->clear();
                     SAVE();
                     Value r = other->eval(args);
                     LOAD();
@@ -1342,9 +1341,9 @@ Value Machine::execute(size_t entry)
                                             std::string(type_name((!v.is_number() ? v : !limit.is_number() ? limit : step).type())));
                     bool done = step.as_double() >= 0 ? v.as_double() > limit.as_double()
                                                       : v.as_double() < limit.as_double();
-                    sp[-1] = Value();
-                    sp[-2] = Value();
-                    sp[-3] = Value();
+                    sp[-1].clear();
+                    sp[-2].clear();
+                    sp[-3].clear();
                     sp -= 3;
                     if (done)
                         pc = code + in->a;
@@ -1371,10 +1370,11 @@ Value Machine::execute(size_t entry)
                         // The common return: nothing of the frame's to undo
                         // but its stack.
                         Value* bottom = stack + f->base;
-                        Value result = std::move(*--sp);
-                        while (sp > bottom)
-                            *--sp = Value();
-                        *sp++ = std::move(result);
+                        Value* result = --sp;
+                        for (Value* v = bottom; v < result; ++v)
+                            v->clear();
+                        bottom->swap(*result);
+                        sp = bottom + 1;
                         frames_.pop_back();
                         f = &frames_.back();
                         pc = f->pc;
@@ -1522,9 +1522,30 @@ Value Machine::execute(size_t entry)
                         SAVE();
                         sp[-2] = recover(e);
                     }
-                    *--sp = Value();
+                    (--sp)->clear();
                     NEXT();
                 }
+                VMCASE(local_add_index): {
+                    // It stands for the element's push and the add.
+                    ++ran;
+                    const Value& array = base[in->b];
+                    size_t i = array_index(array, in->c >= 0 ? k[in->c] : base[-in->c - 1]);
+                    const Value& y = array.array_items()[i];
+                    Value& x = base[in->a];
+                    if (x.is_number() && y.is_number()) {
+                        add_numbers(x, x, y, in->sub == Op::subtract);
+                        NEXT();
+                    }
+                    Value element = y;  // the add may free the array that holds it
+                    add_in_place(x, element, static_cast<int32_t>(in->sub));
+                    NEXT();
+                }
+                VMCASE(load_local2):
+                    ++ran;  // it stands for two pushes
+                    sp[0] = base[in->a];
+                    sp[1] = base[in->b];
+                    sp += 2;
+                    NEXT();
                 VMCASE(compare_local_jump): {
                     const Value& x = base[in->b];
                     const Value& y = in->c >= 0 ? k[in->c] : base[-in->c - 1];
@@ -1603,8 +1624,8 @@ Value Machine::execute(size_t entry)
                         r = compare(op, x, y, exact_on);
                     }
                     if (popped == 2)
-                        *--sp = Value();
-                    *--sp = Value();
+                        (--sp)->clear();
+                    (--sp)->clear();
                     if (!r)
                         pc = code + in->a;
                     NEXT();
@@ -1636,7 +1657,7 @@ Value Machine::execute(size_t entry)
                     size_t h = static_cast<size_t>(-1 - callee);
                     std::vector<Value> args(std::make_move_iterator(sp - argc), std::make_move_iterator(sp));
                     for (int i = 0; i <= argc; ++i)
-                        *--sp = Value();
+                        (--sp)->clear();
                     SAVE();
                     drop_refs(sp_);
                     Value r;
