@@ -75,6 +75,8 @@ enum class Op : uint8_t {
                                // counted as the two instructions it stands for
     local_add_index,           // local a := local a (sub: + -) local b [operand c]; counted as two
     load_local2,               // push local a, then local b; counted as two
+    arith_compare_jump,        // the value on top (sub: * / %) constant b, compared (c) with
+                               // constant d, popped; jump to a when false; counted as three
 };
 
 inline constexpr int32_t by_ref_args = 1 << 16;

@@ -781,6 +781,22 @@ private:
         if (pending_compare_) {
             Op op = *pending_compare_;
             pending_compare_.reset();
+            Instr* last = fs.proto->code.empty() ? nullptr : &fs.proto->code.back();
+            if (pending_compare_constant_ > 0 && last != nullptr && last->op == Op::arith_const &&
+                (last->sub == Op::multiply || last->sub == Op::divide || last->sub == Op::modulo) &&
+                fs.label != here(fs) &&
+                fs.proto->constants[static_cast<size_t>(pending_compare_constant_ - 1)].is_number()) {
+                // IF n % 3 == 0 and the like: the operation, the comparison
+                // and the jump in one. Its result is a number (or the
+                // operation's error), so the comparison cannot fail.
+                last->op = Op::arith_compare_jump;
+                last->b = last->a;
+                last->a = 0;
+                last->c = static_cast<int32_t>(op);
+                last->d = pending_compare_constant_ - 1;
+                fs.depth -= 1;
+                return fs.proto->code.size() - 1;
+            }
             size_t at = emit(fs, Op::compare_jump, 0, pending_compare_constant_, pending_compare_pos_);
             fs.proto->code[at].c = static_cast<int32_t>(op);
             fs.depth -= pending_compare_constant_ > 0 ? 1 : 2;

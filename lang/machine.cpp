@@ -860,7 +860,7 @@ inline Array& elements(Value& array)
     X(sequence_begin) X(sequence_end) X(break_) X(return_) X(quit) X(call_pending) X(macro_eval) \
     X(macro_store) X(macro_call) X(macro_text) X(local_add) X(for_local) X(compare_jump) \
     X(push_arith) X(arith_local) X(compare_local_jump) X(for_next) X(local_add_pop) X(add_into) \
-    X(load_index_local) X(store_index_local) X(arith_const) X(local_add_index) X(load_local2)
+    X(load_index_local) X(store_index_local) X(arith_const) X(local_add_index) X(load_local2) X(arith_compare_jump)
 
 constexpr Op dispatch_order[] = {
 #define DOSGFX_OP_VALUE(op) Op::op,
@@ -1546,6 +1546,28 @@ Value Machine::execute(size_t entry)
                     sp[1] = base[in->b];
                     sp += 2;
                     NEXT();
+                VMCASE(arith_compare_jump): {
+                    ran += 2;  // it stands for arith_const (two) and compare_jump
+                    Value& x = sp[-1];
+                    if (!x.is_number() || !multiplicative(in->sub, x, k[in->b])) {
+                        // The long way: the operation's error or zero divisor.
+                        *sp++ = k[in->b];
+                        try {
+                            sp[-2] = arithmetic(in->sub, sp[-2], sp[-1]);
+                        } catch (const RecoverableError& e) {
+                            SAVE();
+                            sp[-2] = recover(e);
+                        }
+                        (--sp)->clear();
+                    }
+                    bool r = sp[-1].is_number() ? compare_numbers(static_cast<Op>(in->c), sp[-1].number_value(),
+                                                                  k[in->d].number_value())
+                                                : compare(static_cast<Op>(in->c), sp[-1], k[in->d], false);
+                    (--sp)->clear();
+                    if (!r)
+                        pc = code + in->a;
+                    NEXT();
+                }
                 VMCASE(compare_local_jump): {
                     const Value& x = base[in->b];
                     const Value& y = in->c >= 0 ? k[in->c] : base[-in->c - 1];
