@@ -126,7 +126,7 @@ int command_demo(const Options& given)
     {
         std::unique_ptr<lang::Program> program;
         try {
-            program = lang::Program::load(demo_files(), functions);
+            program = lang::Program::load(demo_files(), functions, {}, library_procedures_form());
             std::vector<std::string> args;
             if (!options.positional.empty())
                 args.push_back(options.positional.front());

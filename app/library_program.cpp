@@ -7,8 +7,13 @@ namespace dosgfx {
 std::vector<lang::SourceFile> with_library_procedures(std::vector<lang::SourceFile> files)
 {
     for (const EmbeddedSource& source : library_procedures())
-        files.push_back({"procs/" + std::string(source.name), std::string(source.text), true});
+        files.push_back({library_file_name(source.name), std::string(source.text), true});
     return files;
+}
+
+std::string_view library_procedures_form()
+{
+    return library_procedures_compiled();
 }
 
 lang::RunSetup host_run_setup(bool start)

@@ -225,7 +225,8 @@ int command_run(const Options& options)
     {
         std::unique_ptr<lang::Program> program;
         try {
-            program = lang::Program::load(with_library_procedures(std::move(files)), functions, read_header);
+            program = lang::Program::load(with_library_procedures(std::move(files)), functions, read_header,
+                                          library_procedures_form());
         } catch (const lang::LangError& e) {
             session->leave_terminal_screen();
             report(e.format());

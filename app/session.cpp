@@ -153,7 +153,7 @@ Session::Session(const Options& options, SessionSetup setup)
     if (setup.start_up) {
         functions_ = std::make_unique<lang::HostFunctions>(*host_);
         try {
-            procedures_ = lang::Program::load(with_library_procedures({}), *functions_);
+            procedures_ = lang::Program::load(with_library_procedures({}), *functions_, {}, library_procedures_form());
             procedures_->run({}, host_run_setup(false));
         } catch (const lang::LangError& e) {
             throw SessionError("the library's start-up procedure failed: " + e.format());

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -356,6 +357,13 @@ private:
         return SDL_Rect{0, 0, fit.width, fit.height};
     }
 
+    // The wall clock in milliseconds, finer than SDL's whole milliseconds.
+    static double wall_ms()
+    {
+        using namespace std::chrono;
+        return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
+    }
+
     std::string full_title() const { return title_ + " - " + mode_text_; }
 
     void update_title()
@@ -394,10 +402,13 @@ private:
         // A monitor refreshes in real time: when virtual time runs ahead of
         // the wall clock (at full speed the services' costs are not waited
         // for), frames closer together than a refresh are not shown again.
-        const double now_ms = static_cast<double>(SDL_GetTicks64());
-        if (now_ms >= next_present_ms_) {
-            const double period_ms = static_cast<double>(frame_cycles()) * 1000.0 / pc::pit_input_hz;
-            next_present_ms_ = std::max(next_present_ms_ + period_ms, now_ms - period_ms);
+        // A frame that comes a little early on the wall clock (the pacing's
+        // slack, the clock's grain) is shown all the same: skipping it would
+        // hold what the program wrote back a whole refresh.
+        const double now_ms = wall_ms();
+        const double period_ms = static_cast<double>(frame_cycles()) * 1000.0 / pc::pit_input_hz;
+        if (now_ms + period_ms / 2 >= next_present_ms_) {
+            next_present_ms_ = std::max(next_present_ms_ + period_ms, now_ms - period_ms / 2);
             present();
         }
         if (closed_)
@@ -409,29 +420,19 @@ private:
     }
 
     // Shows the display when anything it shows may have changed since the
-    // last time (or the window needs drawing again): a still picture costs a
-    // comparison of the fingerprint. The rows that changed are scaled into
-    // the window's surface and only they are sent to the display. The images
-    // of a text mode's blink phases are rendered once for each content, so
-    // a blinking cursor costs a few rows, not a render.
+    // last time (or the window needs drawing again): the renderer draws
+    // again only the rows that changed (a still picture costs a comparison
+    // of the registers and the count of video memory writes), only they are
+    // scaled into the window's surface and sent to the display, and a frame
+    // with nothing new is not presented at all.
     void refresh()
     {
         update_title();
-        pc::DisplayFingerprint now = pc::display_fingerprint(machine_.vga(), machine_.clock().now());
-        const uint64_t phase = now.blink_phase % blink_phases;
-        now.blink_phase = 0;
-        if (!redraw_ && phase == shown_phase_ && now == content_)
+        const std::vector<pc::DisplayRenderer::Rows>& changed =
+            renderer_.update(machine_.vga(), machine_.clock().now());
+        if (changed.empty() && !redraw_)
             return;
-        if (now != content_) {
-            content_ = std::move(now);
-            for (auto& image : phase_images_)
-                image.reset();
-        }
-        std::shared_ptr<const pc::Image>& image = phase_images_[phase];
-        if (!image)
-            image = std::make_shared<const pc::Image>(pc::render_display(machine_.vga(), machine_.clock().now()));
-        shown_phase_ = phase;
-        paint(image);
+        paint(changed);
     }
 
     // The rectangle of the window that shows the picture: the largest 4:3
@@ -446,49 +447,42 @@ private:
         return dst;
     }
 
-    void paint(const std::shared_ptr<const pc::Image>& picture)
+    void paint(const std::vector<pc::DisplayRenderer::Rows>& changed)
     {
-        const pc::Image& image = *picture;
+        const pc::Image& image = renderer_.image();
         SDL_Surface* surface = SDL_GetWindowSurface(window_);
         if (!surface || !image.valid())
             return;
         const SDL_Rect dst = picture_rect(surface->w, surface->h);
-        bool full = redraw_ || !shown_ || shown_->width != image.width || shown_->height != image.height ||
-                    surface->w != surface_w_ || surface->h != surface_h_;
-        // The band of picture rows that differ from what the window shows.
-        int first = 0;
-        int last = image.height;
-        if (!full) {
-            const size_t row_bytes = static_cast<size_t>(image.width) * 3;
-            auto same_row = [&](int y) {
-                const size_t at = static_cast<size_t>(y) * row_bytes;
-                return std::memcmp(image.rgb.data() + at, shown_->rgb.data() + at, row_bytes) == 0;
-            };
-            while (first < last && same_row(first))
-                ++first;
-            while (last > first && same_row(last - 1))
-                --last;
-            if (first == last)
-                return;  // nothing new after all
-        }
+        const bool full = redraw_ || image.width != shown_w_ || image.height != shown_h_ ||
+                          surface->w != surface_w_ || surface->h != surface_h_;
         if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0)
             return;
-        if (full)
-            SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
         // Window rows [top, bottom) show picture rows [first, last).
-        const int top = dst.y + (first * dst.h + image.height - 1) / image.height;
-        const int bottom = dst.y + (last * dst.h + image.height - 1) / image.height;
-        scale_rows(image, surface, dst, top, bottom);
+        auto window_row = [&](int y) { return dst.y + (y * dst.h + image.height - 1) / image.height; };
+        bands_.clear();
+        if (full) {
+            SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+            scale_rows(image, surface, dst, dst.y, dst.y + dst.h);
+        } else {
+            for (const pc::DisplayRenderer::Rows& rows : changed) {
+                const int top = window_row(rows.first);
+                const int bottom = window_row(rows.last);
+                if (bottom <= top)
+                    continue;
+                scale_rows(image, surface, dst, top, bottom);
+                bands_.push_back(SDL_Rect{dst.x, top, dst.w, bottom - top});
+            }
+        }
         if (SDL_MUSTLOCK(surface))
             SDL_UnlockSurface(surface);
-        if (full) {
+        if (full)
             SDL_UpdateWindowSurface(window_);
-        } else {
-            SDL_Rect band{dst.x, top, dst.w, bottom - top};
-            SDL_UpdateWindowSurfaceRects(window_, &band, 1);
-        }
-        shown_ = picture;
+        else if (!bands_.empty())
+            SDL_UpdateWindowSurfaceRects(window_, bands_.data(), static_cast<int>(bands_.size()));
         ++shown_frames_;
+        shown_w_ = image.width;
+        shown_h_ = image.height;
         surface_w_ = surface->w;
         surface_h_ = surface->h;
         redraw_ = false;
@@ -694,15 +688,13 @@ private:
     bool full_screen_ = false;
     std::string title_;
     std::string mode_text_;
-    // What the window shows: the content's fingerprint (without the blink
-    // phase), the images of its blink phases as far as rendered, the phase
-    // and the image shown, the surface size it was drawn for, and whether it
-    // must be drawn again anyway.
-    static constexpr uint64_t blink_phases = 4;
-    pc::DisplayFingerprint content_;
-    std::array<std::shared_ptr<const pc::Image>, blink_phases> phase_images_;
-    uint64_t shown_phase_ = 0;
-    std::shared_ptr<const pc::Image> shown_;
+    // What the window shows: the picture drawn row by row as it changes,
+    // the size it was shown at, the surface size it was drawn for, and
+    // whether it must be drawn again anyway.
+    pc::DisplayRenderer renderer_;
+    std::vector<SDL_Rect> bands_;
+    int shown_w_ = 0;
+    int shown_h_ = 0;
     int surface_w_ = 0;
     int surface_h_ = 0;
     bool redraw_ = true;

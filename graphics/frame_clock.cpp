@@ -1,5 +1,6 @@
 #include "graphics/frame_clock.h"
 
+#include "host/idle_polls.h"
 #include "host/real_mode.h"
 #include "util/hardware.h"
 
@@ -18,6 +19,9 @@ constexpr uint64_t cycles_per_tick = 0x10000;
 constexpr uint16_t bda_segment = 0x0040;
 constexpr uint16_t bda_tick_count = 0x006C;
 constexpr uint64_t ticks_per_day = 0x1800B0;
+
+// No round measured yet.
+constexpr uint64_t no_step = UINT64_MAX;
 
 // Cycles of the tick gone by, from channel 0's count and OUT. In mode 3 the
 // count falls by 2 each cycle, from 65,536 to 0 twice a tick, OUT high in the
@@ -78,13 +82,35 @@ uint64_t FrameClock::now()
 
 bool FrameClock::wait_until(uint64_t deadline)
 {
+    uint64_t last = 0;
+    uint64_t last_step = no_step;
+    bool first = true;
     for (;;) {
         if (key_ready() != 0) {
             key_read();
             return true;
         }
-        if (now() >= deadline)
+        uint64_t t = now();
+        if (t >= deadline)
             return false;
+        // Two rounds in a row that took the same time: while no key comes
+        // the rounds to come take it too, and those whose reading stays
+        // before the deadline may pass at once; the host lets as many pass
+        // as nothing can interrupt. The rounds after them run as before,
+        // so the wait ends at the same moment as polling all the way.
+        const uint64_t step = first ? no_step : t - last;
+        if (step != no_step && step != 0 && step == last_step) {
+            const uint64_t passed = pass_idle_key_polls((deadline - t - 1) / step, step);
+            if (passed != 0) {
+                const uint64_t cycles = passed * step;
+                elapsed_ += cycles;
+                last_raw_ = (last_raw_ + cycles) % (ticks_per_day * cycles_per_tick);
+                t += cycles;
+            }
+        }
+        first = false;
+        last_step = step;
+        last = t;
     }
 }
 

@@ -24,7 +24,9 @@ public:
 
     // Polls the keyboard until `deadline` (a time of now()) has come or a key
     // is pressed; the key is taken. True when a key ended the wait. Polls at
-    // least once, also when the deadline has passed.
+    // least once, also when the deadline has passed. Where no key can come,
+    // the host lets the time of the polls pass at once (host/idle_polls.h):
+    // the wait ends at the same moment of the clock as polling through it.
     bool wait_until(uint64_t deadline);
 
 private:

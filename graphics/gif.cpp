@@ -61,17 +61,27 @@ constexpr std::array<uint16_t, 16> code_masks = {
 };
 constexpr int table_entries = 1 << max_code_size;
 
-// The working blocks of one image, in the order they are taken and given
-// back.
+// The working memory of one image, one host block taken and given back as a
+// whole: its parts in this order, each at the offset of the sizes before it
+// (the block buffer one byte longer, so that the tables after it start at
+// even offsets).
 constexpr uint32_t chunk_size = chunk_pixels;  // decoded pixels on their way to the window
 constexpr uint32_t block_buffer_size = 255;
 constexpr uint32_t decode_stack_size = table_entries;
 constexpr uint32_t suffix_table_size = table_entries;
 constexpr uint32_t prefix_table_size = 2 * table_entries;  // 16-bit entries
-constexpr std::array<uint32_t, 5> working_block_sizes = {
-    chunk_size, block_buffer_size, decode_stack_size, suffix_table_size, prefix_table_size,
+enum WorkingPart : size_t { output_chunk, block_buffer, decode_stack, suffix_table, prefix_table, part_count };
+constexpr std::array<uint32_t, part_count> working_part_sizes = {
+    chunk_size, block_buffer_size + 1, decode_stack_size, suffix_table_size, prefix_table_size,
 };
-enum WorkingBlock : size_t { output_chunk, block_buffer, decode_stack, suffix_table, prefix_table };
+constexpr uint32_t working_part_offset(size_t part)
+{
+    uint32_t offset = 0;
+    for (size_t i = 0; i < part; ++i)
+        offset += working_part_sizes[i];
+    return offset;
+}
+constexpr uint32_t working_bytes = working_part_offset(part_count);
 
 // The window moves in steps of 64 KB (the granularity of window A), four
 // chunks each.
@@ -1195,15 +1205,16 @@ namespace gif {
 ImageEnd decode_image(GifFile& file, int min_code_size, PixelSink& sink)
 {
     file.set_data_end(GifFile::DataEnd::among_sub_blocks);
-    HostBlocks<5> blocks;
-    if (!blocks.take(working_block_sizes))
+    HostBlocks<1> blocks;
+    if (!blocks.take({working_bytes}))
         return ImageEnd::no_blocks;
     if (min_code_size < gif_rules::lowest_min_code_size || min_code_size > gif_rules::highest_min_code_size)
         return ImageEnd::decoded;
 
-    Decoder d({file, blocks.pointer(block_buffer), blocks.bytes(block_buffer).data()}, sink,
-              blocks.bytes(output_chunk).data(), blocks.bytes(decode_stack).data(), blocks.bytes(suffix_table).data(),
-              blocks.bytes(prefix_table).data());
+    uint8_t* const bytes = blocks.bytes(0).data();
+    auto part = [bytes](WorkingPart p) { return bytes + working_part_offset(p); };
+    Decoder d({file, far_advance(blocks.pointer(0), working_part_offset(block_buffer)), part(block_buffer)}, sink,
+              part(output_chunk), part(decode_stack), part(suffix_table), part(prefix_table));
 #if DOSGFX_GIF_LOOP_ASM
     if (selected_form == LoopForm::instructions)
         return decode_with<true>(d, min_code_size);
@@ -1213,10 +1224,7 @@ ImageEnd decode_image(GifFile& file, int min_code_size, PixelSink& sink)
 
 uint32_t decoder_working_bytes()
 {
-    uint32_t total = 0;
-    for (const uint32_t size : working_block_sizes)
-        total += size;
-    return total;
+    return working_bytes;
 }
 
 bool loop_form_available(LoopForm form)

@@ -182,29 +182,42 @@ Drive::Drive(fs::path folder)
 Drive::~Drive()
 {
     close_all();
+    drop_kept();
 }
 
 namespace {
 
 // Hands back a descriptor just opened by the walk once it is known to be a
-// regular file, or closes it and gives -1. It was opened without a wait (a
-// FIFO or a device would block); reads and writes wait as usual again.
-int regular_file(UniqueFd fd, int flags)
+// regular file, or closes it and gives -1; `seen` (when given) gets what the
+// check found. It was opened without a wait (a FIFO or a device would block)
+// and keeps that flag: for a regular file it changes nothing (reads and
+// writes of one never wait on the flag), and taking it off would cost a
+// system call an open.
+int regular_file(UniqueFd fd, struct stat* seen = nullptr)
 {
     if (fd.get() < 0)
         return -1;
     struct stat st {};
     if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
         return -1;
-    // Of the flags the open asked for, only O_NONBLOCK is one a later
-    // F_SETFL may change; this takes it off and leaves every other one as
-    // it is, with no need to ask for them first.
-    if (::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
-        return -1;
+    if (seen != nullptr)
+        *seen = st;
     return fd.release();
 }
 
 constexpr int open_file_flags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+
+}  // namespace
+
+Drive::FileIdentity Drive::identity_of(const struct stat& st)
+{
+    return {static_cast<uint64_t>(st.st_dev),        static_cast<uint64_t>(st.st_ino),
+            static_cast<uint32_t>(st.st_mode),       static_cast<uint32_t>(st.st_uid),
+            static_cast<uint32_t>(st.st_gid),        static_cast<int64_t>(st.st_ctim.tv_sec),
+            static_cast<int64_t>(st.st_ctim.tv_nsec)};
+}
+
+namespace {
 
 }  // namespace
 
@@ -245,7 +258,7 @@ std::optional<std::vector<std::string>> Drive::parts_of(std::string_view name) c
     return parts;
 }
 
-int Drive::open_fd(std::string_view dos_name, int flags) const
+int Drive::open_fd(std::string_view dos_name, int flags, Reopenable* reopenable) const
 {
     auto parts = parts_of(dos_name);
     if (!parts || parts->empty())
@@ -269,10 +282,15 @@ int Drive::open_fd(std::string_view dos_name, int flags) const
         // it is a link. Whatever else it is (missing, another spelling, a
         // link) the walk below settles it. The folder itself may be reached
         // through links, as the walk's own open of it is.
-        const std::string path = folder_.string() + "/" + parts->front();
+        std::string path = folder_.string() + "/" + parts->front();
         UniqueFd fd(::open(path.c_str(), (flags & ~O_CREAT) | open_file_flags, 0666));
-        if (fd.get() >= 0)
-            return regular_file(std::move(fd), flags & ~(O_CREAT | O_TRUNC));
+        if (fd.get() >= 0) {
+            struct stat st {};
+            const int file = regular_file(std::move(fd), &st);
+            if (file >= 0 && reopenable != nullptr && flags == O_RDONLY)
+                *reopenable = {std::move(path), identity_of(st)};
+            return file;
+        }
     }
     return walk(*parts, false, flags);
 }
@@ -342,8 +360,7 @@ int Drive::walk(const std::vector<std::string>& parts, bool folder, int flags) c
             continue;
         }
         // A link swapped in since the look above fails with O_NOFOLLOW.
-        return regular_file(UniqueFd(::openat(dir, entry->name.c_str(), flags | open_file_flags, 0666)),
-                            flags & ~(O_CREAT | O_TRUNC));
+        return regular_file(UniqueFd(::openat(dir, entry->name.c_str(), flags | open_file_flags, 0666)));
     }
     return folder ? dirs.back().release() : -1;
 }
@@ -552,7 +569,12 @@ int Drive::open(std::string_view dos_name, int mode)
         return fail(12), -1;  // reserved bit, or no such sharing mode
     if (open_count_ >= max_open_files)
         return fail(4), -1;
-    int fd = open_fd(dos_name, flags);
+    Reopenable reopenable;
+    int fd = flags == O_RDONLY ? take_kept(dos_name) : -1;
+    if (fd >= 0)
+        reopenable = std::move(kept_.reopenable);
+    else
+        fd = open_fd(dos_name, flags, &reopenable);
     if (fd < 0) {
         // What DOS tells apart: a missing file, a missing folder on the way,
         // and a file there that may not be opened so.
@@ -565,7 +587,41 @@ int Drive::open(std::string_view dos_name, int mode)
         const bool there = find_entry(parent.get(), last).has_value();
         return fail(there ? 5 : 2), -1;
     }
-    return adopt(fd);
+    const int handle = adopt(fd);
+    if (handle >= 0)
+        files_[static_cast<size_t>(handle - first_handle)].reopenable = std::move(reopenable);
+    return handle;
+}
+
+int Drive::take_kept(std::string_view dos_name)
+{
+    if (kept_.fd < 0 || !current_.empty())
+        return -1;
+    // The same spelling of a file of the folder itself as the open that made
+    // the descriptor, which the same open would take again now only while
+    // the name stands for the very file it found, unchanged in its owner and
+    // permissions (or a new open might fail where this would not).
+    const std::string& path = kept_.reopenable.path;
+    const std::string& folder = folder_.native();
+    const bool same_name = path.size() > folder.size() + 1 && path.compare(0, folder.size(), folder) == 0 &&
+                           path[folder.size()] == '/' &&
+                           std::string_view(path).substr(folder.size() + 1) == dos_name;
+    struct stat st {};
+    if (same_name && ::fstatat(AT_FDCWD, path.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+        identity_of(st) == kept_.reopenable.identity)
+        return std::exchange(kept_.fd, -1);
+    if (!same_name)
+        return -1;  // kept for its own name
+    drop_kept();  // that file is no longer there as it was
+    return -1;
+}
+
+void Drive::drop_kept()
+{
+    if (kept_.fd >= 0)
+        ::close(kept_.fd);
+    kept_.fd = -1;
+    kept_.reopenable = {};
 }
 
 int Drive::adopt(int fd)
@@ -617,20 +673,15 @@ size_t Drive::write(int handle, const void* src, size_t count)
     OpenFile* const file = file_of(handle);
     if (file == nullptr)
         return fail(6), 0;
-    // What was read ahead goes: the descriptor moves to the handle's
-    // position and the bytes go there.
-    if (file->buffer_size != 0 || file->buffer_pos != 0) {
-        const int64_t at = file->position();
-        if (::lseek(file->fd, static_cast<off_t>(at), SEEK_SET) < 0)
-            return fail(25), 0;  // seek error
-        file->buffer_start = at;
-        file->buffer_size = 0;
-        file->buffer_pos = 0;
-    }
+    // What was read ahead goes, and the bytes go at the handle's position.
+    file->buffer_start = file->position();
+    file->buffer_size = 0;
+    file->buffer_pos = 0;
     const auto* bytes = static_cast<const uint8_t*>(src);
     size_t done = 0;
     while (done < count) {
-        ssize_t n = ::write(file->fd, bytes + done, count - done);
+        ssize_t n = ::pwrite(file->fd, bytes + done, count - done,
+                             static_cast<off_t>(file->buffer_start + static_cast<int64_t>(done)));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
@@ -647,6 +698,7 @@ size_t Drive::write(int handle, const void* src, size_t count)
 
 bool Drive::erase(std::string_view dos_name)
 {
+    drop_kept();
     std::string last;
     UniqueFd parent(open_parent(dos_name, &last));
     if (parent.get() < 0)
@@ -683,6 +735,7 @@ bool dos_name_allowed(const std::string& name)
 
 bool Drive::rename(std::string_view from, std::string_view to)
 {
+    drop_kept();
     std::string old_last, new_last;
     UniqueFd old_parent(open_parent(from, &old_last));
     UniqueFd new_parent(open_parent(to, &new_last));
@@ -735,11 +788,11 @@ bool Drive::remove_folder(std::string_view dos_name)
     return true;
 }
 
-size_t Drive::read_fd(int fd, uint8_t* dst, size_t count)
+size_t Drive::read_fd(int fd, uint8_t* dst, size_t count, int64_t at)
 {
     size_t done = 0;
     while (done < count) {
-        ssize_t n = ::read(fd, dst + done, count - done);
+        ssize_t n = ::pread(fd, dst + done, count - done, static_cast<off_t>(at + static_cast<int64_t>(done)));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -749,10 +802,10 @@ size_t Drive::read_fd(int fd, uint8_t* dst, size_t count)
     return done;
 }
 
-size_t Drive::read_once(int fd, uint8_t* dst, size_t count)
+size_t Drive::read_once(int fd, uint8_t* dst, size_t count, int64_t at)
 {
     for (;;) {
-        ssize_t n = ::read(fd, dst, count);
+        ssize_t n = ::pread(fd, dst, count, static_cast<off_t>(at));
         if (n >= 0)
             return static_cast<size_t>(n);
         if (errno != EINTR)
@@ -784,13 +837,13 @@ size_t Drive::read(int handle, void* dst, size_t count)
             done += take;
             continue;
         }
-        // The buffer is used up: the descriptor stands at its end.
+        // The buffer is used up: the next bytes come from its end.
         file->buffer_start = file->position();
         file->buffer_pos = 0;
         file->buffer_size = 0;
         if (count - done >= read_ahead_bytes) {
             // A large read goes straight to the caller.
-            size_t got = read_fd(file->fd, out + done, count - done);
+            size_t got = read_fd(file->fd, out + done, count - done, file->buffer_start);
             file->buffer_start += static_cast<int64_t>(got);
             done += got;
             break;
@@ -800,7 +853,7 @@ size_t Drive::read(int handle, void* dst, size_t count)
         // One system call: a short fill is no end (this loop fills again
         // while the caller wants more), so the end of the file is not asked
         // for twice.
-        file->buffer_size = read_once(file->fd, file->buffer.get(), read_ahead_bytes);
+        file->buffer_size = read_once(file->fd, file->buffer.get(), read_ahead_bytes, file->buffer_start);
         if (file->buffer_size == 0)
             break;  // end of the file, or an error
     }
@@ -835,12 +888,10 @@ int32_t Drive::seek(int handle, int32_t offset, int origin)
         return fail(25), -1;  // the position stays where it was
     const int64_t buffer_end = file->buffer_start + static_cast<int64_t>(file->buffer_size);
     if (target >= file->buffer_start && target <= buffer_end) {
-        // Inside what was read ahead: no need to ask the system.
+        // Inside what was read ahead: the bytes are at hand.
         file->buffer_pos = static_cast<size_t>(target - file->buffer_start);
         return static_cast<int32_t>(target);
     }
-    if (::lseek(file->fd, static_cast<off_t>(target), SEEK_SET) < 0)
-        return -1;
     file->buffer_size = 0;
     file->buffer_start = target;
     file->buffer_pos = 0;
@@ -849,7 +900,14 @@ int32_t Drive::seek(int handle, int32_t offset, int origin)
 
 void Drive::release(OpenFile& file)
 {
-    ::close(file.fd);
+    if (file.reopenable.path.empty()) {
+        ::close(file.fd);
+    } else {
+        drop_kept();
+        kept_.fd = file.fd;
+        kept_.reopenable = std::move(file.reopenable);
+        file.reopenable = {};
+    }
     file.fd = -1;
     file.buffer_size = 0;
 }
@@ -871,6 +929,7 @@ void Drive::close_all()
         if (file.fd >= 0)
             release(file);
     open_count_ = 0;
+    drop_kept();
 }
 
 }  // namespace dosgfx

@@ -12,7 +12,11 @@
 // A name of the folder itself, spelt as it is, takes that one step straight
 // from the folder's path (the name not followed); any other outcome goes the
 // whole walk.
-// Only regular files open, and never with a wait (a FIFO is refused).
+// Only regular files open, and never with a wait (a FIFO is refused). The
+// descriptor of the last such file of the folder itself closed may be kept
+// and taken again by the next open of that name, only while a look at the
+// name (links not followed) finds the very same file, unchanged in owner
+// and permissions: what such an open would have opened.
 //
 // The drive has a current folder, as DOS keeps one per drive: a name that
 // does not start with a backslash is taken from it. ".." is allowed only at
@@ -34,6 +38,8 @@
 #include <string_view>
 #include <memory>
 #include <vector>
+
+struct stat;
 
 namespace dosgfx {
 
@@ -138,21 +144,60 @@ public:
     static constexpr size_t read_ahead_bytes = 0x8000;
 
 private:
+    // What an open found: the file, and its owner, permissions and last
+    // change of them (any change of those moves the change time).
+    struct FileIdentity {
+        uint64_t device = 0;
+        uint64_t inode = 0;
+        uint32_t mode = 0;
+        uint32_t owner = 0;
+        uint32_t group = 0;
+        int64_t changed_seconds = 0;
+        int64_t changed_nanoseconds = 0;
+        bool operator==(const FileIdentity&) const = default;
+    };
+    static FileIdentity identity_of(const struct stat& st);
+    // A file of the drive's folder itself opened for reading by its own
+    // spelling: the host path it was opened by and what it found there.
+    struct Reopenable {
+        std::string path;  // empty: the descriptor is closed with its handle
+        FileIdentity identity;
+    };
     struct OpenFile {
         int fd = -1;                       // -1: the handle is free
         std::unique_ptr<uint8_t[]> buffer;  // read_ahead_bytes, made at the first read
         size_t buffer_size = 0;            // bytes read ahead, from buffer_start on
         int64_t buffer_start = 0;          // file position of buffer[0]
         size_t buffer_pos = 0;             // the file position is buffer_start + buffer_pos
+        Reopenable reopenable;
         int64_t position() const { return buffer_start + static_cast<int64_t>(buffer_pos); }
     };
-    // `count` bytes, fewer only at the end of the file or on an error.
-    static size_t read_fd(int fd, uint8_t* dst, size_t count);
-    // What one read gives (0 at the end of the file or on an error).
-    static size_t read_once(int fd, uint8_t* dst, size_t count);
+    // The descriptor of the last such file closed, kept (one at most): an
+    // open of the same name that finds the very same file there, unchanged
+    // in owner and permissions, takes it again instead of opening, which
+    // costs a look at the name instead of an open and a close. Closed when
+    // anything else takes its place, when the name no longer stands for
+    // that file, on an erase or rename, and with the drive.
+    struct KeptFile {
+        int fd = -1;
+        Reopenable reopenable;
+    };
+    // The kept descriptor, when `dos_name` stands for its file just as it
+    // did; -1 otherwise.
+    int take_kept(std::string_view dos_name);
+    void drop_kept();
+    // Every read and write says its own file position (the descriptor's is
+    // not used), so a kept descriptor serves a new handle as it is.
+    // `count` bytes from `at`, fewer only at the end of the file or on an
+    // error.
+    static size_t read_fd(int fd, uint8_t* dst, size_t count, int64_t at);
+    // What one read from `at` gives (0 at the end of the file or on an error).
+    static size_t read_once(int fd, uint8_t* dst, size_t count, int64_t at);
     // A descriptor of the file a DOS name stands for, opened with `flags`
-    // (O_CREAT allowed), or -1. Only a regular file is given back.
-    int open_fd(std::string_view dos_name, int flags) const;
+    // (O_CREAT allowed), or -1. Only a regular file is given back. When
+    // `reopenable` is given, it is filled for a file of the folder itself
+    // opened for reading by its own spelling (and left empty otherwise).
+    int open_fd(std::string_view dos_name, int flags, Reopenable* reopenable = nullptr) const;
     // The components of a DOS name from the root (the current folder's
     // first for a relative name); nullopt when it cannot stand for anything
     // inside the drive. Empty for the root itself.
@@ -178,13 +223,14 @@ private:
         const auto slot = static_cast<size_t>(handle) - first_handle;  // wraps below the first
         return slot < files_.size() && files_[slot].fd >= 0 ? &files_[slot] : nullptr;
     }
-    static void release(OpenFile& file);
+    void release(OpenFile& file);
 
     std::filesystem::path folder_;  // absolute
     // Handle first_handle + i is files_[i]: a read or seek finds its file
     // with one index, and the lowest free handle is the first free slot.
     std::vector<OpenFile> files_;
     size_t open_count_ = 0;
+    KeptFile kept_;
     std::vector<std::string> current_;  // the current folder's components
     mutable int error_ = 0;
 };

@@ -28,11 +28,36 @@ class RunClock;
 struct HostSymbol;
 class Drive;
 
+// What an error says of itself beyond its text, for the error system's
+// Error object: error.ch's general code, the subsystem and its own code,
+// the file and the DOS error code, and what the error block may answer.
+// An error without them is read from its text.
+struct ErrorFacts {
+    int gen_code = 0;
+    int sub_code = 0;
+    std::string subsystem;    // "BASE", "DBFNTX"
+    std::string description;  // "Open error"
+    std::string operation;
+    std::string filename;
+    int os_code = 0;          // the DOS error code (2 file not found, 32 sharing violation)
+    bool can_default = false; // the block's .F. lets the operation go on without its effect
+    bool can_retry = false;   // the block's .T. runs the operation again
+    bool can_substitute = false;
+};
+
 // The host's own error: raised for exhausted memory, a bad handle, a far
 // pointer fault; the runner reports it as FILE:LINE:COL: message.
 class HostError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
+    HostError(const std::string& what, ErrorFacts facts)
+        : std::runtime_error(what), facts_(std::make_shared<const ErrorFacts>(std::move(facts)))
+    {
+    }
+    const ErrorFacts* facts() const { return facts_.get(); }
+
+private:
+    std::shared_ptr<const ErrorFacts> facts_;
 };
 
 class FarPointerFault : public HostError {

@@ -1,5 +1,6 @@
 #include "host/keywait.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -248,6 +249,30 @@ void KeyWait::skip_empty_polls(uint64_t deadline, uint64_t cost)
     clock.advance(polls * cost);
 }
 
+uint64_t KeyWait::pass_idle_polls(uint64_t rounds, uint64_t cost)
+{
+    if (!skip_polls_ || cost == 0 || rounds == 0)
+        return 0;
+    pc::Keyboard& keyboard = machine_.keyboard();
+    if (keyboard.buffered() != 0 || keyboard.has_live_source())
+        return 0;  // a key may come at any moment
+    const pc::Pit& pit = machine_.pit();
+    if (pit.counter0_reload() != pc::bios_tick_cycles || pit.next_irq0_time() == UINT64_MAX)
+        return 0;  // the timer does not tick as the BIOS set it up
+    pc::Clock& clock = machine_.clock();
+    const uint64_t now = clock.now();
+    // Rounds that end before the next moment anything is due, the timer's
+    // tick among them: a round that spans a tick may cost more (a reading
+    // of the tick count taken again), so that one runs for real.
+    const uint64_t next = std::min(clock.next_event_time(), keyboard.next_key_time());
+    if (next != UINT64_MAX)
+        rounds = std::min(rounds, next > now ? (next - now - 1) / cost : 0);
+    rounds = std::min(rounds, (UINT64_MAX - now) / cost);
+    if (rounds != 0)
+        clock.advance(rounds * cost);
+    return rounds;
+}
+
 bool KeyWait::nothing_can_happen() const
 {
     const pc::Keyboard& keyboard = machine_.keyboard();
@@ -268,9 +293,14 @@ void KeyWait::keyboard(std::string_view text)
     pc::Keyboard& keyboard = machine_.keyboard();
     keyboard.clear_buffer();
     for (char c : text) {
+        if (c == '\0')
+            continue;  // no key: a zero word in the buffer is Ctrl+Break
         if (c == ';')
             c = '\r';  // the host stuffs ';' as Enter
-        uint16_t word = pc::key_for_char(c).value_or(static_cast<uint8_t>(c));
+        // Character 7Fh is a key of its own, Ctrl+Backspace (0E7Fh), which
+        // INKEY gives as 127; a terminal's 7Fh byte is Backspace instead.
+        constexpr uint16_t ctrl_backspace = 0x0E7F;
+        uint16_t word = c == '\x7F' ? ctrl_backspace : pc::key_for_char(c).value_or(static_cast<uint8_t>(c));
         if (!keyboard.store(word))
             break;  // the BIOS buffer holds 15 keys
     }

@@ -72,6 +72,10 @@ public:
     // tests that compare with polling through it).
     void set_skip_empty_polls(bool on) { skip_polls_ = on; }
     uint64_t idle_events_raised() const { return idle_raised_; }
+    // A loop of the library polling the keyboard BIOS, each round costing
+    // `cost`: lets up to `rounds` of them pass at once while nothing can
+    // make one find a key (host/idle_polls.h). Off with skipping.
+    uint64_t pass_idle_polls(uint64_t rounds, uint64_t cost);
 
 private:
     std::optional<uint16_t> poll();

@@ -69,7 +69,15 @@ public:
 
 private:
     pc::Clock& clock_;
+    // At full speed: the wall clock is looked at after this many
+    // instructions (some 0.2 ms of a program) or once the services have
+    // charged this much virtual time (1 ms, half of what the clock lets
+    // virtual time run ahead before it waits).
+    static constexpr uint64_t wall_check_instructions = 4096;
+    static constexpr uint64_t wall_check_cycles = 1193;
     uint64_t leftover_ = 0;  // instructions not yet a whole cycle
+    uint64_t since_wall_ = 0;
+    uint64_t followed_at_ = 0;
     bool full_speed_ = false;
     bool cancel_enabled_ = true;
     std::atomic<bool> cancel_requested_{false};

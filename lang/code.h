@@ -79,7 +79,15 @@ enum class Op : uint8_t {
                                // constant d, popped; jump to a when false; counted as three
 };
 
+// How many instructions there are: a new one goes last, and is counted
+// here and listed in the machine's dispatch list (DOSGFX_LANG_OPS), which
+// checks both.
+inline constexpr uint32_t op_count = static_cast<uint32_t>(Op::arith_compare_jump) + 1;
+
 inline constexpr int32_t by_ref_args = 1 << 16;
+// In d of the add or subtract (local_add, add_into) that ++ or -- made: its
+// error names ++ or -- and the variable alone.
+inline constexpr int32_t increment_mark = 1;
 inline constexpr int32_t argc_mask = 0xFFFF;
 
 // Where the variable of a push_ref lives.
@@ -91,7 +99,7 @@ struct Instr {
     int32_t a = 0;
     int32_t b = 0;
     int32_t c = 0;
-    int32_t d = 0;  // a fused loop's jump back
+    int32_t d = 0;  // a fused loop's jump back; an add or subtract of ++ or --: increment_mark
 };
 
 // Where a block's captured cell comes from when the block is made.

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 #include "host/ascii.h"
 #include "lang/operators.h"
@@ -65,6 +66,8 @@ public:
 
     std::vector<Token> run()
     {
+        // About a token for every four bytes of a program's text.
+        tokens_.reserve(src_.size() / 4 + 16);
         bool line_start = true;  // nothing but blanks since the statement began
         bool physical_start = true;
         while (true) {
@@ -130,9 +133,11 @@ public:
                     skip_to_line_end();
                     continue;
                 }
-                if (physical_start && j - i_ == 4 && ascii_iequals(src_.substr(i_, 4), "TEXT") && rest_is_blank_from(j)) {
-                    text_block(pos, j);
-                    continue;
+                if (physical_start && j - i_ == 4 && ascii_iequals(src_.substr(i_, 4), "TEXT")) {
+                    if (std::optional<std::string> target = text_target(j)) {
+                        text_block(pos, j, *target);
+                        continue;
+                    }
                 }
             }
             line_start = physical_start = false;
@@ -141,6 +146,10 @@ public:
         if (!fragment_)
             end_statement(here());
         tokens_.push_back(Token{TokenKind::end, "", {}, here(), true});
+        // A large file's tokens are held while it is preprocessed: not in
+        // twice the room they need.
+        if (tokens_.size() > 4096 && tokens_.capacity() > tokens_.size() + tokens_.size() / 4)
+            tokens_.shrink_to_fit();
         return std::move(tokens_);
     }
 
@@ -158,13 +167,71 @@ private:
                (j + 1 < src_.size() && ((src_[j] == '/' && src_[j + 1] == '/') || (src_[j] == '&' && src_[j + 1] == '&')));
     }
 
-    // TEXT, its lines as they are, ENDTEXT (its first four letters at
-    // least, alone on its line): each line is a statement QOUT("line").
-    void text_block(SourcePos pos, size_t after_word)
+    // What follows TEXT on its line: nothing (""), TO PRINTER ("PRINTER")
+    // or TO FILE and a name, bare or quoted (the name); anything else is no
+    // TEXT statement (nullopt: `text := 1`).
+    std::optional<std::string> text_target(size_t j) const
+    {
+        if (rest_is_blank_from(j))
+            return std::string();
+        auto word = [&](size_t& at) {
+            while (at < src_.size() && (src_[at] == ' ' || src_[at] == '\t'))
+                ++at;
+            size_t start = at;
+            if (at < src_.size() && (src_[at] == '"' || src_[at] == '\'')) {
+                const char quote = src_[at];
+                size_t close = src_.find(quote, at + 1);
+                if (close == std::string_view::npos || src_.substr(at, close - at).find('\n') != std::string_view::npos)
+                    return std::string_view();
+                at = close + 1;
+                return src_.substr(start + 1, close - start - 1);
+            }
+            while (at < src_.size() && src_[at] != ' ' && src_[at] != '\t' && src_[at] != '\n' && src_[at] != '\r')
+                ++at;
+            return src_.substr(start, at - start);
+        };
+        size_t at = j;
+        if (!ascii_iequals(word(at), "TO"))
+            return std::nullopt;
+        std::string_view what = word(at);
+        std::optional<std::string> target;
+        if (ascii_iequals(what, "PRINTER"))
+            target = "PRINTER";
+        else if (ascii_iequals(what, "FILE")) {
+            std::string_view name = word(at);
+            if (!name.empty())
+                target = std::string(name);
+        }
+        if (!target || !rest_is_blank_from(at))
+            return std::nullopt;
+        return target;
+    }
+
+    // A statement NAME("argument") or NAME() at `at`.
+    void call_statement(SourcePos at, const char* name, const std::optional<std::string>& argument)
+    {
+        tokens_.push_back(Token{TokenKind::name, name, {}, at, true});
+        tokens_.push_back(Token{TokenKind::op, "(", {}, at, false});
+        if (argument)
+            tokens_.push_back(Token{TokenKind::string, *argument, {}, at, false});
+        tokens_.push_back(Token{TokenKind::op, ")", {}, at, false});
+        end_statement(at);
+    }
+
+    // TEXT [TO PRINTER | TO FILE name], its lines as they are, ENDTEXT (its
+    // first four letters at least, alone on its line): each line is a
+    // statement QOUT("line"). With TO, __TEXTSAVE(target) before the lines
+    // sends them also to the printer or the file, and __TEXTRESTORE() after
+    // them puts the settings back.
+    void text_block(SourcePos pos, size_t after_word, const std::string& target)
     {
         col_ += static_cast<int>(after_word - i_);
         i_ = after_word;
         skip_to_line_end();
+        if (!target.empty()) {
+            end_statement(pos);
+            call_statement(pos, "__TEXTSAVE", target);
+        }
         end_statement(pos);
         if (i_ < src_.size())
             newline();
@@ -184,6 +251,8 @@ private:
             i_ = end;
             if (word.size() >= 4 && word.size() <= 7 && ascii_iequals(word, std::string_view("ENDTEXT").substr(0, word.size()))) {
                 end_statement(at);
+                if (!target.empty())
+                    call_statement(at, "__TEXTRESTORE", std::nullopt);
                 return;
             }
             tokens_.push_back(Token{TokenKind::name, "QOUT", {}, at, true});
@@ -203,6 +272,23 @@ private:
         std::string text;
         char quote = 0;
         while (i_ < src_.size()) {
+            // The characters up to the next that may matter, at once.
+            auto stops = [quote](char c) {
+                if (c == '\n' || c == '\r')
+                    return true;
+                if (quote != 0)
+                    return c == quote;
+                return c == '"' || c == '\'' || c == '/' || c == '&' || c == ';';
+            };
+            size_t end = i_;
+            while (end < src_.size() && !stops(src_[end]))
+                ++end;
+            size_t run = end - i_;
+            text.append(src_.substr(i_, run));
+            i_ += run;
+            col_ += static_cast<int>(run);
+            if (i_ >= src_.size())
+                break;
             char c = src_[i_];
             if (c == '\n' || c == '\r')
                 break;

@@ -129,6 +129,7 @@ Machine::Machine(Functions& functions, std::vector<std::string> files, CompiledP
     for (int i = 0; i < program_.statics; ++i)
         statics_.push_back(make_cell());
     memvars_.resize(program_.memvars.size());
+    index_routines();
     ensure_stack(1024);
 }
 
@@ -137,22 +138,27 @@ Machine::~Machine()
     *self_ = nullptr;
 }
 
-int Machine::find_routine(const std::string& name, int file) const
+void Machine::index_routines()
 {
-    std::string key = routine_key(name);
-    int global = -1;
     for (size_t i = 0; i < program_.routines.size(); ++i) {
         const CompiledRoutine& r = program_.routines[i];
-        if (routine_key(r.name) != key)
-            continue;
-        if (r.is_static) {
-            if (r.proto->file == file)
-                return static_cast<int>(i);
-        } else if (global < 0) {
-            global = static_cast<int>(i);
-        }
+        RoutinesNamed& named = routine_index_[routine_key(r.name)];
+        if (r.is_static)
+            named.statics.emplace_back(r.proto->file, static_cast<int>(i));
+        else if (named.global < 0)
+            named.global = static_cast<int>(i);
     }
-    return global;
+}
+
+int Machine::find_routine(const std::string& name, int file) const
+{
+    auto it = routine_index_.find(routine_key(name));
+    if (it == routine_index_.end())
+        return -1;
+    for (const auto& [in_file, routine] : it->second.statics)
+        if (in_file == file)
+            return routine;
+    return it->second.global;
 }
 
 void Machine::link_calls(size_t from, Proto* only)
@@ -212,14 +218,12 @@ void Machine::link_calls(size_t from, Proto* only)
 
 int Machine::host_index(const std::string& key, const void* function)
 {
-    size_t h = 0;
-    while (h < host_names_.size() && host_names_[h] != key)
-        ++h;
-    if (h == host_names_.size()) {
+    auto [it, added] = host_numbers_.emplace(key, static_cast<int>(host_names_.size()));
+    if (added) {
         host_names_.push_back(key);
         host_functions_.push_back(function);
     }
-    return static_cast<int>(h);
+    return it->second;
 }
 
 void Machine::link()
@@ -246,6 +250,16 @@ void Machine::link()
         return Value::integer(frames_.empty() ? 0 : frames_.back().argc);
     });
     functions_.define("TYPE", [this](const std::vector<Value>& args) { return type_of(args); });
+    // The value of an expression's text, as `&text` gives it (the runtime's
+    // own macros: DBEDIT's columns, ACHOICE's item conditions).
+    functions_.define("__MACROEVAL", [this](const std::vector<Value>& args) {
+        if (args.empty() || !args[0].is_string())
+            throw HostError("argument error: argument 1 is not character");
+        const MacroEntry& m = macro(args[0], false);
+        if (m.proto == nullptr)
+            macro_failed(args[0], m);
+        return call(*m.proto, {}, nullptr);
+    });
     // QUIT and CANCEL as the standard commands write them.
     functions_.define("__QUIT", [](const std::vector<Value>&) -> Value { throw QuitSignal{}; });
     define_memvar_functions();
@@ -505,28 +519,92 @@ std::vector<std::string> Machine::trace() const
     return calls;
 }
 
-Value Machine::recover(const RecoverableError& e)
+Value Machine::raise_error(const std::string& message, bool can_substitute)
 {
-    // The error block's answer (the default block's is the fault's own
-    // substitute, 0 for a zero divisor); without the error system, that
-    // substitute.
-    if (error_function_ == nullptr || quiet_errors_)
-        return e.substitute();
-    return raise_error(e.what(), true);
+    return raise(message, can_substitute, {}).value;
 }
 
-Value Machine::raise_error(const std::string& message, bool can_substitute)
+Machine::ErrorAnswer Machine::raise(const std::string& message, bool can_substitute, const std::vector<Value>& args,
+                                    const ErrorFacts* facts, int tries)
 {
     if (error_function_ == nullptr || frames_.empty() || quiet_errors_)
         fail(message);
-    const Value answer = functions_.call(error_function_, {Value::string(message), Value::logical(can_substitute)});
-    if (answer.is_array() && answer.as_array().size() >= 2) {
+    std::vector<Value> call = {Value::string(message), Value::logical(can_substitute)};
+    if (!args.empty() || facts != nullptr)
+        call.push_back(Value::array(Array(args.begin(), args.end())));
+    if (facts != nullptr) {
+        call.push_back(Value::integer(tries));
+        call.push_back(Value::array({Value::integer(facts->gen_code), Value::integer(facts->sub_code),
+                                     Value::string(facts->subsystem), Value::string(facts->description),
+                                     Value::string(facts->operation), Value::string(facts->filename),
+                                     Value::integer(facts->os_code), Value::logical(facts->can_default),
+                                     Value::logical(facts->can_retry), Value::logical(facts->can_substitute)}));
+    }
+    const Value answer = functions_.call(error_function_, call);
+    if (answer.is_array() && !answer.as_array().empty() && answer.as_array()[0].is_number()) {
         const Array& a = answer.as_array();
-        if (a[0].is_number() && a[0].as_double() == 1)
-            return a[1];
-        fail(message, a[1].is_string() ? a[1].as_string() : std::string());
+        switch (static_cast<int>(a[0].as_double())) {
+        case 1: return ErrorAnswer{ErrorAnswer::substitute, a.size() > 1 ? a[1] : Value()};
+        case 2: return ErrorAnswer{ErrorAnswer::retry, Value()};
+        case 3: return ErrorAnswer{ErrorAnswer::defaulted, Value()};
+        default:
+            fail(message, a.size() > 1 && a[1].is_string() ? a[1].as_string() : std::string());
+        }
     }
     fail(message);
+}
+
+namespace {
+bool condition(const Value& v);
+}
+
+void Machine::array_fault(const OperatorError& e, const Instr& in, const Value* sp, const Value* base, const Value* k)
+{
+    const bool bound = static_cast<const ArrayError&>(e).bound;
+    const bool assign = in.op == Op::store_index || in.op == Op::store_index_local;
+    ErrorFacts facts;
+    facts.gen_code = bound ? 2 : 1;  // EG_BOUND, EG_ARG
+    facts.sub_code = bound ? (assign ? 1133 : 1132) : (assign ? 1069 : 1068);
+    facts.subsystem = "BASE";
+    facts.description = bound ? "Bound error" : "Argument error";
+    facts.operation = assign ? "array assign" : "array access";
+    // The array and the index where the instruction has them; an
+    // assignment's error has the index alone.
+    std::vector<Value> operands;
+    switch (in.op) {
+    case Op::index: operands = {sp[-2], sp[-1]}; break;
+    case Op::store_index: operands = {sp[-2]}; break;
+    case Op::load_index_local: operands = {base[in.a], in.b >= 0 ? k[in.b] : base[-in.b - 1]}; break;
+    case Op::store_index_local: operands = {in.b >= 0 ? k[in.b] : base[-in.b - 1]}; break;
+    case Op::local_add_index: operands = {base[in.b], in.c >= 0 ? k[in.c] : base[-in.c - 1]}; break;
+    default: break;
+    }
+    raise(e.what(), false, operands, &facts);
+    fail(e.what());  // nothing can stand for these faults
+}
+
+bool Machine::for_done(Value v, Value limit, Value step)
+{
+    auto test = [&](Op op, const Value& a, const Value& b) {
+        try {
+            return compare(op, a, b, false);
+        } catch (const OperatorError& fault) {
+            return condition(operator_fault(fault, {a, b}));
+        }
+    };
+    const bool down = step.is_number() ? step.as_double() < 0 : test(Op::less, step, Value::integer(0));
+    return test(down ? Op::less : Op::greater, v, limit);
+}
+
+Value Machine::operator_fault(const OperatorError& e, std::vector<Value> operands)
+{
+    const auto* recoverable = dynamic_cast<const RecoverableError*>(&e);
+    if (error_function_ == nullptr || frames_.empty() || quiet_errors_) {
+        if (recoverable != nullptr)
+            return recoverable->substitute();
+        fail(e.what());
+    }
+    return raise(e.what(), true, operands).value;
 }
 
 void Machine::fail(const std::string& message, const std::string& default_line)
@@ -763,7 +841,30 @@ Value Machine::type_of(const std::vector<Value>& args)
 
 namespace {
 
-[[noreturn]] void not_logical(const char* what, const Value& v)
+// x++ or x-- (x + 1, x - 1): a number or a date; anything else is the
+// error of ++ or -- on x.
+Value increment(Op op, const Value& x, const Value& one)
+{
+    if (!x.is_number() && !x.is_date())
+        throw OperatorError(std::string("type mismatch: ") + (op == Op::add ? "++ " : "-- ") +
+                            std::string(type_name(x.type())));
+    return arithmetic(op, x, one);
+}
+
+[[noreturn]] Value unary_mismatch(const char* op, const Value& v)
+{
+    throw OperatorError("type mismatch: " + std::string(op) + " " + std::string(type_name(v.type())));
+}
+
+// A value that stands for a comparison's result where a jump needs it.
+bool condition(const Value& v)
+{
+    if (!v.is_logical())
+        throw OperatorError("type mismatch: a condition is " + std::string(type_name(v.type())) + ", not logical");
+    return v.as_logical();
+}
+
+[[noreturn]] Value not_logical(const char* what, const Value& v)
 {
     throw OperatorError(std::string("type mismatch: ") + what + " needs logical values, not " +
                         std::string(type_name(v.type())));
@@ -785,18 +886,19 @@ namespace {
 [[gnu::noinline]] size_t array_index_slow(const Value& array, const Value& index)
 {
     if (!array.is_array())
-        throw OperatorError("type mismatch: subscript of a " + std::string(type_name(array.type())) + " value");
+        throw ArrayError("type mismatch: subscript of a " + std::string(type_name(array.type())) + " value", false);
     if (!index.is_number())
-        throw OperatorError("bound error: array index is " + std::string(type_name(index.type())) + ", not numeric");
+        throw ArrayError("type mismatch: array index is " + std::string(type_name(index.type())) + ", not numeric",
+                         false);
     double d = index.as_double();
     if (!std::isfinite(d))
-        throw OperatorError("bound error: array index is not a finite number");
+        throw ArrayError("bound error: array index is not a finite number", true);
     d = std::trunc(d);
     size_t size = array.array_items().size();
     if (d < 1 || d > static_cast<double>(size)) {
         char text[96];
         std::snprintf(text, sizeof text, "bound error: array index %.0f out of range 1..%zu", d, size);
-        throw OperatorError(text);
+        throw ArrayError(text, true);
     }
     return static_cast<size_t>(d) - 1;
 }
@@ -860,7 +962,8 @@ inline Array& elements(Value& array)
     X(sequence_begin) X(sequence_end) X(break_) X(return_) X(quit) X(call_pending) X(macro_eval) \
     X(macro_store) X(macro_call) X(macro_text) X(local_add) X(for_local) X(compare_jump) \
     X(push_arith) X(arith_local) X(compare_local_jump) X(for_next) X(local_add_pop) X(add_into) \
-    X(load_index_local) X(store_index_local) X(arith_const) X(local_add_index) X(load_local2) X(arith_compare_jump)
+    X(load_index_local) X(store_index_local) X(arith_const) X(local_add_index) X(load_local2) \
+    X(arith_compare_jump)
 
 constexpr Op dispatch_order[] = {
 #define DOSGFX_OP_VALUE(op) Op::op,
@@ -876,6 +979,7 @@ constexpr bool in_op_order()
     return static_cast<size_t>(dispatch_order[std::size(dispatch_order) - 1]) + 1 == std::size(dispatch_order);
 }
 static_assert(in_op_order(), "DOSGFX_LANG_OPS lists every instruction in the order of Op");
+static_assert(std::size(dispatch_order) == op_count, "DOSGFX_LANG_OPS lists op_count instructions");
 
 }  // namespace
 
@@ -938,11 +1042,24 @@ Value Machine::execute(size_t entry)
         }                                                        \
     } while (0)
 
+// An operator's work on its operands: when it faults, the error block's
+// value (or the default handling's) is the result. `result` is named from
+// sp or base: the block may grow the stack, so it is found again after.
+#define OPERATE(result, work, ...)                                 \
+    do {                                                           \
+        try {                                                      \
+            result = work;                                         \
+        } catch (const OperatorError& fault_) {                    \
+            SAVE();                                                \
+            Value substitute_ = operator_fault(fault_, {__VA_ARGS__}); \
+            LOAD();                                                \
+            result = std::move(substitute_);                       \
+        }                                                          \
+    } while (0)
+
     // Each instruction's code ends with NEXT(): a plain goto, so that the
     // objects of its scope are destroyed (a computed goto would skip their
-    // destructors); with GCC the jump through the table that follows it is
-    // copied into each instruction's code (one indirect jump per
-    // instruction, each predicted on its own).
+    // destructors); with GCC the jump through the table follows it.
 #if defined(__GNUC__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wpedantic"
@@ -1102,8 +1219,10 @@ Value Machine::execute(size_t entry)
                     } else if (in->op == Op::add && x.is_string() && y.is_string() && x.share_count() == 1) {
                         // A string no one else holds grows in place.
                         x.as_string() += y.as_string();
+                    } else if (in->d == increment_mark) {
+                        OPERATE(sp[-2], increment(in->op, x, y), x);
                     } else {
-                        x = arithmetic(in->op, x, y);
+                        OPERATE(sp[-2], arithmetic(in->op, x, y), x, y);
                     }
                     (--sp)->clear();
                     NEXT();
@@ -1118,26 +1237,22 @@ Value Machine::execute(size_t entry)
                         (--sp)->clear();
                         NEXT();
                     }
-                    try {
-                        sp[-2] = arithmetic(in->op, sp[-2], sp[-1]);
-                    } catch (const RecoverableError& e) {
-                        SAVE();
-                        sp[-2] = recover(e);
-                    }
+                    OPERATE(sp[-2], arithmetic(in->op, sp[-2], sp[-1]), sp[-2], sp[-1]);
                     (--sp)->clear();
                     NEXT();
                 }
                 VMCASE(negate):
-                    sp[-1] = negate(sp[-1]);
+                    OPERATE(sp[-1], negate(sp[-1]), sp[-1]);
                     NEXT();
                 VMCASE(plus):
                     if (!sp[-1].is_number())
-                        throw OperatorError("type mismatch: + " + std::string(type_name(sp[-1].type())));
+                        OPERATE(sp[-1], unary_mismatch("+", sp[-1]), sp[-1]);
                     NEXT();
                 VMCASE(not_):
                     if (!sp[-1].is_logical())
-                        throw OperatorError("type mismatch: .NOT. " + std::string(type_name(sp[-1].type())));
-                    sp[-1] = Value::logical(!sp[-1].as_logical());
+                        OPERATE(sp[-1], unary_mismatch(".NOT.", sp[-1]), sp[-1]);
+                    else
+                        sp[-1] = Value::logical(!sp[-1].as_logical());
                     NEXT();
                 VMCASE(less):
                 VMCASE(less_equal):
@@ -1159,7 +1274,16 @@ Value Machine::execute(size_t entry)
                             exact_on = exact();
                             LOAD();
                         }
-                        r = compare(in->op, sp[-2], sp[-1], exact_on);
+                        try {
+                            r = compare(in->op, sp[-2], sp[-1], exact_on);
+                        } catch (const OperatorError& fault) {
+                            SAVE();
+                            Value substitute = operator_fault(fault, {sp[-2], sp[-1]});
+                            LOAD();
+                            (--sp)->clear();
+                            sp[-1] = std::move(substitute);
+                            NEXT();
+                        }
                     }
                     (--sp)->clear();
                     sp[-1].set_logical(r);
@@ -1185,8 +1309,12 @@ Value Machine::execute(size_t entry)
                 VMCASE(and_jump):
                 VMCASE(or_jump): {
                     Value& c = sp[-1];
-                    if (!c.is_logical())
-                        not_logical(in->op == Op::and_jump ? ".AND." : ".OR.", c);
+                    if (!c.is_logical()) {
+                        // The block's value is the whole expression's.
+                        OPERATE(sp[-1], not_logical(in->op == Op::and_jump ? ".AND." : ".OR.", c), c);
+                        pc = code + in->a;
+                        NEXT();
+                    }
                     if (c.as_logical() == (in->op == Op::or_jump))
                         pc = code + in->a;
                     else
@@ -1264,8 +1392,17 @@ Value Machine::execute(size_t entry)
                     STEP();
                     int argc = in->b & argc_mask;
                     Value& callee = sp[-argc - 1];
-                    if (!callee.is_block())
-                        throw OperatorError("argument error: EVAL: argument 1 is not a block");
+                    if (!callee.is_block()) {
+                        // EVAL of what is not a block: the error block's value is the result.
+                        SAVE();
+                        Value substitute =
+                            operator_fault(OperatorError("argument error: EVAL: argument 1 is not a block"), {callee});
+                        LOAD();
+                        for (int i = 0; i <= argc; ++i)
+                            (--sp)->clear();
+                        *sp++ = std::move(substitute);
+                        NEXT();
+                    }
                     auto* closure = dynamic_cast<const Closure*>(callee.as_block().get());
                     if (closure != nullptr && closure->belongs_to(this)) {
                         SAVE();
@@ -1305,11 +1442,23 @@ Value Machine::execute(size_t entry)
                     TELL();
                     Value r;
                     try {
-                        r = functions_.call(host_functions_[static_cast<size_t>(in->a)], args);
-                    } catch (const HostError& e) {
-                        // The error block may give the function's result.
-                        const std::string& name = host_names_[static_cast<size_t>(in->a)];
-                        r = raise_error(host_error_text(name, e.what()), true);
+                        for (int tries = 1;; ++tries) {
+                            try {
+                                r = functions_.call(host_functions_[static_cast<size_t>(in->a)], args);
+                                break;
+                            } catch (const HostError& e) {
+                                // The error block may give the function's result,
+                                // or have it run again (an open error).
+                                const std::string& name = host_names_[static_cast<size_t>(in->a)];
+                                const ErrorFacts* facts = e.facts();
+                                ErrorAnswer answer = raise(host_error_text(name, e.what()),
+                                                           facts == nullptr || facts->can_substitute, args, facts, tries);
+                                if (answer.kind != ErrorAnswer::retry) {
+                                    r = std::move(answer.value);
+                                    break;
+                                }
+                            }
+                        }
                     } catch (const std::bad_alloc&) {
                         fail(host_names_[static_cast<size_t>(in->a)] + ": memory exhausted");
                     } catch (const std::logic_error& e) {
@@ -1336,11 +1485,15 @@ Value Machine::execute(size_t entry)
                     Value& v = sp[-3];
                     Value& limit = sp[-2];
                     Value& step = sp[-1];
-                    if (!v.is_number() || !limit.is_number() || !step.is_number())
-                        throw OperatorError("type mismatch: FOR needs numbers, not " +
-                                            std::string(type_name((!v.is_number() ? v : !limit.is_number() ? limit : step).type())));
-                    bool done = step.as_double() >= 0 ? v.as_double() > limit.as_double()
-                                                      : v.as_double() < limit.as_double();
+                    bool done;
+                    if (!v.is_number() || !limit.is_number() || !step.is_number()) {
+                        SAVE();
+                        done = for_done(sp[-3], sp[-2], sp[-1]);
+                        LOAD();
+                    } else {
+                        done = step.as_double() >= 0 ? v.as_double() > limit.as_double()
+                                                     : v.as_double() < limit.as_double();
+                    }
                     sp[-1].clear();
                     sp[-2].clear();
                     sp[-3].clear();
@@ -1415,8 +1568,10 @@ Value Machine::execute(size_t entry)
                     } else if (in->c == static_cast<int32_t>(Op::add) && x.is_string() && y.is_string() &&
                                x.share_count() == 1 && &x != &y) {
                         x.as_string() += y.as_string();
+                    } else if (in->d == increment_mark) {
+                        OPERATE(base[in->a], increment(static_cast<Op>(in->c), x, y), x);
                     } else {
-                        x = arithmetic(static_cast<Op>(in->c), x, y);
+                        OPERATE(base[in->a], arithmetic(static_cast<Op>(in->c), x, y), x, y);
                     }
                     NEXT();
                 }
@@ -1424,18 +1579,30 @@ Value Machine::execute(size_t entry)
                     const Value& v = base[in->a];
                     const Value& limit = in->b >= 0 ? k[in->b] : base[-in->b - 1];
                     const Value& step = in->c >= 0 ? k[in->c] : base[-in->c - 1];
-                    if (!v.is_number() || !limit.is_number() || !step.is_number())
-                        throw OperatorError("type mismatch: FOR needs numbers, not " +
-                                            std::string(type_name((!v.is_number() ? v : !limit.is_number() ? limit : step).type())));
-                    bool done = step.as_double() >= 0 ? v.as_double() > limit.as_double()
-                                                      : v.as_double() < limit.as_double();
+                    bool done;
+                    if (!v.is_number() || !limit.is_number() || !step.is_number()) {
+                        SAVE();
+                        done = for_done(base[in->a], in->b >= 0 ? k[in->b] : base[-in->b - 1],
+                                        in->c >= 0 ? k[in->c] : base[-in->c - 1]);
+                        LOAD();
+                    } else {
+                        done = step.as_double() >= 0 ? v.as_double() > limit.as_double()
+                                                     : v.as_double() < limit.as_double();
+                    }
                     if (!done)
                         ++pc;  // past the jump out
                     NEXT();
                 }
                 VMCASE(local_add_pop): {
                     Value y = std::move(*--sp);
-                    add_in_place(base[in->a], y, in->c);
+                    try {
+                        add_in_place(base[in->a], y, in->c);
+                    } catch (const OperatorError& fault) {
+                        SAVE();
+                        Value substitute = operator_fault(fault, {base[in->a], y});
+                        LOAD();
+                        base[in->a] = std::move(substitute);
+                    }
                     NEXT();
                 }
                 VMCASE(add_into): {
@@ -1455,7 +1622,18 @@ Value Machine::execute(size_t entry)
                     }
                     }
                     Value y = std::move(*--sp);
-                    add_in_place(*target, y, in->c);
+                    try {
+                        if (in->d == increment_mark && !target->is_number())
+                            *target = increment(static_cast<Op>(in->c), *target, y);
+                        else
+                            add_in_place(*target, y, in->c);
+                    } catch (const OperatorError& fault) {
+                        SAVE();
+                        Value substitute = in->d == increment_mark ? operator_fault(fault, {*target})
+                                                                  : operator_fault(fault, {*target, y});
+                        LOAD();
+                        *target = std::move(substitute);
+                    }
                     NEXT();
                 }
                 VMCASE(load_index_local): {
@@ -1484,7 +1662,7 @@ Value Machine::execute(size_t entry)
                         else
                             add_numbers(out, x, y, in->sub == Op::subtract);
                     } else {
-                        out = arithmetic(in->sub, x, y);
+                        OPERATE(base[in->d], arithmetic(in->sub, x, y), x, y);
                     }
                     NEXT();
                 }
@@ -1497,7 +1675,7 @@ Value Machine::execute(size_t entry)
                         else
                             add_numbers(*sp, x, y, in->sub == Op::subtract);
                     } else {
-                        *sp = arithmetic(in->sub, x, y);
+                        OPERATE(*sp, arithmetic(in->sub, x, y), x, y);
                     }
                     ++sp;
                     NEXT();
@@ -1516,12 +1694,10 @@ Value Machine::execute(size_t entry)
                             NEXT();
                     }
                     *sp++ = y;
-                    try {
-                        sp[-2] = arithmetic(in->sub, sp[-2], sp[-1]);
-                    } catch (const RecoverableError& e) {
-                        SAVE();
-                        sp[-2] = recover(e);
-                    }
+                    if (in->d == increment_mark)
+                        OPERATE(sp[-2], increment(in->sub, sp[-2], sp[-1]), sp[-2]);
+                    else
+                        OPERATE(sp[-2], arithmetic(in->sub, sp[-2], sp[-1]), sp[-2], sp[-1]);
                     (--sp)->clear();
                     NEXT();
                 }
@@ -1537,7 +1713,14 @@ Value Machine::execute(size_t entry)
                         NEXT();
                     }
                     Value element = y;  // the add may free the array that holds it
-                    add_in_place(x, element, static_cast<int32_t>(in->sub));
+                    try {
+                        add_in_place(x, element, static_cast<int32_t>(in->sub));
+                    } catch (const OperatorError& fault) {
+                        SAVE();
+                        Value substitute = operator_fault(fault, {base[in->a], element});
+                        LOAD();
+                        base[in->a] = std::move(substitute);
+                    }
                     NEXT();
                 }
                 VMCASE(load_local2):
@@ -1552,17 +1735,23 @@ Value Machine::execute(size_t entry)
                     if (!x.is_number() || !multiplicative(in->sub, x, k[in->b])) {
                         // The long way: the operation's error or zero divisor.
                         *sp++ = k[in->b];
-                        try {
-                            sp[-2] = arithmetic(in->sub, sp[-2], sp[-1]);
-                        } catch (const RecoverableError& e) {
-                            SAVE();
-                            sp[-2] = recover(e);
-                        }
+                        OPERATE(sp[-2], arithmetic(in->sub, sp[-2], sp[-1]), sp[-2], sp[-1]);
                         (--sp)->clear();
                     }
-                    bool r = sp[-1].is_number() ? compare_numbers(static_cast<Op>(in->c), sp[-1].number_value(),
-                                                                  k[in->d].number_value())
-                                                : compare(static_cast<Op>(in->c), sp[-1], k[in->d], false);
+                    bool r;
+                    if (sp[-1].is_number()) {
+                        r = compare_numbers(static_cast<Op>(in->c), sp[-1].number_value(), k[in->d].number_value());
+                    } else {
+                        // What the error block gave in place of the operation's result.
+                        try {
+                            r = compare(static_cast<Op>(in->c), sp[-1], k[in->d], false);
+                        } catch (const OperatorError& fault) {
+                            SAVE();
+                            Value substitute = operator_fault(fault, {sp[-1], k[in->d]});
+                            LOAD();
+                            r = condition(substitute);
+                        }
+                    }
                     (--sp)->clear();
                     if (!r)
                         pc = code + in->a;
@@ -1581,7 +1770,14 @@ Value Machine::execute(size_t entry)
                             exact_on = exact();
                             LOAD();
                         }
-                        r = compare(in->sub, base[in->b], in->c >= 0 ? k[in->c] : base[-in->c - 1], exact_on);
+                        try {
+                            r = compare(in->sub, x, y, exact_on);
+                        } catch (const OperatorError& fault) {
+                            SAVE();
+                            Value substitute = operator_fault(fault, {x, y});
+                            LOAD();
+                            r = condition(substitute);
+                        }
                     }
                     if (!r)
                         pc = code + in->a;
@@ -1607,11 +1803,16 @@ Value Machine::execute(size_t entry)
                     } else {
                         v = arithmetic(Op::add, v, step);
                     }
-                    if (!v.is_number() || !limit.is_number() || !step.is_number())
-                        throw OperatorError("type mismatch: FOR needs numbers, not " +
-                                            std::string(type_name((!v.is_number() ? v : !limit.is_number() ? limit : step).type())));
-                    bool done = step.as_double() >= 0 ? v.as_double() > limit.as_double()
-                                                      : v.as_double() < limit.as_double();
+                    bool done;
+                    if (!v.is_number() || !limit.is_number() || !step.is_number()) {
+                        SAVE();
+                        done = for_done(base[in->a], in->b >= 0 ? k[in->b] : base[-in->b - 1],
+                                        in->c >= 0 ? k[in->c] : base[-in->c - 1]);
+                        LOAD();
+                    } else {
+                        done = step.as_double() >= 0 ? v.as_double() > limit.as_double()
+                                                     : v.as_double() < limit.as_double();
+                    }
                     if (!done) {
                         STEP();
                         pc = code + in->d;
@@ -1643,7 +1844,14 @@ Value Machine::execute(size_t entry)
                             exact_on = exact();
                             LOAD();
                         }
-                        r = compare(op, x, y, exact_on);
+                        try {
+                            r = compare(op, x, y, exact_on);
+                        } catch (const OperatorError& fault) {
+                            SAVE();
+                            Value substitute = operator_fault(fault, {x, y});
+                            LOAD();
+                            r = condition(substitute);
+                        }
                     }
                     if (popped == 2)
                         (--sp)->clear();
@@ -1657,6 +1865,14 @@ Value Machine::execute(size_t entry)
                     STEP();
                     SAVE();
                     const MacroEntry& m = macro(sp[-1], in->op == Op::macro_store);
+                    if (m.proto == nullptr && m.unknown && in->op == Op::macro_eval) {
+                        // A function no one has: the block's value is the macro's.
+                        Value substitute =
+                            raise(m.error + " in the macro " + shown_text(sp[-1].as_string()), true, {}).value;
+                        LOAD();
+                        sp[-1] = std::move(substitute);
+                        NEXT();
+                    }
                     if (m.proto == nullptr)
                         macro_failed(sp[-1], m);
                     sp_ = static_cast<size_t>(--sp - stack);
@@ -1686,7 +1902,8 @@ Value Machine::execute(size_t entry)
                     try {
                         r = functions_.call(host_functions_[h], args);
                     } catch (const HostError& e) {
-                        r = raise_error(host_error_text(host_names_[h], e.what()), true);
+                        r = raise(host_error_text(host_names_[h], e.what()), e.facts() == nullptr || e.facts()->can_substitute,
+                                  args, e.facts()).value;
                     } catch (BreakSignal& b) {
                         args.clear();
                         if (!break_to_handler(entry, b.value))
@@ -1711,10 +1928,15 @@ Value Machine::execute(size_t entry)
             }
         } catch (const OperatorError& e) {
             // The error block decides (it cannot put a value in place of
-            // an operator's here: the default handling or a BREAK).
+            // these faults' results: the default handling or a BREAK).
             SAVE();
             try {
-                raise_error(e.what(), false);
+                if (const auto* a = dynamic_cast<const ArrayError*>(&e))
+                    array_fault(*a, pc[-1], sp, base, k);
+                else if (pc[-1].op == Op::jump_false || pc[-1].op == Op::jump_true)
+                    raise(e.what(), false, {sp[-1]});  // the condition's value
+                else
+                    raise_error(e.what(), false);
             } catch (BreakSignal& b) {
                 if (!break_to_handler(entry, b.value))
                     throw;
@@ -1743,6 +1965,7 @@ Value Machine::execute(size_t entry)
             LOAD();
         }
     }
+#undef OPERATE
 #undef SAVE
 #undef LOAD
 #undef TELL

@@ -13,6 +13,10 @@
 #include "lang/operators.h"
 #include "lang/program.h"
 
+namespace dosgfx {
+struct ErrorFacts;
+}
+
 namespace dosgfx::lang {
 
 struct Cell {
@@ -117,17 +121,38 @@ private:
     void ensure_stack(size_t slots);
     void restore_privates(size_t mark);
     // The one place a runtime fault is decided: fail() ends the run with
-    // the error, its place and calls; recover() gives the value the
-    // default error handling substitutes for a fault it answers.
+    // the error, its place and calls.
     // `default_line` is the error system's line for the end of the run
     // ("Error BASE/1081  Argument error: +"), shown after the calls.
     [[noreturn]] void fail(const std::string& message, const std::string& default_line = {});
-    Value recover(const RecoverableError& e);
     // A runtime error through the error system's block (the host's
     // __ERRRT): the value to use instead when it gives one and the error
     // can be substituted; otherwise the run ends with the error (fail), or
     // the block's BREAK passes (BreakSignal).
     Value raise_error(const std::string& message, bool can_substitute);
+    // The same with the error's arguments (an operator's operands, a
+    // function's arguments), the facts it brought and how many times the
+    // operation has been tried: the block may also ask for the operation to
+    // run again (retry) or to go on without it (defaulted, the value NIL).
+    struct ErrorAnswer {
+        enum Kind { substitute, retry, defaulted } kind = substitute;
+        Value value;
+    };
+    ErrorAnswer raise(const std::string& message, bool can_substitute, const std::vector<Value>& args,
+                      const ErrorFacts* facts = nullptr, int tries = 1);
+    // An operator's fault (a type mismatch, a zero divisor) on its operands:
+    // the value that stands for its result (the block's, or the default
+    // handling's 0 for a zero divisor). Called while the fault is handled.
+    Value operator_fault(const OperatorError& e, std::vector<Value> operands);
+    // Whether a FOR loop is done when its variable, limit and step are not
+    // all numbers: the comparisons it makes (step < 0, then var > limit or
+    // var < limit), each fault an operator's.
+    bool for_done(Value v, Value limit, Value step);
+    // A subscript's fault (an ArrayError) at instruction `in`: BASE/1132 or
+    // 1068 reading (with the array and the index), 1133 or 1069 assigning
+    // (with the index).
+    [[noreturn]] void array_fault(const OperatorError& e, const Instr& in, const Value* sp, const Value* base,
+                                  const Value* k);
     // The value of a field of the selected work area named `name`, when the
     // host has one.
     bool field_value(const std::string& name, Value& out);
@@ -154,6 +179,7 @@ private:
     // Resolves the calls from site `from` on: in `only`, or in every proto.
     void link_calls(size_t from, Proto* only = nullptr);
     int find_routine(const std::string& name, int file) const;
+    void index_routines();
 
     Functions& functions_;
     std::vector<std::string> files_;
@@ -165,6 +191,14 @@ private:
     size_t compiled_bytes_ = 0;  // the program's and its macros' compiled form
     std::vector<const void*> host_functions_;
     std::vector<std::string> host_names_;
+    std::unordered_map<std::string, int> host_numbers_;  // host_names_ by name
+    // The routines by routine_key: the first of the name that is not
+    // STATIC, and the STATIC ones with their files.
+    struct RoutinesNamed {
+        int global = -1;
+        std::vector<std::pair<int, int>> statics;  // file, routine
+    };
+    std::unordered_map<std::string, RoutinesNamed> routine_index_;
     std::vector<CellRef> statics_;
     std::vector<Memvar> memvars_;
     std::vector<CellRef> cells_;  // the frames' cells, each frame's from its Frame::cells

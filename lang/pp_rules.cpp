@@ -538,6 +538,18 @@ std::string rule_key_text(const std::string& text, SourcePos pos, const std::fun
     size_t arrow = find_arrow(text);
     if (arrow == std::string::npos)
         fail("a rule needs '=>' between its match pattern and its result");
+    // Most patterns open with a plain word, which is their first token
+    // whatever follows it: its key is read without reading the pattern.
+    auto word_char = [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+    };
+    size_t start = text.find_first_not_of(" \t");
+    if (start < arrow && word_char(text[start]) && !(text[start] >= '0' && text[start] <= '9')) {
+        size_t end = start;
+        while (end < arrow && word_char(text[end]))
+            ++end;
+        return ascii_upper(text.substr(start, std::min<size_t>(end - start, 4)));
+    }
     std::map<std::string, int> slots;
     std::vector<RuleItem> first = RuleReader(text.substr(0, arrow), false, pos, slots, fail).read(true);
     if (first.empty() || first.front().kind != RuleItem::Kind::token)

@@ -3,10 +3,12 @@
 #include "lang/program.h"
 
 #include <map>
+#include <optional>
 #include <set>
 
 #include "lang/compiler.h"
 #include "lang/lexer.h"
+#include "lang/library_form.h"
 #include "lang/machine.h"
 #include "lang/parser.h"
 #include "lang/source_text.h"
@@ -17,6 +19,15 @@ namespace {
 
 size_t compiled_size(const Proto& proto);
 std::string megabytes(size_t bytes);
+
+// Where the loader is, for an allocation that fails.
+struct LoadPlace {
+    size_t file = 0;
+    const char* stage = "reading";
+};
+
+CompiledProgram compile_files(const std::vector<SourceFile>& files, std::vector<std::string>& names,
+                              const HeaderReader& read_header, std::string_view library_form, LoadPlace& place);
 
 }  // namespace
 
@@ -51,70 +62,134 @@ size_t compiled_size_of(const Proto& proto)
 }
 
 std::unique_ptr<Program> Program::load(const std::vector<SourceFile>& files, Functions& functions,
-                                       const HeaderReader& read_header)
+                                       const HeaderReader& read_header, std::string_view library_form)
 {
     std::vector<std::string> names;
     for (const SourceFile& f : files)
         names.push_back(f.name);
-    // Where the loader is, for an allocation that fails.
-    size_t current = 0;
-    const char* stage = "reading";
+    LoadPlace place;
     try {
-        return load_files(files, functions, read_header, names, current, stage);
+        std::unique_ptr<Program> program(new Program());
+        CompiledProgram compiled = compile_files(files, names, read_header, library_form, place);
+        place.stage = "linking";
+        size_t bytes = compiled.compiled_bytes;
+        program->machine_ = std::make_unique<Machine>(functions, names, std::move(compiled));
+        program->machine_->set_compiled_bytes(bytes);
+        program->machine_->link();
+        program->machine_->define_routines();
+        return program;
     } catch (const std::bad_alloc&) {
-        throw LangError(names.empty() ? "-" : names[std::min(current, names.size() - 1)], 1, 1,
-                        std::string("memory exhausted while ") + stage + " the program");
+        throw LangError(names.empty() ? "-" : names[std::min(place.file, names.size() - 1)], 1, 1,
+                        std::string("memory exhausted while ") + place.stage + " the program");
     }
 }
 
-std::unique_ptr<Program> Program::load_files(const std::vector<SourceFile>& files, Functions& functions,
-                                             const HeaderReader& read_header, std::vector<std::string>& names,
-                                             size_t& current, const char*& stage)
+CompiledProgram compile_program(const std::vector<SourceFile>& files, std::vector<std::string>& names,
+                                const HeaderReader& read_header)
+{
+    LoadPlace place;
+    return compile_files(files, names, read_header, {}, place);
+}
+
+namespace {
+
+std::vector<Token> read_tokens(const std::vector<SourceFile>& files, size_t i, std::vector<std::string>& names,
+                               const HeaderReader& read_header, LoadPlace& place)
+{
+    place.file = i;
+    place.stage = "reading";
+    std::string text = source_to_cp437(files[i].text, files[i].encoding, names[i]);
+    std::vector<Token> tokens = lex(text, static_cast<int>(i), names[i]);
+    text = std::string();
+    place.stage = "preprocessing";
+    return preprocess(tokens, names, read_header);
+}
+
+// The library files, when they are the last of the program's: their
+// compiled form is only linked in after every program file.
+std::vector<const SourceFile*> trailing_library_files(const std::vector<SourceFile>& files)
+{
+    size_t first = files.size();
+    while (first > 0 && files[first - 1].library)
+        --first;
+    std::vector<const SourceFile*> library;
+    for (size_t i = 0; i < files.size(); ++i)
+        if (files[i].library) {
+            if (i < first)
+                return {};
+            library.push_back(&files[i]);
+        }
+    return library;
+}
+
+// Whether the program's calls leave the unit's routines as they were
+// compiled: none passes them arguments by reference that the unit's own
+// calls did not (their parameters would have been cells).
+bool unit_fits(const LibraryUnit& unit, const std::set<std::string>& by_ref_targets)
+{
+    if (by_ref_targets.contains("*"))
+        return false;
+    for (const CompiledRoutine& r : unit.program.routines) {
+        std::string key = routine_key(r.name);
+        if (by_ref_targets.contains(key) && !unit.program.by_ref_targets.contains(key))
+            return false;
+    }
+    return true;
+}
+
+CompiledProgram compile_files(const std::vector<SourceFile>& files, std::vector<std::string>& names,
+                              const HeaderReader& read_header, std::string_view library_form, LoadPlace& place)
 {
     CompiledProgram compiled;
-    std::vector<FileTree> trees;
-    for (size_t i = 0; i < files.size(); ++i) {
-        current = i;
-        stage = "reading";
-        std::string text = source_to_cp437(files[i].text, files[i].encoding, names[i]);
-        std::vector<Token> tokens = lex(text, static_cast<int>(i), names[i]);
-        stage = "preprocessing";
-        tokens = preprocess(tokens, names, read_header);
-        stage = "parsing";
-        trees.push_back(parse_file(tokens, static_cast<int>(i), names));
+    std::optional<LibraryUnit> unit;
+    size_t first_library = files.size();
+    if (!library_form.empty()) {
+        std::vector<const SourceFile*> library = trailing_library_files(files);
+        if (!library.empty()) {
+            unit = read_library_form(library_form, library);
+            first_library = files.size() - library.size();
+        }
     }
-    stage = "compiling";
-    // A library routine that a program file defines too gives way to it.
-    std::set<std::string> program_defines;
-    for (size_t i = 0; i < trees.size(); ++i)
-        if (!files[i].library)
-            for (const Routine& r : trees[i].routines)
-                if (!r.is_static)
-                    program_defines.insert(routine_key(r.name));
-    for (size_t i = 0; i < trees.size(); ++i)
-        if (files[i].library)
-            std::erase_if(trees[i].routines,
-                          [&](const Routine& r) { return !r.is_static && program_defines.count(routine_key(r.name)) != 0; });
+    // Every file as its tokens first (the calls by reference of all of them
+    // decide how each routine's parameters are compiled), the library's only
+    // when its compiled form is not taken.
+    std::vector<std::vector<Token>> tokens(files.size());
+    std::vector<bool> read(files.size(), false);
+    auto read_file = [&](size_t i) {
+        tokens[i] = read_tokens(files, i, names, read_header, place);
+        read[i] = true;
+        note_by_ref_calls(tokens[i], compiled.by_ref_targets);
+    };
+    for (size_t i = 0; i < (unit ? first_library : files.size()); ++i)
+        read_file(i);
+    if (unit) {
+        std::set<std::string> targets = compiled.by_ref_targets;
+        targets.insert(unit->program.by_ref_targets.begin(), unit->program.by_ref_targets.end());
+        if (unit_fits(*unit, targets)) {
+            compiled.by_ref_targets = std::move(targets);
+        } else {
+            // Compiled with the program, the library would be compiled
+            // otherwise: its texts are.
+            unit.reset();
+            for (size_t i = first_library; i < files.size(); ++i)
+                read_file(i);
+        }
+    }
     // Two routines of one name are one too many (STATIC ones per file).
     std::map<std::string, SourcePos> seen;
-    for (const FileTree& t : trees)
-        for (const Routine& r : t.routines) {
-            std::string key = (r.is_static ? std::to_string(t.file) + ":" : std::string()) + routine_key(r.name);
-            if (auto it = seen.find(key); it != seen.end())
-                throw LangError(names[static_cast<size_t>(r.pos.file)], r.pos.line, r.pos.column,
-                                "syntax error: routine " + r.name + " is defined twice (first at line " +
-                                    std::to_string(it->second.line) + ")");
-            seen[key] = r.pos;
-        }
-    for (const FileTree& t : trees)
-        note_by_ref_calls(t, compiled);
-    size_t bytes = 0;
-    for (FileTree& t : trees) {
-        current = static_cast<size_t>(t.file);
-        size_t first = compiled.routines.size();
-        compile_file(t, compiled, names);
-        // The compiled form has a budget of its own; the routine that
-        // passes it is named.
+    auto once = [&](const std::string& name, bool is_static, int file, SourcePos pos) {
+        std::string key = (is_static ? std::to_string(file) + ":" : std::string()) + routine_key(name);
+        if (auto it = seen.find(key); it != seen.end())
+            throw LangError(names[static_cast<size_t>(pos.file)], pos.line, pos.column,
+                            "syntax error: routine " + name + " is defined twice (first at line " +
+                                std::to_string(it->second.line) + ")");
+        seen[key] = pos;
+    };
+    size_t& bytes = compiled.compiled_bytes;
+    // The compiled form has a budget of its own, which the syntax tree of
+    // the routine being compiled counts against too; the routine that
+    // passes it is named.
+    auto count = [&](size_t first) {
         for (size_t r = first; r < compiled.routines.size(); ++r) {
             bytes += compiled_size(*compiled.routines[r].proto);
             if (bytes > max_compiled_bytes) {
@@ -124,16 +199,57 @@ std::unique_ptr<Program> Program::load_files(const std::vector<SourceFile>& file
                                     megabytes(max_compiled_bytes) + " it may take");
             }
         }
-        t.routines.clear();  // its tree is done with
+    };
+    // The program's files first, then the library's: a library routine
+    // that a program file defines too gives way to it.
+    std::set<std::string> program_defines;
+    std::vector<size_t> order;
+    for (int library = 0; library < 2; ++library)
+        for (size_t i = 0; i < files.size(); ++i)
+            if (read[i] && files[i].library == (library == 1))
+                order.push_back(i);
+    for (size_t i : order) {
+        place.file = i;
+        place.stage = "compiling";
+        std::optional<FileCompiler> compiler;
+        RoutineSink sink;
+        sink.begin = [&](const FileTree& declarations) { compiler.emplace(compiled, names, declarations); };
+        sink.routine = [&](Routine&& r) {
+            const std::string key = routine_key(r.name);
+            if (!r.is_static) {
+                if (files[i].library && program_defines.contains(key))
+                    return;
+                if (!files[i].library)
+                    program_defines.insert(key);
+            }
+            once(r.name, r.is_static, static_cast<int>(i), r.pos);
+            size_t first = compiled.routines.size();
+            compiler->routine(r);
+            count(first);
+        };
+        sink.tree_budget = [&] { return max_compiled_bytes - std::min(bytes, max_compiled_bytes); };
+        parse_file_routines(tokens[i], static_cast<int>(i), names, sink);
+        compiler->finish();
+        tokens[i] = std::vector<Token>();  // done with
     }
-    stage = "linking";
-    std::unique_ptr<Program> program(new Program());
-    program->machine_ = std::make_unique<Machine>(functions, names, std::move(compiled));
-    program->machine_->set_compiled_bytes(bytes);
-    program->machine_->link();
-    program->machine_->define_routines();
-    return program;
+    if (unit) {
+        std::erase_if(unit->program.routines, [&](const CompiledRoutine& r) {
+            return !r.is_static && program_defines.contains(routine_key(r.name));
+        });
+        for (const CompiledRoutine& r : unit->program.routines) {
+            SourcePos pos = r.pos;
+            pos.file = static_cast<size_t>(pos.file) < unit->files ? pos.file + static_cast<int>(first_library)
+                                                                    : static_cast<int>(first_library);
+            once(r.name, r.is_static, pos.file, pos);
+        }
+        size_t first = compiled.routines.size();
+        link_library_unit(std::move(*unit), compiled, static_cast<int>(first_library), names);
+        count(first);
+    }
+    return compiled;
 }
+
+}  // namespace
 
 void Program::run(const std::vector<std::string>& args, const RunSetup& setup)
 {

@@ -76,8 +76,13 @@ public:
     // neither the program nor the host has is reported at once, each with
     // its place. `read_header` finds #include files besides the standard
     // ones (may be empty).
+    // `library_form` is the compiled form of the files marked library
+    // (compile_library_form of them, library_form.h): linked in instead of
+    // compiling them when it is of this build and of these very files, and
+    // the program's calls leave its routines as they were compiled; else
+    // they are compiled from their texts.
     static std::unique_ptr<Program> load(const std::vector<SourceFile>& files, Functions& functions,
-                                         const HeaderReader& read_header = {});
+                                         const HeaderReader& read_header = {}, std::string_view library_form = {});
     ~Program();
 
     // Runs the STATIC initialisers, the INIT procedures, the start routine
@@ -97,9 +102,6 @@ public:
 
 private:
     Program();
-    static std::unique_ptr<Program> load_files(const std::vector<SourceFile>& files, Functions& functions,
-                                               const HeaderReader& read_header, std::vector<std::string>& names,
-                                               size_t& current, const char*& stage);
     std::unique_ptr<Machine> machine_;
 };
 

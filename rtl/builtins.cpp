@@ -42,9 +42,19 @@ Value zero_divisor(const Value& kept)
     return kept;
 }
 
-void create_error(const std::string& what)
+void file_error(int gen_code, int sub_code, const std::string& file, int os_code, const char* subsystem)
 {
-    throw HostError("create error: " + what);
+    ErrorFacts facts;
+    facts.gen_code = gen_code;
+    facts.sub_code = sub_code;
+    facts.subsystem = subsystem;
+    facts.description = gen_code == eg_create ? "Create error" : "Open error";
+    facts.filename = file;
+    facts.os_code = os_code;
+    facts.can_default = true;
+    facts.can_retry = true;
+    std::string text = facts.description + ": " + file;
+    throw HostError(text, std::move(facts));
 }
 
 void bound_error(const std::string& what)
@@ -270,6 +280,7 @@ Value odd_answer(OddAnswer odd, const Args& args)
     case OddAnswer::empty: return Value::string("");
     case OddAnswer::no: return Value::logical(false);
     case OddAnswer::first_array: return !args.empty() && args[0].is_array() ? args[0] : Value();
+    case OddAnswer::minus_one: return Value::integer(-1);
     case OddAnswer::error: break;
     }
     return Value();
@@ -326,7 +337,7 @@ void register_builtins(Host& host)
     const std::array tables = {console_builtins(), string_builtins(), transform_builtins(), number_builtins(),
                                array_builtins(),   value_builtins(), set_builtins(), system_builtins(),  date_builtins(),      screen_builtins(), key_builtins(),
                                file_builtins(), shell_builtins(), menu_builtins(), memoedit_builtins(),
-                               error_builtins(), get_builtins(), browse_builtins(), command_builtins()};
+                               error_builtins(), get_builtins(), browse_builtins(), dbedit_builtins(), command_builtins()};
     for (std::span<const Builtin> table : tables)
         for (const Builtin& builtin : table) {
             if (builtin.odd == OddAnswer::error) {

@@ -365,7 +365,7 @@ Value atail(BuiltinContext&, const Args& args)
 }
 
 constexpr Builtin table[] = {
-    {"ARRAY", array, OddAnswer::nil}, {"AADD", aadd},     {"ASIZE", asize},   {"ADEL", adel, OddAnswer::first_array},   {"AINS", ains, OddAnswer::first_array},
+    {"ARRAY", array, OddAnswer::nil}, {"AADD", aadd},     {"ASIZE", asize, OddAnswer::nil},   {"ADEL", adel, OddAnswer::first_array},   {"AINS", ains, OddAnswer::first_array},
     {"AFILL", afill}, {"ACOPY", acopy, OddAnswer::nil},   {"ACLONE", aclone}, {"ASCAN", ascan, OddAnswer::zero}, {"ASORT", asort, OddAnswer::first_array},
     {"AEVAL", aeval}, {"ATAIL", atail, OddAnswer::nil},
 };

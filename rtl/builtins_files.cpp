@@ -241,7 +241,9 @@ Value directory(BuiltinContext& context, const Args& args)
 // the attributes array is given.
 Value adir(BuiltinContext& context, const Args& args)
 {
-    const std::string pattern = given(args, 1) && args[0].is_string() ? args[0].as_string() : std::string("*.*");
+    if (given(args, 1) && !args[0].is_string())
+        return Value::integer(0);  // a skeleton that is no text matches nothing
+    const std::string pattern = given(args, 1) ? args[0].as_string() : std::string("*.*");
     const bool folders = given(args, 6) && args[5].is_array();
     const std::vector<Drive::Entry> entries = context.host.drive.list(pattern, folders);
     for (int n = 2; n <= 6; ++n) {
@@ -359,10 +361,10 @@ Value mlpos(BuiltinContext&, const Args& args)
 }
 
 constexpr Builtin table[] = {
-    {"FOPEN", fopen},         {"FCREATE", fcreate},     {"FREAD", fread},         {"FREADSTR", freadstr},
-    {"FWRITE", fwrite},       {"FSEEK", fseek},         {"FCLOSE", fclose},       {"FERROR", ferror},
-    {"FERASE", ferase},       {"FRENAME", frename},     {"MEMOREAD", memoread},   {"MEMOWRIT", memowrit},
-    {"DIRECTORY", directory}, {"ADIR", adir},           {"CURDIR", curdir},       {"DIRCHANGE", dirchange},
+    {"FOPEN", fopen},         {"FCREATE", fcreate, OddAnswer::minus_one},     {"FREAD", fread},         {"FREADSTR", freadstr, OddAnswer::empty},
+    {"FWRITE", fwrite, OddAnswer::zero},       {"FSEEK", fseek, OddAnswer::zero},         {"FCLOSE", fclose, OddAnswer::no},       {"FERROR", ferror},
+    {"FERASE", ferase, OddAnswer::minus_one},       {"FRENAME", frename, OddAnswer::minus_one},     {"MEMOREAD", memoread},   {"MEMOWRIT", memowrit},
+    {"DIRECTORY", directory}, {"ADIR", adir, OddAnswer::zero},           {"CURDIR", curdir},       {"DIRCHANGE", dirchange},
     {"DIRMAKE", dirmake},     {"DIRREMOVE", dirremove}, {"MEMOLINE", memoline, OddAnswer::empty},
     {"MLCOUNT", mlcount, OddAnswer::zero}, {"MLPOS", mlpos, OddAnswer::zero},
 };

@@ -14,7 +14,9 @@ constexpr char wait_prompt[] = "Press any key to continue...";
 
 Value inkey(BuiltinContext& context, const Args& args)
 {
-    return Value::integer(context.host.keywait.inkey(optional_number(args, 1)));
+    // Seconds that are not a number are none: the key waiting, or 0.
+    const bool seconds = given(args, 1) && args[0].is_number();
+    return Value::integer(context.host.keywait.inkey(seconds ? optional_number(args, 1) : std::nullopt));
 }
 
 Value lastkey(BuiltinContext& context, const Args&)
@@ -129,7 +131,7 @@ Value file(BuiltinContext& context, const Args& args)
 
 constexpr Builtin table[] = {
     {"INKEY", inkey},       {"LASTKEY", lastkey}, {"NEXTKEY", nextkey}, {"__KEYSLEFT", keysleft}, {"KEYBOARD", keyboard},
-    {"__KEYBOARD", keyboard}, {"__WAIT", wait},   {"TONE", tone},       {"FILE", file, OddAnswer::no},
+    {"__KEYBOARD", keyboard}, {"__WAIT", wait},   {"TONE", tone, OddAnswer::nil},       {"FILE", file, OddAnswer::no},
     {"SETCANCEL", setcancel},
     {"__ACCEPT", accept},
     {"__ACCEPTSTR", acceptstr},

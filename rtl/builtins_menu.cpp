@@ -545,7 +545,7 @@ Value alert(BuiltinContext& context, const Args& args)
 constexpr Builtin table[] = {
     {"__ATPROMPT", atprompt},
     {"__MENUTO", menuto},
-    {"ACHOICE", achoice},
+    {"ACHOICE", achoice, OddAnswer::zero},
     {"ALERT", alert},
 };
 

@@ -179,7 +179,11 @@ Value set(BuiltinContext& context, const Args& args)
             // SET PRINTER TO with no name is the printer again.
             std::string name = v->as_string().empty() && printer ? std::string("PRN") : v->as_string();
             if (!file.open(context.host.drive, name, extension, append, !printer))
-                create_error("cannot write the file " + name + " on drive C:");
+                file_error(eg_create,
+                           setting->number == set_number::altfile     ? 2013
+                           : setting->number == set_number::printfile ? 2014
+                                                                      : 2015,
+                           name, context.host.drive.error() != 0 ? context.host.drive.error() : 5, "TERM");
             slot = Value::string(std::move(name));
         }
         return old;

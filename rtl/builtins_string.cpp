@@ -418,7 +418,7 @@ constexpr Builtin table[] = {
     {"TRIM", rtrim},
     {"RTRIM", rtrim},
     {"LTRIM", ltrim},
-    {"ALLTRIM", alltrim},
+    {"ALLTRIM", alltrim, OddAnswer::empty},
     {"SPACE", space_},
     {"REPLICATE", replicate},
     {"AT", at},

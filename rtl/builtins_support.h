@@ -107,6 +107,14 @@ struct BuiltinState {
     Value error_block;
     int error_depth = 0;
     std::string accepted;           // what the last ACCEPT took (__ACCEPTSTR)
+    // What TEXT TO PRINTER / TO FILE changed (__TEXTSAVE), for __TEXTRESTORE.
+    struct TextTarget {
+        bool active = false;
+        bool printer = false;
+        Value old_printer;
+        Value old_extra;
+        Value old_extrafile;
+    } text_target;
     std::string saved_screen;       // SAVE SCREEN's without a variable (commands.cpp)
     // The files console output also goes to (SET ALTERNATE TO, SET PRINTER
     // TO, SET EXTRA TO); output_files.h.
@@ -148,6 +156,7 @@ enum class OddAnswer : uint8_t {
     empty,        // ""
     no,           // .F.
     first_array,  // the first argument when it is an array, else NIL
+    minus_one,    // -1 (FCREATE, FERASE, FRENAME: no file)
 };
 
 struct Builtin {
@@ -184,6 +193,7 @@ std::span<const Builtin> memoedit_builtins();
 std::span<const Builtin> error_builtins();
 std::span<const Builtin> get_builtins();
 std::span<const Builtin> browse_builtins();
+std::span<const Builtin> dbedit_builtins();
 std::span<const Builtin> command_builtins();
 
 // A wait state's key (WAIT, and READ and the menus to come): the first key
@@ -204,8 +214,14 @@ std::string transform_text(const Value& value, std::string_view picture, const D
 // of the zero-divisor error gives, `kept` for MOD.
 Value zero_divisor(const Value& kept);
 [[noreturn]] void memory_error(const std::string& what);
-// A file that cannot be made or opened for writing (SET ALTERNATE TO ...).
-[[noreturn]] void create_error(const std::string& what);
+// A file a command cannot open (gen_code 21, EG_OPEN) or make (20,
+// EG_CREATE): subsystem/sub_code (BASE/2005 for RESTORE FROM, TERM/2013 for
+// SET ALTERNATE TO) with the file's name and the DOS error, which the error
+// block may have tried again or let go.
+inline constexpr int eg_create = 20;
+inline constexpr int eg_open = 21;
+[[noreturn]] void file_error(int gen_code, int sub_code, const std::string& file, int os_code,
+                             const char* subsystem = "BASE");
 
 // Console output: the text (after a new line when `newline`) on the screen
 // while SET CONSOLE is on, and in the alternate file, on the printer and in

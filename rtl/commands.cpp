@@ -1,8 +1,8 @@
 // The functions behind the standard commands (std.ch) that need the host:
 // __MEMFILEWRITE / __MEMFILEREAD (SAVE TO and RESTORE FROM, through the
 // language's __MSAVE and __MRESTORE), __COPYFILE (COPY FILE), __TYPEFILE
-// (TYPE) and __XSAVESCREEN / __XRESTSCREEN (SAVE SCREEN, RESTORE SCREEN
-// alone). ACCEPT's __ACCEPT and EJECT's __EJECT are the keys' and the
+// (TYPE), __XSAVESCREEN / __XRESTSCREEN (SAVE SCREEN, RESTORE SCREEN
+// alone) and __TEXTSAVE / __TEXTRESTORE (TEXT TO PRINTER, TEXT TO FILE). ACCEPT's __ACCEPT and EJECT's __EJECT are the keys' and the
 // printer's (builtins_keys.cpp, builtins.cpp).
 //
 // A memory file on drive C: (NAME.mem when the name has no extension) holds
@@ -16,16 +16,30 @@
 //   18-31 zero
 // then a string's bytes and a zero, a number or a date (its Julian day) as
 // an IEEE double, little-endian, or a logical's byte (1 true).
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <optional>
 #include <string>
 
 #include "host/ascii.h"
+#include "host/date.h"
 #include "rtl/builtins_support.h"
 
 namespace dosgfx {
 
 namespace {
+
+// DOS's codes of a file not found and not allowed.
+constexpr int dos_file_not_found = 2;
+constexpr int dos_access_denied = 5;
+
+// The drive's DOS error of its last call, or `otherwise` when it has none.
+int dos_error(const Drive& drive, int otherwise)
+{
+    return drive.error() != 0 ? drive.error() : otherwise;
+}
 
 constexpr size_t header_bytes = 32;
 constexpr size_t name_bytes = 11;
@@ -54,7 +68,8 @@ double get_double(const unsigned char* p)
     return d;
 }
 
-// __MEMFILEWRITE(file, names, values): .T. when the file is written.
+// __MEMFILEWRITE(file, names, values): .T. when the file is written; a
+// file that cannot be written is the error BASE/2006.
 Value memfile_write(BuiltinContext& context, const Args& args)
 {
     std::string file = memory_file_name(string_arg(args, 1));
@@ -100,7 +115,9 @@ Value memfile_write(BuiltinContext& context, const Args& args)
     }
     out += '\x1A';
     std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(out.data()), out.size());
-    return Value::logical(context.host.drive.write_file(file, bytes));
+    if (!context.host.drive.write_file(file, bytes))
+        file_error(eg_create, 2006, file, dos_error(context.host.drive, dos_access_denied));
+    return Value::logical(true);
 }
 
 // A whole file of drive C: (at most `limit` bytes), or nothing when it
@@ -126,14 +143,15 @@ std::optional<std::string> read_whole(Drive& drive, const std::string& name, siz
     return bytes;
 }
 
-// __MEMFILEREAD(file): an array of {name, value}, or NIL when the file
-// cannot be read. A damaged file gives the variables before the damage.
+// __MEMFILEREAD(file): an array of {name, value}; a file that cannot be
+// read is the error BASE/2005 (the block's .F. goes on without it, NIL). A damaged file gives the variables before the damage.
 Value memfile_read(BuiltinContext& context, const Args& args)
 {
     std::string file = memory_file_name(string_arg(args, 1));
     std::optional<std::string> whole = read_whole(context.host.drive, file, max_memory_file_bytes);
     if (!whole)
-        return Value();
+        file_error(eg_open, 2005, file,
+                   context.host.drive.has_file(file) ? dos_access_denied : dos_file_not_found);
     const std::string& bytes = *whole;
     Array pairs;
     size_t i = 0;
@@ -169,14 +187,20 @@ Value memfile_read(BuiltinContext& context, const Args& args)
     return Value::array(std::move(pairs));
 }
 
-// __COPYFILE(from, to): .T. when the copy is written (COPY FILE).
+// __COPYFILE(from, to): .T. when the copy is written (COPY FILE); a file
+// that does not open or cannot be made is the error BASE/2012.
 Value copy_file(BuiltinContext& context, const Args& args)
 {
-    std::optional<std::string> bytes = read_whole(context.host.drive, string_arg(args, 1), max_string_bytes);
+    Drive& drive = context.host.drive;
+    const std::string& from = string_arg(args, 1);
+    const std::string& to = string_arg(args, 2);
+    std::optional<std::string> bytes = read_whole(drive, from, max_string_bytes);
     if (!bytes)
-        return Value::logical(false);
+        file_error(eg_open, 2012, from, drive.has_file(from) ? dos_access_denied : dos_file_not_found);
     std::span<const uint8_t> span(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size());
-    return Value::logical(context.host.drive.write_file(string_arg(args, 2), span));
+    if (!drive.write_file(to, span))
+        file_error(eg_create, 2012, to, dos_error(drive, dos_access_denied));
+    return Value::logical(true);
 }
 
 // __TYPEFILE(file [, printer]): the file's text on the console, from a new
@@ -210,7 +234,122 @@ Value restore_screen(BuiltinContext& context, const Args&)
     return Value();
 }
 
+// The day of a file's time stamp, as DIRECTORY gives it.
+int32_t stamp_date(int64_t seconds)
+{
+    const std::time_t t = static_cast<std::time_t>(seconds);
+    std::tm local{};
+    localtime_r(&t, &local);
+    return julian_day(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
+}
+
+// __DIR([skeleton]) (DIR): without a skeleton, the tables (.DBF) of the
+// current folder with the record count and the date of the last update
+// their headers give, and their size; with one, the files it matches in
+// DOS's columns: name, extension, size, date. A blank line ends the list.
+Value dir(BuiltinContext& context, const Args& args)
+{
+    Drive& drive = context.host.drive;
+    const std::string format = context.state.text(set_number::dateformat);
+    std::string skeleton = given(args, 1) && args[0].is_string() ? args[0].as_string() : std::string();
+    while (!skeleton.empty() && skeleton.back() == ' ')
+        skeleton.pop_back();
+    while (!skeleton.empty() && skeleton.front() == ' ')
+        skeleton.erase(0, 1);
+    auto right = [](int64_t n, int width) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%*lld", width, static_cast<long long>(n));
+        return std::string(text);
+    };
+    auto padded = [](std::string text, size_t width) {
+        text.resize(std::max(text.size(), width), ' ');
+        return text;
+    };
+    if (skeleton.empty()) {
+        console_output(context, "Database Files    # Records    Last Update     Size", true);
+        for (const Drive::Entry& entry : drive.list("*.DBF", false)) {
+            // A table's header: its version byte (one of the table kinds'),
+            // the year since 1900, month and day of the last update, and
+            // the record count (32 bits, little-endian).
+            int64_t records = 0;
+            int32_t updated = 0;
+            static constexpr unsigned char versions[] = {0x03, 0x06, 0x30, 0x31, 0x83, 0x86, 0xE5, 0xE6, 0xF5, 0xF6};
+            unsigned char header[8] = {};
+            int handle = drive.open(entry.name, 0);
+            if (handle >= 0) {
+                if (drive.read(handle, header, sizeof header) == sizeof header &&
+                    std::find(std::begin(versions), std::end(versions), header[0]) != std::end(versions)) {
+                    records = static_cast<int64_t>(header[4] | header[5] << 8 | header[6] << 16 |
+                                                   static_cast<uint32_t>(header[7]) << 24);
+                    if (header[2] >= 1 && header[2] <= 12 && header[3] >= 1 && header[3] <= 31)
+                        updated = julian_day(1900 + header[1], header[2], header[3]);
+                }
+                drive.close(handle);
+            }
+            console_output(context,
+                           padded(entry.name, 15) + right(records, 12) + "    " + date_text(updated, format) +
+                               right(entry.size, 12),
+                           true);
+        }
+    } else {
+        for (const Drive::Entry& entry : drive.list(skeleton, false)) {
+            const size_t dot = entry.name.rfind('.');
+            std::string name = dot == std::string::npos ? entry.name : entry.name.substr(0, dot);
+            std::string extension = dot == std::string::npos ? std::string() : entry.name.substr(dot + 1);
+            console_output(context,
+                           padded(name, 8) + " " + padded(extension, 3) + " " + right(entry.size, 8) + "  " +
+                               date_text(stamp_date(entry.modified), format),
+                           true);
+        }
+    }
+    console_output(context, "", true);
+    return Value();
+}
+
+// __TEXTSAVE(target) / __TEXTRESTORE(): TEXT TO PRINTER sends its lines to
+// the printer too (SET PRINTER ON), TEXT TO FILE name to the file too, as
+// SET EXTRA TO name does; after ENDTEXT the settings are as they were.
+Value text_save(BuiltinContext& context, const Args& args)
+{
+    const std::string target = string_arg(args, 1);
+    BuiltinState::TextTarget& saved = context.state.text_target;
+    Host& host = context.host.host;
+    saved = {};
+    saved.printer = ascii_upper(target) == "PRINTER";
+    if (saved.printer) {
+        saved.old_printer = host.call("SET", {Value::integer(set_number::printer), Value::logical(true)});
+    } else {
+        saved.old_extrafile = host.call("SET", {Value::integer(set_number::extrafile), Value::string(target)});
+        saved.old_extra = host.call("SET", {Value::integer(set_number::extra), Value::logical(true)});
+    }
+    saved.active = true;
+    return Value();
+}
+
+Value text_restore(BuiltinContext& context, const Args&)
+{
+    BuiltinState::TextTarget& saved = context.state.text_target;
+    if (!saved.active)
+        return Value();
+    saved.active = false;
+    Host& host = context.host.host;
+    if (saved.printer) {
+        host.call("SET", {Value::integer(set_number::printer), saved.old_printer});
+    } else {
+        host.call("SET", {Value::integer(set_number::extra), saved.old_extra});
+        // The file is closed (SET EXTRA TO with no name), then the one
+        // before it, if any, is named again.
+        host.call("SET", {Value::integer(set_number::extrafile), Value::string("")});
+        if (saved.old_extrafile.is_string() && !saved.old_extrafile.as_string().empty())
+            host.call("SET", {Value::integer(set_number::extrafile), saved.old_extrafile, Value::logical(true)});
+    }
+    return Value();
+}
+
 constexpr Builtin table[] = {
+    {"__DIR", dir},
+    {"__TEXTSAVE", text_save},
+    {"__TEXTRESTORE", text_restore},
     {"__COPYFILE", copy_file},
     {"__TYPEFILE", type_file},
     {"__XSAVESCREEN", save_screen},

@@ -25,24 +25,29 @@ int setting_int(BuiltinContext& context, int n, int fallback)
     return v.is_number() ? to_int(v.as_double()) : fallback;
 }
 
+bool run_key_block(BuiltinContext& context, int key, std::string_view read_var)
+{
+    auto found = context.state.hot_keys.find(key);
+    if (found == context.state.hot_keys.end() || !found->second.is_block())
+        return false;
+    // The block may set another block for its own key: hold this one.
+    const Value block = found->second;
+    Value name = Value::string("");
+    Value line = Value::integer(0);
+    if (context.host.host.has_function("PROCNAME")) {
+        name = context.host.host.call("PROCNAME", {Value::integer(1)});
+        line = context.host.host.call("PROCLINE", {Value::integer(1)});
+    }
+    block.as_block()->eval({name, line, Value::string(std::string(read_var))});
+    return true;
+}
+
 int wait_key(BuiltinContext& context, std::string_view read_var, std::optional<double> seconds)
 {
     for (;;) {
         const int key = context.host.keywait.inkey(seconds);
-        if (key == 0)
-            return 0;
-        auto found = context.state.hot_keys.find(key);
-        if (found == context.state.hot_keys.end() || !found->second.is_block())
+        if (key == 0 || !run_key_block(context, key, read_var))
             return key;
-        // The block may set another block for its own key: hold this one.
-        const Value block = found->second;
-        Value name = Value::string("");
-        Value line = Value::integer(0);
-        if (context.host.host.has_function("PROCNAME")) {
-            name = context.host.host.call("PROCNAME", {Value::integer(1)});
-            line = context.host.host.call("PROCLINE", {Value::integer(1)});
-        }
-        block.as_block()->eval({name, line, Value::string(std::string(read_var))});
     }
 }
 

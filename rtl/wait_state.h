@@ -32,6 +32,9 @@ int setting_int(BuiltinContext& context, int n, int fallback);
 // line and `read_var`) and going on waiting after it.
 int wait_key(BuiltinContext& context, std::string_view read_var = {}, std::optional<double> seconds = 0.0);
 
+// Runs the SETKEY block of `key`, as wait_key does; .F. when it has none.
+bool run_key_block(BuiltinContext& context, int key, std::string_view read_var = {});
+
 // A text at a place of the screen in an attribute, cut at the right edge.
 void put_text(BuiltinContext& context, int row, int col, std::string_view text, uint8_t attribute);
 uint8_t color_slot_attribute(BuiltinContext& context, size_t slot);

@@ -3,7 +3,9 @@
 // the CPU time of the program's thread, which a busy machine inflates less: a
 // counting loop that writes its count with @ SAY, run at full speed headless
 // and in a window side by side), and what a program writes is on the display within one refresh
-// (latency_refreshes at most 1). The window benchmarks need a display
+// (latency_refreshes, the worst wait over the 70 Hz refresh of the text
+// mode: a write just after a frame waits for the next, so one refresh and
+// the time to draw and send it is the least a monitor's picture can do). The window benchmarks need a display
 // (DISPLAY, say from Xvfb) and skip without one; the terminal's screen needs
 // none.
 #include <benchmark/benchmark.h>
@@ -11,6 +13,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <memory>
@@ -92,16 +95,25 @@ void BM_WindowCostWhileComputing(benchmark::State& state)
     double windowed = 0;
     double headless_cpu = 0;
     double windowed_cpu = 0;
+    // The fastest run of each side too: a shared machine's load only ever
+    // slows a run, so the best of a few is the least disturbed.
+    double headless_best = 1e9;
+    double windowed_best = 1e9;
     for (auto _ : state) {
-        headless += run_counting(false, state, &headless_cpu);
-        windowed += run_counting(true, state, &windowed_cpu);
+        const double h = run_counting(false, state, &headless_cpu);
+        const double w = run_counting(true, state, &windowed_cpu);
+        headless += h;
+        windowed += w;
+        headless_best = std::min(headless_best, h);
+        windowed_best = std::min(windowed_best, w);
     }
+    state.counters["lost_best_percent"] = 100.0 * (1.0 - headless_best / windowed_best);
     state.counters["lost_cpu_percent"] = windowed_cpu > 0 ? 100.0 * (1.0 - headless_cpu / windowed_cpu) : 0;
     state.counters["headless_s"] = headless / static_cast<double>(state.iterations());
     state.counters["window_s"] = windowed / static_cast<double>(state.iterations());
     state.counters["lost_percent"] = windowed > 0 ? 100.0 * (1.0 - headless / windowed) : 0;
 }
-BENCHMARK(BM_WindowCostWhileComputing)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_WindowCostWhileComputing)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 // A cell written while the program computes (its clock moved in small
 // steps, as the machine's instructions move it): the wall time until the
@@ -136,7 +148,8 @@ void BM_WriteToDisplayLatency(benchmark::State& state)
         // The next write comes at a moment of its own within the frame.
         machine.clock().advance(static_cast<uint64_t>(value) * 97);
     }
-    constexpr double refresh_ms = 1000.0 / 60.0;
+    // The text mode's refresh: 70 Hz.
+    constexpr double refresh_ms = 1000.0 / 70.0;
     state.counters["mean_ms"] = total_ms / static_cast<double>(state.iterations());
     state.counters["worst_ms"] = worst_ms;
     state.counters["latency_refreshes"] = worst_ms / refresh_ms;

@@ -143,6 +143,37 @@ void fingerprint(benchmark::State& state, uint16_t mode)
 
 void BM_StillFrameText03h(benchmark::State& state) { fingerprint(state, 0x03); }
 void BM_StillFrameVbe101h(benchmark::State& state) { fingerprint(state, 0x101); }
+// A frame of the kept picture (DisplayRenderer) after a program's write: a
+// number in one text row, or one pixel row of 640x480x256, beside the whole
+// render the window made for it before.
+void changed_frame(benchmark::State& state, uint16_t mode)
+{
+    Card c(0);
+    pc::Regs r;
+    if (mode >= 0x100) {
+        r.ax = 0x4F02;
+        r.bx = mode;
+    } else {
+        r.ax = mode;
+    }
+    c.bios.service(r);
+    pc::DisplayRenderer renderer;
+    renderer.update(c.vga, c.clock.now());
+    uint16_t n = 0;
+    for (auto _ : state) {
+        ++n;
+        if (mode == 0x03)
+            c.memory.write16(0xB8000 + (5 * 80 + 10) * 2, static_cast<uint16_t>(0x0730 + (n & 7)));
+        else
+            c.memory.write8(0xA0000 + 640 * 70 + (n & 511), static_cast<uint8_t>(n));
+        const auto& changed = renderer.update(c.vga, c.clock.now());
+        benchmark::DoNotOptimize(changed.data());
+    }
+}
+void BM_ChangedFrameText03h(benchmark::State& state) { changed_frame(state, 0x03); }
+void BM_ChangedFrameVbe101h(benchmark::State& state) { changed_frame(state, 0x101); }
+BENCHMARK(BM_ChangedFrameText03h)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ChangedFrameVbe101h)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StillFrameText03h)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StillFrameVbe101h)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RenderText03h)->Unit(benchmark::kMillisecond);
@@ -162,7 +193,7 @@ public:
         for (const Run& run : runs) {
             std::string name = run.benchmark_name();
             if (name.find("_stddev") != std::string::npos || name.find("_cv") != std::string::npos ||
-                name.find("Render") != std::string::npos)
+                name.find("Render") != std::string::npos || name.find("Frame") != std::string::npos)
                 continue;
             double per_iteration = run.GetAdjustedRealTime();
             if (name.find("Memcpy") != std::string::npos)

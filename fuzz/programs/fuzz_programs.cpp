@@ -61,7 +61,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         {
             std::unique_ptr<dosgfx::lang::Program> program;
             try {
-                program = dosgfx::lang::Program::load(dosgfx::with_library_procedures({{"f.prg", source}}), functions);
+                program = dosgfx::lang::Program::load(dosgfx::with_library_procedures({{"f.prg", source}}), functions, {},
+                                                      dosgfx::library_procedures_form());
                 program->set_step_limit(20000);
                 // The start-up procedure is not run: its idle receiver would
                 // make every timed key wait poll through virtual time.

@@ -128,16 +128,21 @@ void VideoBios::State::program_registers(const VideoModeParams& p)
 
     uint16_t crtc = (p.misc_output & 0x01) ? vga_port::crtc_colour : vga_port::crtc_mono;
     set_bda16(bda::crtc_base, crtc);
+    // The port just recorded in the BIOS data area (crtc_w would read it
+    // back for every register).
+    auto crtc_at = [this, crtc](uint8_t index, uint8_t value) {
+        io.out16(crtc, static_cast<uint16_t>(index | (value << 8)));
+    };
     // Unlock 00h-07h, then the whole table (11h puts the lock back).
-    crtc_w(Crtc::vertical_retrace_end, static_cast<uint8_t>(p.crtc[Crtc::vertical_retrace_end] & 0x7F));
+    crtc_at(Crtc::vertical_retrace_end, static_cast<uint8_t>(p.crtc[Crtc::vertical_retrace_end] & 0x7F));
     for (uint8_t i = 0; i < p.crtc.size(); ++i)
-        crtc_w(i, p.crtc[i]);
+        crtc_at(i, p.crtc[i]);
     if (vga.has_extensions()) {
-        crtc_w(Crtc::ext_mode, p.ext_mode);
-        crtc_w(Crtc::ext_bank, 0);
-        crtc_w(Crtc::ext_start_high, 0);
-        crtc_w(Crtc::ext_clock, p.ext_clock);
-        crtc_w(Crtc::ext_vertical_overflow, p.ext_vertical_overflow);
+        crtc_at(Crtc::ext_mode, p.ext_mode);
+        crtc_at(Crtc::ext_bank, 0);
+        crtc_at(Crtc::ext_start_high, 0);
+        crtc_at(Crtc::ext_clock, p.ext_clock);
+        crtc_at(Crtc::ext_vertical_overflow, p.ext_vertical_overflow);
     }
     for (uint8_t i = 0; i < p.graphics.size(); ++i)
         gc_w(i, p.graphics[i]);

@@ -15,6 +15,10 @@
 // port restarts it. Reset: all entries black, indices 0, write state.
 #include "pc/vga/dac.h"
 
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+
 #include "pc/io_bus.h"
 
 namespace pc {
@@ -83,12 +87,29 @@ void Dac::data_w_block(const uint8_t* values, size_t count)
     const size_t first_whole = i;
     // The index in a local: stores into the entries could otherwise be
     // taken to change it, and it would go through memory at every step.
+    // The registers from the index to the last one go as one run of bytes
+    // (the index then wraps to register 0), copied and masked eight bytes at
+    // a time.
+    static_assert(sizeof(Rgb666) == 3 && offsetof(Rgb666, g) == 1 && offsetof(Rgb666, b) == 2);
+    constexpr uint64_t component_bits = 0x3F3F3F3F3F3F3F3Full;
     uint8_t index = write_index_;
-    Rgb666* const entries = entries_.data();
-    for (; count - i >= 3; i += 3) {
-        entries[index] = Rgb666{static_cast<uint8_t>(values[i] & 0x3F), static_cast<uint8_t>(values[i + 1] & 0x3F),
-                                static_cast<uint8_t>(values[i + 2] & 0x3F)};
-        ++index;
+    for (size_t whole = (count - i) / 3; whole > 0;) {
+        const size_t run = std::min<size_t>(whole, entries_.size() - index);
+        uint8_t* const to = reinterpret_cast<uint8_t*>(entries_.data() + index);
+        const uint8_t* const from = values + i;
+        const size_t bytes = 3 * run;
+        size_t k = 0;
+        for (; k + 8 <= bytes; k += 8) {
+            uint64_t word;
+            std::memcpy(&word, from + k, sizeof word);
+            word &= component_bits;
+            std::memcpy(to + k, &word, sizeof word);
+        }
+        for (; k < bytes; ++k)
+            to[k] = static_cast<uint8_t>(from[k] & 0x3F);
+        i += 3 * run;
+        index = static_cast<uint8_t>(index + run);
+        whole -= run;
     }
     write_index_ = index;
     if (i > first_whole) {

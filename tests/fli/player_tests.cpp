@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "fli_fixture.h"
+#include "host/host_impl.h"
 #include "pc/keyboard.h"
+#include "pc/machine.h"
 
 namespace flitest {
 namespace {
@@ -154,6 +156,75 @@ TEST(FliPlayer, FramesComeAtTheFilesSpeed)
             // Within the clock's reading and polling steps.
             EXPECT_LE(gap > c.cycles ? gap - c.cycles : c.cycles - gap, 1000u) << "frame " << i;
         }
+    }
+}
+
+// With no key to come, the waits between frames let their polls' time pass
+// at once: every frame is shown at the same virtual time as when polling
+// through the wait, a scripted key ends the play at the same frame, and the
+// keyboard BIOS is asked a small part as often.
+TEST(FliPlayer, WaitsWithNoKeyToComePassAtOnceWithTheTimesOfPolling)
+{
+    struct Case {
+        const char* name;
+        uint16_t magic;
+        uint32_t speed;
+        int times;
+        uint64_t key_at;  // a scripted Esc at this time; 0 none
+        bool waits;       // whether frames come early enough to wait at all
+    };
+    const Case cases[] = {
+        {"fli_speed_7", fli, 7, 3, 0, true},
+        {"flc_40_ms", flc, 40, 2, 0, true},
+        {"flc_1_ms_frames_late", flc, 1, 2, 0, false},
+        {"fli_slow_across_ticks", fli, 200, 1, 0, true},
+        {"a_key_midway", fli, 20, 5, 500000, true},
+    };
+    struct Run {
+        std::vector<uint64_t> times;
+        bool result = false;
+        uint64_t end = 0;
+        uint64_t polls = 0;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto run = [&](bool skip) {
+            GifMachine m;
+            m.host().impl().keywait.set_skip_empty_polls(skip);
+            m.select(Screen::mode13);
+            if (c.key_at != 0) {
+                const uint64_t offset = c.key_at - m.machine().clock().now();
+                m.machine().keyboard().add_source(
+                    std::make_shared<pc::KeyScript>(std::vector<pc::ScriptedKey>{{offset, 0x011B}}));
+            }
+            Run r;
+            auto original = std::make_shared<pc::InterruptTable>(m.machine().interrupts());
+            m.machine().interrupts().set(0x16, [&r, original](pc::Regs& regs) {
+                ++r.polls;
+                original->dispatch(0x16, regs);
+            });
+            Header h;
+            h.magic = c.magic;
+            h.speed = c.speed;
+            h.width = 64;
+            h.height = 8;
+            const Played p = play(m, three_frames(true, h), 64, 8, 320, {Value::integer(c.times)});
+            for (const Shown& s : p.shown)
+                r.times.push_back(s.time);
+            r.result = p.result.as_logical();
+            r.end = m.machine().clock().now();
+            return r;
+        };
+        const Run polled = run(false);
+        const Run skipped = run(true);
+        EXPECT_EQ(skipped.times, polled.times);
+        EXPECT_EQ(skipped.result, polled.result);
+        EXPECT_EQ(skipped.end, polled.end);
+        EXPECT_EQ(polled.result, c.key_at == 0);
+        if (c.waits)
+            EXPECT_LT(skipped.polls * 20, polled.polls) << skipped.polls << " polls against " << polled.polls;
+        else
+            EXPECT_EQ(skipped.polls, polled.polls);
     }
 }
 

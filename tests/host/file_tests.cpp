@@ -403,5 +403,54 @@ TEST_F(FileTest, WhatIsSwappedInWhileOpeningIsNeverFollowedOutsideNorWaitedOn)
     EXPECT_EQ(host.usage().open_files, 0u);
 }
 
+TEST_F(FileTest, AFileOpenedAgainIsReadAsItIsNow)
+{
+    // The drive may keep the descriptor of a file it closed for the next
+    // open of the same name; each open must still read what the name stands
+    // for at that moment, inside the drive, and from the file's start.
+    Drive own(drive);
+    auto read_all = [&own](std::string_view name) -> std::string {
+        const int handle = own.open(name, file_read_deny_none);
+        if (handle < 0)
+            return "(none)";
+        char text[64] = {};
+        const size_t n = own.read(handle, text, sizeof text - 1);
+        own.close(handle);
+        return std::string(text, n);
+    };
+    write_file(drive / "again.txt", "first text");
+    write_file(drive / "pics" / "again.txt", "in the folder");
+    EXPECT_EQ(read_all("again.txt"), "first text");
+    EXPECT_EQ(read_all("again.txt"), "first text");  // from the start again
+
+    write_file(drive / "again.txt", "other text");  // written over in place
+    EXPECT_EQ(read_all("again.txt"), "other text");
+
+    write_file(drive / "new.tmp", "replaced");  // another file renamed over it
+    fs::rename(drive / "new.tmp", drive / "again.txt");
+    EXPECT_EQ(read_all("again.txt"), "replaced");
+
+    ASSERT_TRUE(own.change_folder("pics"));  // the same name elsewhere
+    EXPECT_EQ(read_all("again.txt"), "in the folder");
+    ASSERT_TRUE(own.change_folder("\\"));
+    EXPECT_EQ(read_all("again.txt"), "replaced");
+
+    fs::remove(drive / "again.txt");  // a link out of the drive in its place
+    fs::create_symlink(outside / "other.txt", drive / "again.txt");
+    EXPECT_EQ(read_all("again.txt"), "(none)");
+    fs::remove(drive / "again.txt");  // and then nothing
+    EXPECT_EQ(read_all("again.txt"), "(none)");
+    EXPECT_EQ(own.error(), 2);
+
+    // Kept through a seek to the end and a short read, a handle opened again
+    // starts at 0.
+    const int handle = own.open("Harley.GIF", file_read_deny_none);
+    ASSERT_GE(handle, 0);
+    EXPECT_EQ(own.seek(handle, 0, 2), 20);
+    own.close(handle);
+    EXPECT_EQ(read_all("Harley.GIF"), "GIF89a-and-then-some");
+    EXPECT_EQ(own.open_files(), 0u);
+}
+
 }  // namespace
 }  // namespace hosttest

@@ -293,6 +293,11 @@ TEST_F(KeyWaitTest, KeyboardStuffsTheBuffer)
     EXPECT_EQ(inkey(), 0);
     host.call("KEYBOARD", {Value::string(std::string(20, 'z'))});
     EXPECT_EQ(machine.keyboard().buffered(), 15u);  // what the BIOS buffer holds
+    // CHR(0) is no key: stuffed as a zero word it would read as Ctrl+Break
+    // and cancel the program.
+    host.call("KEYBOARD", {Value::string(std::string("\0x\0", 3))});
+    EXPECT_EQ(machine.keyboard().buffered(), 1u);
+    EXPECT_EQ(inkey(), 'x');
 }
 
 TEST_F(KeyWaitTest, ANestedWaitInAnIdleReceiverDoesNotLoseTheOuterKey)

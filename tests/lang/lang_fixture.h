@@ -26,8 +26,9 @@ struct RunResult {
 
 // Runs `files` (name, text) on a fresh host; `args` reach the start routine.
 // `drive` is the folder of drive C: (the working folder when empty).
+// `library_form` is the compiled form of its library files (Program::load).
 inline RunResult run_on_host(const std::vector<lang::SourceFile>& files, const std::vector<std::string>& args = {},
-                             const std::filesystem::path& drive = {})
+                             const std::filesystem::path& drive = {}, std::string_view library_form = {})
 {
     RunResult r;
     std::ostringstream echo;
@@ -42,7 +43,7 @@ inline RunResult run_on_host(const std::vector<lang::SourceFile>& files, const s
         register_builtins(host);
         lang::HostFunctions functions(host);
         try {
-            std::unique_ptr<lang::Program> program = lang::Program::load(files, functions);
+            std::unique_ptr<lang::Program> program = lang::Program::load(files, functions, {}, library_form);
             program->run(args);
         } catch (const lang::LangError& e) {
             r.error = e.format();

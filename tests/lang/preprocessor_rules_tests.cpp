@@ -176,6 +176,9 @@ TEST(StandardRules, KeyFromTheTextIsTheRulesKey)
         "\"text\" <x> => Text( <x> )",
         "SET COLOR TO [<*spec*>] => SetColor( #<spec> )",
         "use<x> => Use( <x> )",
+        "  _Do_It2(<x>) => DoIt( <x> )",
+        "Go\tTOP => DbGoTop()",
+        "9 <x> => Nine( <x> )",
     };
     auto fail = [](const std::string& message) -> void { throw std::runtime_error(message); };
     for (const char* text : texts) {

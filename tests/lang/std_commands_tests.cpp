@@ -9,6 +9,9 @@
 #include <fstream>
 #include <sstream>
 
+#include <ctime>
+#include <utime.h>
+
 #include "lang_fixture.h"
 
 namespace dosgfx {
@@ -92,8 +95,10 @@ TEST(MemoryFile, HasTheLayoutOfTheFormat)
     EXPECT_EQ(bytes, expected);
 }
 
-// RESTORE FROM a file that is not there is no error and changes nothing; a
-// damaged file gives the variables before the damage.
+// RESTORE FROM a file that is not there is the open error BASE/2005, which
+// ends the program by default; an error block that lets it go (.F.) leaves
+// the variables as they were. A damaged file gives the variables before
+// the damage.
 TEST(MemoryFile, MissingOrDamagedFilesLoseNothing)
 {
     TempDrive drive("damaged");
@@ -105,10 +110,67 @@ TEST(MemoryFile, MissingOrDamagedFilesLoseNothing)
     std::string cut(20, 'x');  // a header cut short
     std::ofstream(drive.path / "cut.mem", std::ios::binary) << good << cut;
     testing_lang::RunResult r = testing_lang::run_on_host(
-        {{"t.prg", "PRIVATE keep := 1\nRESTORE FROM nothere\n? keep\nRESTORE FROM cut\n? a, TYPE(\"keep\")\n"}}, {},
-        drive.path);
+        {{"t.prg", "PRIVATE keep := 1\nERRORBLOCK({|e| .F.})\nRESTORE FROM nothere\n? keep\nRESTORE FROM cut\n"
+                   "? a, TYPE(\"keep\")\n"}},
+        {}, drive.path);
     EXPECT_EQ(r.error, "");
     EXPECT_EQ(r.out, "         1\n.T. U\n");
+    r = testing_lang::run_on_host({{"t.prg", "? 1\nRESTORE FROM nothere\n? 2\n"}}, {}, drive.path);
+    EXPECT_EQ(r.out, "         1\n");
+    EXPECT_EQ(r.error, "t.prg:2:1: __MRESTORE: Open error: nothere.mem\n  called from T line 2\n"
+                       "Error BASE/2005  Open error: nothere.mem (DOS Error 2)");
+}
+
+// DIR lists the tables with their headers' record counts and dates of
+// update, and their sizes (a file that is no table shows 0 and no date);
+// DIR with a skeleton lists the files it matches in DOS's columns.
+TEST(DirCommand, ListsTablesOrTheFilesOfASkeleton)
+{
+    TempDrive drive("dir");
+    auto write = [&](const char* name, const std::string& bytes, int year, int month, int day) {
+        std::ofstream(drive.path / name, std::ios::binary) << bytes;
+        std::tm when{};
+        when.tm_year = year - 1900;
+        when.tm_mon = month - 1;
+        when.tm_mday = day;
+        when.tm_hour = 12;
+        when.tm_isdst = -1;
+        utimbuf times{std::mktime(&when), std::mktime(&when)};
+        ASSERT_EQ(::utime((drive.path / name).c_str(), &times), 0);
+    };
+    // A table's first bytes: version 3, updated 93-01-02, 300 records
+    // (0x012C), then the rest of a header.
+    write("CUST.DBF", std::string("\x03\x5D\x01\x02\x2C\x01\x00\x00", 8) + std::string(56, ' '), 1995, 6, 7);
+    write("JUNK.DBF", "not a table", 1995, 6, 7);
+    write("README.TXT", "hello", 1994, 3, 4);
+    write("NOTES.TXT", std::string(1234, 'x'), 1994, 3, 5);
+    testing_lang::RunResult r = testing_lang::run_on_host({{"t.prg", "DIR\nDIR *.txt\n? 'end'\n"}}, {}, drive.path);
+    EXPECT_EQ(r.error, "");
+    EXPECT_EQ(r.out, "Database Files    # Records    Last Update     Size\n"
+                     "CUST.DBF                300    01/02/93          64\n"
+                     "JUNK.DBF                  0      /  /            11\n"
+                     "\n"
+                     "NOTES    TXT     1234  03/05/94\n"
+                     "README   TXT        5  03/04/94\n"
+                     "\n"
+                     "end\n");
+}
+
+// TEXT TO FILE shows its lines and writes them to the file (.PRN when the
+// name has none); the file is closed at ENDTEXT and the output after it
+// is the console's alone.
+TEST(TextCommand, ToFileWritesTheLinesToo)
+{
+    TempDrive drive("text");
+    testing_lang::RunResult r = testing_lang::run_on_host(
+        {{"t.prg", "? 'before'\nTEXT TO FILE out\nline one\n  line two\nENDTEXT\n? 'after'\n"
+                   "TEXT TO FILE \"list.txt\"\nthird\nENDT\nTEXT TO PRINTER\nprinted\nENDTEXT\n"
+                   "? SET(23), SET(21)\ntext := 'a variable'\n? text\n"}},
+        {}, drive.path);
+    EXPECT_EQ(r.error, "");
+    EXPECT_EQ(r.out, "before\nline one\n  line two\nafter\nthird\nprinted\n.F. .F.\na variable\n");
+    EXPECT_EQ(read_file(drive.path / "out.PRN"), "\r\nline one\r\n  line two\x1A");
+    EXPECT_EQ(read_file(drive.path / "list.txt"), "\r\nthird\x1A");
 }
 
 }  // namespace

@@ -398,3 +398,102 @@ TEST(VgaDisplay, TheFingerprintOfATextModeFollowsTheCursorBlink)
     pc.int10(0x1003, 0x0000);  // bright backgrounds instead of blinking
     EXPECT_EQ(at(16), at(100)) << "nothing moves";
 }
+
+// The renderer that keeps its picture: after every change its image is the
+// whole render's, and the rows it says changed are those the change touched.
+TEST(VgaDisplay, TheKeptPictureRedrawsOnlyWhatChangedAndEqualsAWholeRender)
+{
+    VgaParts pc;
+    pc::DisplayRenderer renderer;
+    using Bands = std::vector<std::pair<int, int>>;
+    auto update = [&](uint64_t at) {
+        Bands bands;
+        for (const pc::DisplayRenderer::Rows& r : renderer.update(pc.vga, at))
+            bands.emplace_back(r.first, r.last);
+        EXPECT_TRUE(same_image(renderer.image(), pc::render_display(pc.vga, at)));
+        return bands;
+    };
+    auto frame = [&](uint64_t n) { return pc.vga.timing().frame_start_cycles(n); };
+    const Bands all_400{{0, 400}};
+
+    // Text mode 03h, 16 lines a row; the cursor at 0,0 shows in frames 0-7.
+    pc.int10(0x0100, 0, 0x0E0F);
+    EXPECT_EQ(update(frame(0)), all_400) << "the first update draws it all";
+    EXPECT_EQ(update(frame(1)), Bands{}) << "nothing new";
+    pc.memory.write16(0xB8000 + (5 * 80 + 10) * 2, 0x1E41);
+    EXPECT_EQ(update(frame(2)), (Bands{{80, 96}})) << "a cell of row 5";
+    pc.memory.write16(0xB8000 + (5 * 80 + 10) * 2, 0x1E41);
+    EXPECT_EQ(update(frame(3)), Bands{}) << "the same cell written again";
+    pc.memory.write16(0xB8000 + (7 * 80) * 2, 0x0742);
+    pc.memory.write16(0xB8000 + (8 * 80 + 79) * 2, 0x0743);
+    pc.memory.write16(0xB8000 + (20 * 80 + 3) * 2, 0x0744);
+    EXPECT_EQ(update(frame(4)), (Bands{{112, 144}, {320, 336}})) << "rows 7, 8 and 20";
+    EXPECT_EQ(update(frame(8)), (Bands{{0, 16}})) << "the cursor's blink, in its row";
+    pc.int10(0x0200, 0, 0, 0x0C05);  // the cursor to row 12
+    EXPECT_EQ(update(frame(16)), (Bands{{192, 208}})) << "the cursor shows again in its new row";
+    pc.int10(0x0200, 0, 0, 0x0305);
+    EXPECT_EQ(update(frame(17)), (Bands{{48, 64}, {192, 208}})) << "the cursor moved: both rows";
+    pc.memory.write16(0xB8000 + (22 * 80 + 1) * 2, 0x8F45);  // a blinking character
+    EXPECT_EQ(update(frame(18)), (Bands{{352, 368}}));
+    EXPECT_EQ(update(frame(24)), (Bands{{48, 64}})) << "only the cursor turns at frame 24";
+    EXPECT_EQ(update(frame(32)), (Bands{{48, 64}, {352, 368}})) << "the blinking row and the cursor's";
+    // The font, written as the BIOS loads one: plane 2 alone at A0000h.
+    pc.io.out16(0x3C4, 0x0402);                        // map mask: plane 2
+    pc.io.out16(0x3C4, 0x0604);                        // sequential addressing
+    pc.io.out16(0x3CE, 0x0204);                        // read plane 2
+    pc.io.out16(0x3CE, 0x0005);
+    pc.io.out16(0x3CE, 0x0406);                        // A0000h, 64 KB, no odd/even
+    pc.memory.write8(0xA0000 + 0x41 * 32 + 3, 0xFF);   // a line of the letter A
+    pc.io.out16(0x3C4, 0x0302);
+    pc.io.out16(0x3C4, 0x0204);
+    pc.io.out16(0x3CE, 0x0004);
+    pc.io.out16(0x3CE, 0x1005);
+    pc.io.out16(0x3CE, 0x0E06);
+    EXPECT_EQ(update(frame(33)), all_400) << "a font change draws it all";
+    pc.io.out8(0x3C8, 1);
+    for (int i = 0; i < 3; ++i)
+        pc.io.out8(0x3C9, 33);
+    EXPECT_EQ(update(frame(34)), all_400) << "a DAC colour";
+
+    // Mode 13h: one row a pixel row, the start address moving the picture.
+    pc.set_mode(0x13);
+    EXPECT_EQ(update(0).size(), 1u);
+    pc.memory.write8(0xA0000 + 320 * 17 + 5, 9);
+    pc.memory.write8(0xA0000 + 320 * 18 + 5, 9);
+    pc.memory.write8(0xA0000 + 320 * 150 + 319, 4);
+    EXPECT_EQ(update(0), (Bands{{17, 19}, {150, 151}}));
+    pc.io.out16(0x3D4, 0x100C);
+    EXPECT_EQ(update(0), (Bands{{0, 200}}));
+    pc.memory.write8(0xA0000 + 0x10 * 256 * 4 + 320 * 3 + 1, 2);
+    EXPECT_EQ(update(0), (Bands{{3, 4}})) << "row 3 from the new start";
+
+    // Mode 12h: four planes through the map mask.
+    pc.set_mode(0x12);
+    EXPECT_EQ(update(0).size(), 1u);
+    pc.memory.write8(0xA0000 + 80 * 300 + 7, 0xFF);
+    EXPECT_EQ(update(0), (Bands{{300, 301}}));
+    pc.attribute_w(0x13, 3);
+    EXPECT_EQ(update(0), (Bands{{0, 480}})) << "pel panning";
+
+    // CGA mode 04h: even rows at B8000h, odd rows 8 KB on.
+    pc.set_mode(0x04);
+    EXPECT_EQ(update(0).size(), 1u);
+    pc.memory.write8(0xB8000 + 0x2000 + 80 * 10 + 2, 0xE4);
+    EXPECT_EQ(update(0), (Bands{{21, 22}})) << "odd row 21";
+
+    // A VBE mode of 256 colours, its rows in the linear memory.
+    pc.int10(0x4F02, 0x101);
+    const std::vector<pc::DisplayRenderer::Rows>& first = renderer.update(pc.vga, 0);
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_EQ(first[0].last, 480);
+    pc.memory.write8(0xA0000 + 640 * 70 + 600, 3);
+    EXPECT_EQ(update(0), (Bands{{70, 71}}));
+
+    // Off and back on: the blank picture, then everything.
+    pc.io.out16(0x3C4, 0x2101);
+    EXPECT_EQ(update(0), (Bands{{0, 480}}));
+    pc.memory.write8(0xA0000 + 640 * 71, 3);
+    EXPECT_EQ(update(0), Bands{}) << "nothing shows while the screen is off";
+    pc.io.out16(0x3C4, 0x0101);
+    EXPECT_EQ(update(0), (Bands{{0, 480}}));
+}

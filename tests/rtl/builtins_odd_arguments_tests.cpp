@@ -144,7 +144,6 @@ TEST_F(OddArguments, AnswerAsTheLanguageDoes)
         {"STRZERO", {S("5")}, "argument error"},
         {"AEVAL", {pair, I(5)}, "argument error"},
         {"AFILL", {I(5), I(1)}, "argument error"},
-        {"ASIZE", {S("x"), I(1)}, "argument error"},
         {"CTOD", {date}, "argument error"},
         {"DTOC", {S("01/01/00")}, "argument error"},
         {"EVAL", {I(5)}, "argument error"},

@@ -92,8 +92,8 @@ TEST_F(OutputFiles, PrinterTakesSaysAndConsoleOutput)
 TEST_F(OutputFiles, ANameThatCannotBeWrittenIsACreateError)
 {
     const ErrorCase cases[] = {
-        {"SET", {I(19), S("nosuchdir\\log.txt")}, "create error: "},
-        {"SET", {I(22), S("..\\..\\outside.txt")}, "create error: "},
+        {"SET", {I(19), S("nosuchdir\\log.txt")}, "Create error: nosuchdir"},
+        {"SET", {I(22), S("..\\..\\outside.txt")}, "Create error: "},
     };
     expect_errors(host, cases);
     EXPECT_EQ(host.call("SET", {I(19)}), S(""));  // the setting stays

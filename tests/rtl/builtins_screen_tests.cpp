@@ -116,11 +116,11 @@ TEST_F(ScreenBuiltins, ClearTheScreenAndPartsOfIt)
 
 TEST_F(ScreenBuiltins, BadArguments)
 {
-    const ErrorCase cases[] = {
-        {"SCROLL", {S("0")}, "argument error: argument 1 is not numeric"},
-        {"DISPBOX", {I(1), I(1), I(2)}, "argument error: argument 4 is not numeric"},
-    };
-    expect_errors(host, cases);
+    // Answered with NIL and nothing drawn, as the language answers them.
+    const std::string before = host.call("SAVESCREEN", {}).as_string();
+    EXPECT_EQ(host.call("SCROLL", {S("0")}), nil);
+    EXPECT_EQ(host.call("DISPBOX", {I(1), I(1), I(2)}), nil);
+    EXPECT_EQ(host.call("SAVESCREEN", {}).as_string(), before);
 }
 
 }  // namespace

@@ -168,11 +168,10 @@ TEST_F(SystemBuiltins, HotKeysRunInWaitStates)
     // NIL takes the key's block away.
     EXPECT_EQ(host.call("SETKEY", {I('h'), nil}).type(), Value::Type::block);
     EXPECT_EQ(host.call("SETKEY", {I('h')}), nil);
-    const ErrorCase errors[] = {
-        {"SETKEY", {I('h'), I(5)}, "argument error: argument 2 is not a code block"},
-        {"SETKEY", {S("h")}, "argument error: argument 1 is not numeric"},
-    };
-    expect_errors(host, errors);
+    // Odd arguments answer NIL and set nothing, as the language answers them.
+    EXPECT_EQ(host.call("SETKEY", {I('h'), I(5)}), nil);
+    EXPECT_EQ(host.call("SETKEY", {S("h")}), nil);
+    EXPECT_EQ(host.call("SETKEY", {I('h')}), nil);
 }
 
 }  // namespace

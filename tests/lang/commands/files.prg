@@ -1,4 +1,5 @@
-// COPY FILE, and a memory file restored from the copy; EJECT without a
+// COPY FILE (of a file not there: the error BASE/2012), and a memory file
+// restored from the copy; EJECT without a
 // printer does nothing.
 PROCEDURE Main
    PRIVATE cWord := "copied"
@@ -8,6 +9,8 @@ PROCEDURE Main
    cWord := "changed"
    RESTORE FROM second
    ? "restored from the copy", cWord
+   // A file that is not there: the open error, let go by the block.
+   ERRORBLOCK({|e| QOUT("error", e:subSystem, e:genCode, e:subCode, e:filename, e:osCode), .F.})
    COPY FILE missing.mem TO third.mem
    ? "copy of nothing", FILE("third.mem")
    EJECT

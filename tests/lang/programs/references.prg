@@ -21,6 +21,8 @@ PROCEDURE Main
    Change(@p)
    ? "the private after:", p
    ? "Jensen:", Sum(@i, 1, 100, {|| 1 / i}) == 5.187377517639621, i
+   // Its sixteen digits as STR shows them (the independent compiler's too).
+   ? STR(Sum(@i, 1, 100, {|| 1 / i}), 20, 15), STR(5.187377517639621, 20, 15)
    Twice(@sShared, @n)
    ? "a static and a local:", sShared, n
    DO ByParams WITH a
