@@ -57,7 +57,8 @@ enum class Op : uint8_t {
     macro_text,                // string -> the string with &name. replaced by memory variables
     // Fused forms of common sequences, for locals no block captures.
     // An operand o is a constant when o >= 0, else local slot -o - 1.
-    local_add,                 // local a := local a + operand b (op c: add or subtract)
+    local_add,                 // local a := local a + operand b (op c: add or subtract); sub
+                               // is c when b is a whole constant
     for_local,                 // FOR over local a: limit operand b, step operand c; jump to the
                                // next instruction's a when done (that instruction is a jump)
     compare_jump,              // compare the two values on top (Op c); jump to a when false
@@ -65,7 +66,7 @@ enum class Op : uint8_t {
     arith_local,               // local d := local a (sub) operand b
     compare_local_jump,        // jump to a unless local b (sub) operand c
     for_next,                  // local a += step operand c, then as for_local; back to d
-                               // (the body) when not done
+                               // (the body) when not done; sub add: c is a whole constant >= 0
     local_add_pop,             // local a := local a (op c: add or subtract) the value popped;
                                // a string no one else holds grows in place
     add_into,                  // the same for a variable elsewhere (a: index, b: a RefKind)

@@ -644,6 +644,11 @@ private:
                 size_t next = emit(fs, Op::for_next, slot, *limit, s.pos);
                 fs.proto->code[next].c = *step;
                 fs.proto->code[next].d = static_cast<int>(out) + 1;
+                if (*step >= 0) {
+                    const Value& by = fs.proto->constants[static_cast<size_t>(*step)];
+                    if (by.is_integer_number() && by.as_double() >= 0)
+                        fs.proto->code[next].sub = Op::add;  // the machine's mark of a whole step up
+                }
                 patch(fs, out);
                 for (size_t at : loop.exits)
                     patch(fs, at);
@@ -899,6 +904,8 @@ private:
                 size_t at = emit(fs, Op::local_add, slot, *operand_by, pos);
                 fs.proto->code[at].c = static_cast<int32_t>(op);
                 fs.proto->code[at].d = one ? increment_mark : 0;
+                if (*operand_by >= 0 && fs.proto->constants[static_cast<size_t>(*operand_by)].is_integer_number())
+                    fs.proto->code[at].sub = op;  // the machine's mark of a whole constant
                 return true;
             }
             if (by->kind == ExprKind::index) {

@@ -1554,6 +1554,15 @@ Value Machine::execute(size_t entry)
                     throw QuitSignal{};
                 VMCASE(local_add): {
                     Value& x = base[in->a];
+                    if (in->sub != Op::push_nil && x.is_integer_number()) {
+                        // A whole constant (the compiler's mark: sub is the operation).
+                        double y = k[in->b].number_value();
+                        double r = in->sub == Op::add ? x.number_value() + y : x.number_value() - y;
+                        if (exact_integer(r)) {
+                            x.set_integer_value(r);
+                            NEXT();
+                        }
+                    }
                     const Value& y = in->b >= 0 ? k[in->b] : base[-in->b - 1];
                     if (x.is_integer_number() && y.is_integer_number()) {
                         double r = in->c == static_cast<int32_t>(Op::add) ? x.as_double() + y.as_double()
@@ -1786,6 +1795,18 @@ Value Machine::execute(size_t entry)
                 VMCASE(for_next): {
                     Value& v = base[in->a];
                     const Value& limit = in->b >= 0 ? k[in->b] : base[-in->b - 1];
+                    if (in->sub == Op::add && v.is_integer_number() && limit.is_number()) {
+                        // A constant whole step of 0 or more (the compiler's mark).
+                        double r = v.number_value() + k[in->c].number_value();
+                        if (exact_integer(r)) {
+                            v.set_integer_value(r);
+                            if (r <= limit.number_value()) {
+                                STEP();
+                                pc = code + in->d;
+                            }
+                            NEXT();
+                        }
+                    }
                     const Value& step = in->c >= 0 ? k[in->c] : base[-in->c - 1];
                     if (v.is_integer_number() && step.is_integer_number() && limit.is_number()) {
                         double r = v.as_double() + step.as_double();
