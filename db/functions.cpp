@@ -82,8 +82,17 @@ public:
             if (!s.empty() && std::isdigit(static_cast<unsigned char>(s[0])))
                 return std::atoi(s.c_str());
             int n = db.find_alias(s);
-            if (n == 0)
-                fail(gen::no_alias, sub::no_alias, "Alias does not exist: " + upper(s));
+            if (n == 0) {
+                // The language's own error, as for any name it cannot find.
+                ErrorFacts facts;
+                facts.gen_code = gen::no_alias;
+                facts.sub_code = sub::no_alias;
+                facts.subsystem = "BASE";
+                facts.description = "Alias does not exist";
+                facts.operation = upper(s);
+                throw HostError("BASE/" + std::to_string(sub::no_alias) + " Alias does not exist: " + upper(s),
+                                std::move(facts));
+            }
             return n;
         }
         return db.selected();
@@ -583,6 +592,22 @@ void register_database(Host& host)
             fail(gen::bound, sub::no_alias, "no work area " + std::to_string(n));
         F.db.select(n);
         return Value();
+    });
+    // alias->(expression): the area the alias (or number) names selected
+    // for the expression, the one selected before given back to select
+    // again afterwards.
+    reg("__DBAREAIN", [](Functions& F, const Args& a) {
+        int before = F.db.selected();
+        int n = F.area_of(arg(a, 1));
+        if (n < 1 || n > Database::max_areas)
+            fail(gen::bound, sub::no_alias, "no work area " + std::to_string(n));
+        F.db.select(n);
+        return Value::integer(before);
+    });
+    reg("__DBAREAOUT", [](Functions& F, const Args& a) {
+        if (arg(a, 1).is_number())
+            F.db.select(static_cast<int>(arg(a, 1).as_double()));
+        return arg(a, 2);
     });
     reg("SELECT", [](Functions& F, const Args& a) {
         if (arg(a, 1).is_string()) {

@@ -418,8 +418,10 @@ private:
             !keyword("RETURN") && !keyword("CASE") && !keyword("BREAK"))
             return expression_statement();
 
-        if (keyword("IF"))
+        if (keyword("IF") && !is_iif_call())
             return if_statement();
+        if (keyword("IF"))
+            return expression_statement();
         if (keyword("DO") && keyword("WHILE", 1)) {
             next();
             return while_statement();
@@ -1341,7 +1343,58 @@ private:
         }
     }
 
-    // primary := number | string | logical | NIL | name ['->' name]
+    // aliased := '(' expression {',' expression} ')'   (after area '->')
+    // The list is evaluated with the area selected, then the area that was
+    // selected before is selected again; the value is the list's last:
+    // __DBAREAOUT(__DBAREAIN(area), (list)), the arguments taken in order.
+    ExprPtr aliased_expression(ExprPtr area, SourcePos pos)
+    {
+        SourcePos open = peek().pos;
+        expect("(", "'('");
+        if (op(")"))
+            fail(peek(), "expected a value, found ')'");
+        ExprPtr list = make(ExprKind::list, open);
+        list->args.push_back(expression());
+        while (accept(","))
+            list->args.push_back(expression());
+        expect(")", "')'");
+        std::vector<ExprPtr> in;
+        in.push_back(std::move(area));
+        std::vector<ExprPtr> out;
+        out.push_back(call("__DBAREAIN", pos, std::move(in)));
+        out.push_back(list->args.size() == 1 ? std::move(list->args[0]) : std::move(list));
+        return call("__DBAREAOUT", pos, std::move(out));
+    }
+
+    // Whether the IF here starts `IF(cond, a, b)` standing as a statement
+    // (the function, its value dropped) rather than an IF ... ENDIF: a
+    // parenthesis right after IF holding commas at its own level and
+    // closing the statement.
+    bool is_iif_call() const
+    {
+        if (!is_op(peek(1), "("))
+            return false;
+        int depth = 0;
+        bool comma = false;
+        for (size_t k = 1;; ++k) {
+            const Token& t = peek(k);
+            if (t.kind == TokenKind::newline || t.kind == TokenKind::end)
+                return false;
+            if (t.kind != TokenKind::op)
+                continue;
+            if (t.text == "(" || t.text == "[" || t.text == "{")
+                ++depth;
+            else if (t.text == ")" || t.text == "]" || t.text == "}") {
+                if (--depth == 0) {
+                    const Token& after = peek(k + 1);
+                    return comma && (after.kind == TokenKind::newline || after.kind == TokenKind::end);
+                }
+            } else if (t.text == "," && depth == 1)
+                comma = true;
+        }
+    }
+
+    // primary := number | string | logical | NIL | name ['->' (name | aliased)]
     //          | name '(' arguments | '(' expression {',' expression} ')'
     //          | '{' arguments | '{' '|' block | macro ;
     ExprPtr primary()
@@ -1365,11 +1418,34 @@ private:
                 return literal(Value(), pos);
             if (is_op(peek(), "->")) {
                 next();
+                if (is_op(peek(), "("))
+                    return aliased_expression(literal(Value::string(name), pos), pos);
+                // FIELD->&name (REPLACE &name WITH ... makes it): the
+                // field the macro's text names, in the selected area.
+                if ((name == "FIELD" || name == "_FIELD") && is_op(peek(), "&")) {
+                    ExprPtr m = macro();
+                    if (m->kind != ExprKind::macro)
+                        fail(m->pos, "expected a field's name after ->");
+                    ExprPtr e = make(ExprKind::alias, pos);
+                    e->op = name;
+                    e->args.push_back(nullptr);
+                    e->args.push_back(std::move(m->args[0]));
+                    return e;
+                }
                 if (peek().kind != TokenKind::name)
-                    fail(peek(), "expected a name after ->");
+                    fail(peek(), "expected a name or '(' after ->");
                 ExprPtr e = make(ExprKind::alias, pos);
                 e->op = name;
                 e->name = upper(next().text);
+                // FIELD->alias->name (REPLACE alias->name WITH ... makes
+                // it): the field of that alias.
+                if ((name == "FIELD" || name == "_FIELD") && is_op(peek(), "->")) {
+                    next();
+                    if (peek().kind != TokenKind::name)
+                        fail(peek(), "expected a name after ->");
+                    e->op = e->name;
+                    e->name = upper(next().text);
+                }
                 return e;
             }
             if (is_op(peek(), "(")) {
@@ -1410,8 +1486,10 @@ private:
                 if (is_op(peek(), "->")) {
                     // (area)->field: the work area a value names.
                     next();
+                    if (is_op(peek(), "("))
+                        return aliased_expression(std::move(e), pos);
                     if (peek().kind != TokenKind::name)
-                        fail(peek(), "expected a name after ->");
+                        fail(peek(), "expected a name or '(' after ->");
                     ExprPtr alias = make(ExprKind::alias, pos);
                     alias->op = "(";
                     alias->name = upper(next().text);

@@ -138,6 +138,11 @@ private:
     {
         size_t e = skip_expression(t_, pos, end_);
         steps_ += e - pos + 1;
+        // A file's name with its extension written close (REPORT FORM
+        // sales.frm): the point and what follows it unspaced go with it.
+        while (e > pos && e + 1 < end_ && is_op(t_[e], ".") && !t_[e].spaced && !t_[e + 1].spaced &&
+               (t_[e + 1].kind == TokenKind::name || t_[e + 1].kind == TokenKind::number))
+            e += 2;
         if (next != nullptr && next->kind == RuleItem::Kind::token && next->token.kind == TokenKind::name) {
             // The word taken for an operand after a trailing operator (a* TO x).
             for (size_t q = pos + 1; q < e; ++q)

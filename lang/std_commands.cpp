@@ -43,6 +43,8 @@ const char std_ch_text[] = R"ch(// The standard commands every program gets, wri
 #command READ SAVE                      => ReadModal( GetList )
 #command READ                           => ReadModal( GetList ) ; GetList := {}
 #command CLEAR GETS                     => ReadKill( .T. ) ; GetList := {}
+#command CLEAR ALL                      => dbCloseAll() ; __MClear() ; ReadKill( .T. ) ; GetList := {} ; ;
+                                           Set( 18, "OFF" ) ; Set( 19, "" )
 #command SAVE SCREEN TO <var>           => <var> := SaveScreen( 0, 0, MaxRow(), MaxCol() )
 #command RESTORE SCREEN FROM <screen>   => RestScreen( 0, 0, MaxRow(), MaxCol(), <screen> )
 
@@ -177,6 +179,8 @@ const char std_ch_text[] = R"ch(// The standard commands every program gets, wri
 #command SET SAFETY <*x*>               =>
 #command SET TALK <*x*>                 =>
 #command SET PROCEDURE TO [<*file*>]    =>
+// CLOSE with an alias closes that area; every other CLOSE is tried before it.
+#command CLOSE <a>                      => <a>->( dbCloseArea() )
 #command CLOSE PROCEDURE                =>
 #command CLOSE ALTERNATE                => Set( 19, "" )
 

@@ -69,6 +69,12 @@ const RuleCase rule_cases[] = {
     {"result_is_a_command_again", "#command TWO <x> => ONE <x>\n#command ONE <x> => Done( <x> )\nTWO 5\n",
      "Done( 5 )\n"},
     {"define_then_rule", "#define N 4\n#command SHOW <x> => Shown( <x> )\nSHOW N\n", "Shown( 4 )\n"},
+    // A #define goes on past a line ending in ';', as a #command does.
+    {"define_continued", "#define COLOURS 'W/B,' + ;\n                'N/W'\n? COLOURS\n",
+     "QOut( \"W/B,\" + \"N/W\" )\n"},
+    // A regular marker takes a file's name written with its extension.
+    {"regular_file_name", "#command SHOW <f> [LOUD] => Shown( <(f)> )\nSHOW sales.frm LOUD\nSHOW x\n",
+     "Shown( \"sales.frm\" )\nShown( \"x\" )\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Markers, Rules, testing::ValuesIn(rule_cases),
@@ -109,6 +115,20 @@ const RuleCase standard_cases[] = {
     {"declare", "DECLARE a[3], b[2, 2]\nDIMENSION c[4]\n", "PRIVATE a[3], b[2, 2]\nPRIVATE c[4]\n"},
     {"set_function", "SET FUNCTION 3 TO \"dir;\"\n",
      "SetKey( IIF( 3 == 1, 28, 1 - 3 ), {|| __Keyboard( StrTran( \"dir;\", \";\", Chr( 13 ) ) )} )\n"},
+    {"aliased_work", "CLOSE cust\nSKIP ALIAS cust\nSKIP 3 ALIAS cust\nREPLACE cust->name WITH 1, &cF WITH 2\n",
+     "cust->( dbCloseArea() )\ncust->( dbSkip( 1 ) )\ncust->( dbSkip( 3 ) )\n"
+     "_FIELD->cust->name := 1\n_FIELD->&cF := 2\n"},
+    // SDF and DELIMITED among the other clauses in any order.
+    {"copy_clause_order", "COPY FIELDS a, b FOR a > 1 TO (cOut) SDF\nCOPY TO t SDF\nCOPY NEXT 3 TO t DELIMITED\n"
+                          "APPEND FROM t SDF FOR x\nCOPY TO t\n",
+     "__dbSDF( .T., (cOut), { \"a\", \"b\" }, {|| a > 1 },,,, .F. )\n__dbSDF( .T., \"t\", { },,,,, .F. )\n"
+     "__dbDelim( .T., \"t\",, { },,, 3,, .F. )\n__dbSDF( .F., \"t\", { }, {|| x },,,, .F. )\n"
+     "__dbCopy( \"t\", { },,,,, .F. )\n"},
+    {"clear_all", "CLEAR ALL\n",
+     "dbCloseAll()\n__MClear()\nReadKill( .T. )\nGetList := {}\nSet( 18, \"OFF\" )\nSet( 19, \"\" )\n"},
+    {"report_label", "REPORT FORM sales.frm TO PRINT NOCONSOLE FOR n > 1 SUMMARY\nLABEL FORM mail WHILE More() SAMPLE\n",
+     "__ReportForm( \"sales.frm\", .T.,, .T., {|| n > 1 },,,, .F., .F.,, .F., .T. )\n"
+     "__LabelForm( \"mail\", .F.,, .F.,, {|| More() },,, .F., .T. )\n"},
     {"input", "INPUT \"n? \" TO n\n",
      "IF ( !Empty( __Accept( \"n? \" ) ) )\nn := &( __AcceptStr() )\nEND\n"},
 };
