@@ -81,7 +81,7 @@ bool Area::field_lookup(std::string_view alias, std::string_view name, Value& ou
     if (!alias.empty() && alias != "FIELD" && alias != "_FIELD") {
         int n = db_.find_alias(alias);
         if (n == 0)
-            fail(gen::no_alias, sub::no_alias, "Alias does not exist: " + std::string(alias));
+            fail_no_alias(std::string(alias));
         if (n != number_)
             return db_.area(n)->field_lookup({}, name, out);
     }
@@ -116,7 +116,7 @@ Value Area::get(int field)
 void Area::check_writable()
 {
     if (table_->readonly())
-        fail(gen::readonly, sub::readonly, "Table is read-only: " + table_->name());
+        fail(gen::readonly, sub::readonly, "Write not allowed: " + table_->name() + " is open READONLY");
     if (table_->shared() && !table_->file_locked() && !locks_.count(recno_))
         fail(gen::unlocked, sub::unlocked, "Lock required: " + table_->name() + " record " + std::to_string(recno_));
 }
@@ -401,7 +401,7 @@ bool Area::seek(const Value& key, bool softseek, bool last)
     flush();
     table_->record_count();
     if (order_ == 0)
-        fail(gen::no_order, sub::no_order, "No controlling order: " + alias_);
+        fail(gen::no_order, sub::no_order, "Workarea not indexed: " + alias_);
     Order& o = orders_[static_cast<size_t>(order_) - 1];
     NtxIndex& x = *o.ntx;
     std::string k;
@@ -436,7 +436,7 @@ bool Area::append(bool release_locks)
 {
     flush();
     if (table_->readonly())
-        fail(gen::readonly, sub::readonly, "Table is read-only: " + table_->name());
+        fail(gen::readonly, sub::readonly, "Write not allowed: " + table_->name() + " is open READONLY");
     if (release_locks && table_->shared() && !table_->file_locked())
         unlock_all();
     std::vector<uint8_t> blank(table_->record_size(), ' ');
@@ -450,16 +450,9 @@ bool Area::append(bool release_locks)
         apply_relations();
         return true;
     }
-    uint32_t n = 0;
-    try {
-        n = table_->append(blank.data());
-    } catch (const DbError& e) {
-        if (e.gen_code == gen::append_lock) {
-            db_.net_error = true;
-            return false;
-        }
-        throw;
-    }
+    // A failed append lock is the driver's error (which can be defaulted:
+    // the default error handling turns NETERR() true and goes on).
+    uint32_t n = table_->append(blank.data());
     if (table_->shared() && !table_->file_locked()) {
         table_->lock_record(n);
         locks_.insert(n);
@@ -479,7 +472,7 @@ void Area::pack()
 {
     flush();
     if (table_->shared())
-        fail(gen::shared, sub::exclusive, "Exclusive required: " + table_->name());
+        fail_file(gen::shared, sub::exclusive, table_->name(), "Exclusive required: " + table_->name());
     uint32_t count = table_->record_count();
     uint32_t kept = 0;
     std::vector<uint8_t> buffer(table_->record_size());
@@ -500,7 +493,7 @@ void Area::zap()
 {
     flush();
     if (table_->shared())
-        fail(gen::shared, sub::exclusive, "Exclusive required: " + table_->name());
+        fail_file(gen::shared, sub::exclusive, table_->name(), "Exclusive required: " + table_->name());
     table_->truncate(0);
     for (Order& o : orders_)
         o.ntx->clear();
@@ -569,7 +562,7 @@ void Area::add_order(std::unique_ptr<NtxIndex> ntx)
     // gives a key of another size.
     Value sample = o.key.eval(db_.host(), *this);
     if (sample.is_string() && sample.as_string().size() != static_cast<size_t>(o.ntx->key_size()))
-        fail(gen::corruption, sub::corruption, "Corruption detected: " + o.ntx->name() + " is not an index of " + table_->name());
+        fail_file(gen::corruption, sub::corruption, o.ntx->name(), "Corruption detected: " + o.ntx->name() + " is not an index of " + table_->name());
     orders_.push_back(std::move(o));
     if (order_ == 0)
         order_ = 1;
@@ -596,8 +589,11 @@ void Area::create_order(const std::string& file, const std::string& key_text, co
                         bool descending, const std::string& for_text, const Value& for_block)
 {
     flush();
-    // The text when it reads as a key of the table's fields and functions;
-    // the program's block otherwise.
+    // The key as the command wrote it goes into the file (REINDEX after a
+    // new open and every later open read it again); while this index stays
+    // open the program's own block computes it, as the command compiled it,
+    // so a key or a condition may use the routine's LOCAL and STATIC
+    // variables. Without a block the text must read as a key.
     KeyExpr key;
     KeyExpr condition;
     try {
@@ -614,6 +610,11 @@ void Area::create_order(const std::string& file, const std::string& key_text, co
                 throw;
         }
     }
+    const std::string single_field = key.single_field();
+    if (key_block.is_block())
+        key = KeyExpr();
+    if (for_block.is_block())
+        condition = KeyExpr();
     auto eval_key = [&] {
         if (key.empty())
             return eval_here(key_block);
@@ -636,8 +637,7 @@ void Area::create_order(const std::string& file, const std::string& key_text, co
         break;
     case Value::Type::numeric: {
         info.key_type = 'N';
-        std::string field = key.single_field();
-        int f = field.empty() ? -1 : table_->field_index(field);
+        int f = single_field.empty() ? -1 : table_->field_index(single_field);
         if (f >= 0 && table_->fields()[static_cast<size_t>(f)].type == 'N') {
             info.key_size = table_->fields()[static_cast<size_t>(f)].length;
             info.key_decimals = table_->fields()[static_cast<size_t>(f)].decimals;
@@ -667,7 +667,7 @@ void Area::create_order(const std::string& file, const std::string& key_text, co
     o.condition = std::move(condition);
     if (o.key.empty())
         o.key_block = key_block;
-    if (o.condition.empty() && !for_text.empty())
+    if (o.condition.empty() && for_block.is_block())
         o.condition_block = for_block;
     orders_.push_back(std::move(o));
     order_ = 1;
@@ -797,7 +797,12 @@ Area& Database::use(int number, const std::string& file, std::string alias, Open
         alias.resize(10);
     for (int i = 1; i <= max_areas; ++i)
         if (areas_[static_cast<size_t>(i)] && areas_[static_cast<size_t>(i)]->alias() == alias)
-            fail(gen::dup_alias, sub::dup_alias, "Alias already in use: " + alias);
+            {
+            ErrorFacts facts;
+            facts.subsystem = "DBCMD";
+            facts.operation = alias;
+            throw DbError(gen::dup_alias, sub::dup_alias, "Alias already in use: " + alias, std::move(facts));
+        }
     areas_[static_cast<size_t>(number)] = std::make_unique<Area>(*this, number, std::move(table), alias);
     return *areas_[static_cast<size_t>(number)];
 }
@@ -832,7 +837,15 @@ bool Database::exact()
     if (!host_.has_function("SET"))
         return false;
     Value v = host_.call("SET", {Value::integer(1)});
-    return v.as_logical();
+    return v.is_logical() && v.as_logical();
+}
+
+bool Database::unique()
+{
+    if (!host_.has_function("SET"))
+        return false;
+    Value v = host_.call("SET", {Value::integer(10)});
+    return v.is_logical() && v.as_logical();
 }
 
 }  // namespace dosgfx::db

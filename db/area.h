@@ -166,6 +166,7 @@ public:
     bool exclusive = true;        // SET EXCLUSIVE
     bool net_error = false;       // NETERR()
     bool exact();                 // SET EXACT (the host's)
+    bool unique();                // SET UNIQUE (the host's)
 
     // A LOCATE's condition, kept for CONTINUE, per area.
     struct Locate {

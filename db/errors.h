@@ -1,7 +1,8 @@
 // The database layer's runtime errors, numbered as the table driver numbers
 // them: a general code (the kind of fault, shared with the rest of the
-// runtime) and a driver subcode. The text reads "DBFNTX/1012 Corruption
-// detected: CUST.DBF"; an error handler finds the numbers on the object.
+// runtime) and a driver subcode, with the subsystem (DBFNTX for the driver,
+// DBCMD for the commands' own checks, BASE for names). The error system
+// builds the Error object from the facts.
 #pragma once
 
 #include <string>
@@ -14,6 +15,7 @@ namespace dosgfx::db {
 namespace gen {
 inline constexpr int arg = 1;
 inline constexpr int bound = 2;
+inline constexpr int no_variable = 14;
 inline constexpr int no_alias = 15;
 inline constexpr int dup_alias = 18;
 inline constexpr int create = 20;
@@ -48,33 +50,73 @@ inline constexpr int readonly = 1025;
 inline constexpr int append_lock = 1024;
 inline constexpr int key_type = 1026;
 inline constexpr int key_length = 1027;
-inline constexpr int no_table = 1035;
-inline constexpr int no_order = 1036;
-inline constexpr int no_alias = 1002;
-inline constexpr int dup_alias = 1003;
+inline constexpr int no_order = 1201;
 inline constexpr int argument = 1005;
 inline constexpr int limit = 1031;
+// The runtime's own (subsystem BASE) and the database commands' (DBCMD).
+inline constexpr int no_alias = 1002;     // BASE
+inline constexpr int no_variable = 1003;  // BASE
+inline constexpr int dup_alias = 1011;    // DBCMD
+inline constexpr int no_table = 2001;     // DBCMD
 }  // namespace sub
 
-// The facts an error handler sees: the driver's name as the subsystem, the
-// description before the first ": " of the text, the rest as the
-// operation (unless the file is named by itself).
+// The words of a general code, as the Error object's description gives them.
+inline const char* gen_description(int gen_code)
+{
+    switch (gen_code) {
+    case gen::arg: return "Argument error";
+    case gen::bound: return "Bound error";
+    case gen::no_variable: return "Variable does not exist";
+    case gen::no_alias: return "Alias does not exist";
+    case gen::dup_alias: return "Alias already in use";
+    case gen::create: return "Create error";
+    case gen::open: return "Open error";
+    case gen::read: return "Read error";
+    case gen::write: return "Write error";
+    case gen::unsupported: return "Operation not supported";
+    case gen::limit: return "Limit exceeded";
+    case gen::corruption: return "Corruption detected";
+    case gen::data_type: return "Data type error";
+    case gen::data_width: return "Data width error";
+    case gen::no_table: return "Workarea not in use";
+    case gen::no_order: return "Workarea not indexed";
+    case gen::shared: return "Exclusive required";
+    case gen::unlocked: return "Lock required";
+    case gen::readonly: return "Write not allowed";
+    case gen::append_lock: return "Append lock failed";
+    }
+    return "";
+}
+
+// The facts an error handler sees: the subsystem (the driver's name unless
+// the facts name another), the general code's words as the description
+// (else the text before its first ": "), the operation and file the facts
+// give. A data type or width error, a failed append lock and a SEEK without
+// an order can be defaulted (the operation is then left undone), as the
+// driver lets them be; a missing field or alias can be tried again.
 inline ErrorFacts db_facts(int gen, int sub, const std::string& text, ErrorFacts facts)
 {
     facts.gen_code = gen;
     facts.sub_code = sub;
-    facts.subsystem = "DBFNTX";
-    const size_t colon = text.find(": ");
-    facts.description = text.substr(0, colon);
-    if (facts.filename.empty() && colon != std::string::npos)
-        facts.operation = text.substr(colon + 2);
+    if (facts.subsystem.empty())
+        facts.subsystem = "DBFNTX";
+    facts.description = gen_description(gen);
+    if (facts.description.empty())
+        facts.description = text.substr(0, text.find(": "));
+    if (gen == gen::data_type || gen == gen::data_width || gen == gen::append_lock || gen == gen::no_order)
+        facts.can_default = true;
+    if (facts.subsystem == "BASE" && (gen == gen::no_alias || gen == gen::no_variable))
+        facts.can_retry = true;
     return facts;
 }
 
+// A fault of the tables. The text reads "DBFNTX/1012 Corruption detected:
+// T.DBF: why"; the facts carry the numbers, the file and what failed.
 class DbError : public HostError {
 public:
     DbError(int gen, int sub, const std::string& text, ErrorFacts facts = {})
-        : HostError("DBFNTX/" + std::to_string(sub) + " " + text, db_facts(gen, sub, text, std::move(facts))),
+        : HostError((facts.subsystem.empty() ? std::string("DBFNTX") : facts.subsystem) + "/" + std::to_string(sub) + " " + text,
+                    db_facts(gen, sub, text, facts)),
           gen_code(gen), sub_code(sub)
     {
     }
@@ -85,6 +127,49 @@ public:
 [[noreturn]] inline void fail(int gen_code, int sub_code, const std::string& text)
 {
     throw DbError(gen_code, sub_code, text);
+}
+
+// A fault that concerns a file (the Error object's filename).
+[[noreturn]] inline void fail_file(int gen_code, int sub_code, const std::string& file, const std::string& text)
+{
+    ErrorFacts facts;
+    facts.filename = file;
+    throw DbError(gen_code, sub_code, text, std::move(facts));
+}
+
+// A fault of a field's value (the Error object's operation is the field).
+[[noreturn]] inline void fail_field(int gen_code, int sub_code, const std::string& field, const std::string& text)
+{
+    ErrorFacts facts;
+    facts.operation = field;
+    throw DbError(gen_code, sub_code, text, std::move(facts));
+}
+
+// "Workarea not in use" (DBCMD/2001), raised by the functions that need a
+// table: `function` is the operation.
+[[noreturn]] inline void fail_no_table(const std::string& function = {})
+{
+    ErrorFacts facts;
+    facts.subsystem = "DBCMD";
+    facts.operation = function;
+    throw DbError(gen::no_table, sub::no_table, "Workarea not in use", std::move(facts));
+}
+
+// A field (or variable) that is not there: BASE/1003, or BASE/1002 for an
+// alias that names no area.
+[[noreturn]] inline void fail_no_field(const std::string& name, const std::string& shown)
+{
+    ErrorFacts facts;
+    facts.subsystem = "BASE";
+    facts.operation = name;
+    throw DbError(gen::no_variable, sub::no_variable, "Variable does not exist: " + shown, std::move(facts));
+}
+[[noreturn]] inline void fail_no_alias(const std::string& alias)
+{
+    ErrorFacts facts;
+    facts.subsystem = "BASE";
+    facts.operation = alias;
+    throw DbError(gen::no_alias, sub::no_alias, "Alias does not exist: " + alias, std::move(facts));
 }
 
 // DOS error codes an open failure carries.

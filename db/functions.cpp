@@ -69,7 +69,7 @@ public:
     {
         Area* a = db.current();
         if (a == nullptr)
-            fail(gen::no_table, sub::no_table, "Workarea not in use");
+            fail_no_table();
         return *a;
     }
 
@@ -82,17 +82,8 @@ public:
             if (!s.empty() && std::isdigit(static_cast<unsigned char>(s[0])))
                 return std::atoi(s.c_str());
             int n = db.find_alias(s);
-            if (n == 0) {
-                // The language's own error, as for any name it cannot find.
-                ErrorFacts facts;
-                facts.gen_code = gen::no_alias;
-                facts.sub_code = sub::no_alias;
-                facts.subsystem = "BASE";
-                facts.description = "Alias does not exist";
-                facts.operation = upper(s);
-                throw HostError("BASE/" + std::to_string(sub::no_alias) + " Alias does not exist: " + upper(s),
-                                std::move(facts));
-            }
+            if (n == 0)
+                fail_no_alias(upper(s));
             return n;
         }
         return db.selected();
@@ -384,7 +375,7 @@ public:
         int from = area_of(arg(a, 1));
         Area* src = db.area(from);
         if (src == nullptr)
-            fail(gen::no_alias, sub::no_alias, "Alias does not exist");
+            fail_no_alias(arg(a, 1).is_string() ? upper(trimmed(arg(a, 1).as_string())) : std::string());
         if (!arg(a, 2).is_block() || !arg(a, 4).is_block())
             argument("a key and the replacements");
         bool random = truth(arg(a, 3));
@@ -556,8 +547,18 @@ void register_database(Host& host)
         if (auto s = weak.lock())
             s->db.close_all();
     });
+    // A fault of the commands' own (no table in use) names the function it
+    // happened in as its operation.
     auto reg = [&](const char* name, auto body) {
-        host.register_value_function(name, [state, body](const Args& a) -> Value { return body(*state, a); });
+        host.register_value_function(name, [state, body, name](const Args& a) -> Value {
+            try {
+                return body(*state, a);
+            } catch (const DbError& e) {
+                if (e.sub_code == sub::no_table && e.facts() != nullptr && e.facts()->operation.empty())
+                    fail_no_table(name);
+                throw;
+            }
+        });
     };
 
     // Work areas.
@@ -581,6 +582,21 @@ void register_database(Host& host)
         F.db.use(F.db.selected(), arg(a, 3).as_string(), alias, mode);
         return Value();
     });
+    // alias->(expression) and (n)->(expression): the block run with that
+    // area selected; the selection comes back whatever happens.
+    reg("__DBALIASEVAL", [](Functions& F, const Args& a) {
+        int n = F.area_of(arg(a, 1));
+        if (n < 1 || n > Database::max_areas)
+            fail_no_alias(arg(a, 1).is_string() ? upper(trimmed(arg(a, 1).as_string())) : std::to_string(n));
+        int before = F.db.selected();
+        struct Back {
+            Database& db;
+            int n;
+            ~Back() { db.select(n); }
+        } back{F.db, before};
+        F.db.select(n);
+        return arg(a, 2).is_block() ? arg(a, 2).as_block()->eval({}) : arg(a, 2);
+    });
     reg("DBCLOSEAREA", [](Functions& F, const Args&) { F.db.close(F.db.selected()); return Value(); });
     reg("DBCLOSEALL", [](Functions& F, const Args&) { F.db.close_all(); return Value(); });
     reg("DBSELECTAREA", [](Functions& F, const Args& a) {
@@ -592,22 +608,6 @@ void register_database(Host& host)
             fail(gen::bound, sub::no_alias, "no work area " + std::to_string(n));
         F.db.select(n);
         return Value();
-    });
-    // alias->(expression): the area the alias (or number) names selected
-    // for the expression, the one selected before given back to select
-    // again afterwards.
-    reg("__DBAREAIN", [](Functions& F, const Args& a) {
-        int before = F.db.selected();
-        int n = F.area_of(arg(a, 1));
-        if (n < 1 || n > Database::max_areas)
-            fail(gen::bound, sub::no_alias, "no work area " + std::to_string(n));
-        F.db.select(n);
-        return Value::integer(before);
-    });
-    reg("__DBAREAOUT", [](Functions& F, const Args& a) {
-        if (arg(a, 1).is_number())
-            F.db.select(static_cast<int>(arg(a, 1).as_double()));
-        return arg(a, 2);
     });
     reg("SELECT", [](Functions& F, const Args& a) {
         if (arg(a, 1).is_string()) {
@@ -731,7 +731,7 @@ void register_database(Host& host)
         std::string name = arg(a, 2).is_string() ? arg(a, 2).as_string() : std::string();
         int fi = x ? x->table().field_index(name) : -1;
         if (fi < 0)
-            fail(gen::arg, sub::argument, "variable does not exist: " + (x ? x->alias() + "->" : std::string()) + upper(name));
+            fail_no_field(upper(name), (x ? x->alias() + "->" : std::string()) + upper(name));
         return x->get(fi);
     });
     // (value, alias or area or NIL, name): the value first, as the
@@ -742,7 +742,7 @@ void register_database(Host& host)
         std::string name = arg(a, 3).is_string() ? arg(a, 3).as_string() : std::string();
         int fi = x ? x->table().field_index(name) : -1;
         if (fi < 0)
-            fail(gen::arg, sub::argument, "variable does not exist: " + (x ? x->alias() + "->" : std::string()) + upper(name));
+            fail_no_field(upper(name), (x ? x->alias() + "->" : std::string()) + upper(name));
         x->put(fi, arg(a, 1));
         return arg(a, 1);
     });
@@ -910,7 +910,7 @@ void register_database(Host& host)
         Area& x = F.current();
         int child = F.area_of(arg(a, 1));
         if (F.db.area(child) == nullptr)
-            fail(gen::no_alias, sub::no_alias, "Alias does not exist");
+            fail_no_alias(arg(a, 1).is_string() ? upper(trimmed(arg(a, 1).as_string())) : std::string());
         x.relations().push_back({child, arg(a, 2), arg(a, 3).is_string() ? arg(a, 3).as_string() : std::string()});
         x.apply_relations();
         return Value();
@@ -934,10 +934,11 @@ void register_database(Host& host)
     // Indexes.
     reg("DBCREATEINDEX", [](Functions& F, const Args& a) {
         // (cFile, cKey, [bKey], [lUnique]) and, beyond the usual four,
-        // [cFor], [bFor], [lDescending].
+        // [cFor], [bFor], [lDescending]. Without lUnique, SET UNIQUE says.
         if (!arg(a, 1).is_string() || !arg(a, 2).is_string())
             argument("DBCREATEINDEX needs a file and a key");
-        F.current().create_order(arg(a, 1).as_string(), arg(a, 2).as_string(), arg(a, 3), truth(arg(a, 4)),
+        bool unique = arg(a, 4).is_logical() ? arg(a, 4).as_logical() : F.db.unique();
+        F.current().create_order(arg(a, 1).as_string(), arg(a, 2).as_string(), arg(a, 3), unique,
                                  truth(arg(a, 7)), arg(a, 5).is_string() ? arg(a, 5).as_string() : std::string(), arg(a, 6));
         return Value();
     });
@@ -978,7 +979,7 @@ void register_database(Host& host)
     reg("DBREINDEX", [](Functions& F, const Args&) {
         Area& x = F.current();
         if (x.table().shared())
-            fail(gen::shared, sub::exclusive, "Exclusive required: " + x.table().name());
+            fail_file(gen::shared, sub::exclusive, x.table().name(), "Exclusive required: " + x.table().name());
         x.reindex();
         x.go_top();
         return Value();

@@ -237,10 +237,19 @@ Value compute(Host& host, const Node& n, KeyExpr::Fields& fields)
     case Node::Kind::literal:
         return n.value;
     case Node::Kind::name: {
+        // A field first, then a memory variable (PRIVATE or PUBLIC), as a
+        // macro's name would be; M-> and MEMVAR-> only the variable.
         Value v;
-        if (fields.field(n.alias, n.name, v))
+        const bool memvar_only = n.alias == "M" || n.alias == "MEMVAR";
+        if (!memvar_only && fields.field(n.alias, n.name, v))
             return v;
-        fail(gen::arg, sub::argument, "variable does not exist: " + n.name);
+        if ((n.alias.empty() || memvar_only) && host.has_function("__MVGET")) {
+            try {
+                return host.call("__MVGET", {Value::string(n.name)});
+            } catch (const HostError&) {
+            }
+        }
+        fail_no_field(n.name, n.name);
     }
     case Node::Kind::call: {
         std::vector<Value> args;

@@ -85,7 +85,7 @@ std::unique_ptr<NtxIndex> NtxIndex::create(Drive& drive, std::string name, const
     x->name_ = with_extension(std::move(name), ".NTX");
     x->fd_ = drive.open_descriptor(x->name_, true, true);
     if (x->fd_ < 0)
-        fail(gen::create, sub::create, "Create error: " + x->name_);
+        fail_file(gen::create, sub::create, x->name_, "Create error: " + x->name_);
     ::flock(x->fd_, LOCK_EX | LOCK_NB);
     x->info_ = info;
     x->max_items_ = static_cast<int>((page_size - 2) / static_cast<size_t>(info.key_size + 10)) - 1;
@@ -117,7 +117,7 @@ std::unique_ptr<NtxIndex> NtxIndex::open(Drive& drive, std::string name, bool sh
 void NtxIndex::read_header()
 {
     uint8_t h[page_size];
-    auto corrupt = [&](const std::string& why) { fail(gen::corruption, sub::corruption, "Corruption detected: " + name_ + ": " + why); };
+    auto corrupt = [&](const std::string& why) { fail_file(gen::corruption, sub::corruption, name_, "Corruption detected: " + name_ + ": " + why); };
     if (!read_at(fd_, h, page_size, 0))
         corrupt("no index header");
     uint16_t sig = get16(h);
@@ -148,6 +148,9 @@ void NtxIndex::read_header()
     end_ = static_cast<uint32_t>(std::min<uint64_t>(size, 0xFFFFFC00u) / page_size * page_size);
     if (root_ < page_size || root_ % page_size != 0 || root_ >= end_)
         corrupt("root page outside the file");
+    free_ = get32(h + at_free);
+    if (free_ != 0 && (free_ < page_size || free_ % page_size != 0 || free_ >= end_ || free_ == root_))
+        corrupt("free page outside the file");
     pages_.clear();
     path_.clear();
 }
@@ -158,7 +161,7 @@ void NtxIndex::write_header()
     put16(h, signature);
     put16(h + at_version, version_);
     put32(h + at_root, root_);
-    put32(h + at_free, 0);
+    put32(h + at_free, free_);
     put16(h + at_item_size, static_cast<uint32_t>(info_.key_size + 8));
     put16(h + at_key_size, static_cast<uint32_t>(info_.key_size));
     put16(h + at_key_decimals, static_cast<uint32_t>(info_.key_decimals));
@@ -169,7 +172,7 @@ void NtxIndex::write_header()
     h[at_unique] = info_.unique ? 1 : 0;
     h[at_descending] = info_.descending ? 1 : 0;
     if (!write_at(fd_, h, page_size, 0))
-        fail(gen::write, sub::write, "write error: " + name_);
+        fail_file(gen::write, sub::write, name_, "write error: " + name_);
     header_dirty_ = false;
 }
 
@@ -179,7 +182,7 @@ void NtxIndex::sync()
         return;
     uint8_t h[8];
     if (!read_at(fd_, h, sizeof h, 0))
-        fail(gen::read, sub::read, "read error: " + name_);
+        fail_file(gen::read, sub::read, name_, "read error: " + name_);
     uint16_t version = get16(h + at_version);
     if (version != version_ || get32(h + at_root) != root_) {
         read_header();
@@ -189,7 +192,7 @@ void NtxIndex::sync()
 void NtxIndex::begin_change()
 {
     if (readonly_)
-        fail(gen::readonly, sub::readonly, "index is read-only: " + name_);
+        fail(gen::readonly, sub::readonly, "Write not allowed: " + name_ + " is open READONLY");
     if (!shared_)
         return;
     struct flock fl {};
@@ -204,7 +207,7 @@ void NtxIndex::begin_change()
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     if (!ok)
-        fail(gen::write, sub::write, "index lock failed: " + name_);
+        fail_file(gen::write, sub::write, name_, "index lock failed: " + name_);
     locked_ = false;
     sync();
     locked_ = true;
@@ -232,7 +235,7 @@ NtxIndex::Page& NtxIndex::page(uint32_t offset)
     if (it != pages_.end())
         return *it->second;
     auto corrupt = [&](const std::string& why) {
-        fail(gen::corruption, sub::corruption, "Corruption detected: " + name_ + ": page " + std::to_string(offset) + " " + why);
+        fail_file(gen::corruption, sub::corruption, name_, "Corruption detected: " + name_ + ": page " + std::to_string(offset) + " " + why);
     };
     if (offset < page_size || offset % page_size != 0 || offset >= end_)
         corrupt("lies outside the file");
@@ -272,6 +275,8 @@ NtxIndex::Page& NtxIndex::page(uint32_t offset)
 
 NtxIndex::Page& NtxIndex::new_page()
 {
+    if (free_ != 0)
+        return reuse_free_page();
     auto p = std::make_unique<Page>();
     p->offset = end_;
     end_ += page_size;
@@ -280,6 +285,61 @@ NtxIndex::Page& NtxIndex::new_page()
     Page& ref = *p;
     pages_[ref.offset] = std::move(p);
     return ref;
+}
+
+// The first page of the free list, emptied for a new use; the list goes on
+// from the page its first item points at. A page freed by another writer
+// may still count keys (the count of a free page means nothing), so it is
+// read as bytes, not as a key page.
+NtxIndex::Page& NtxIndex::reuse_free_page()
+{
+    const uint32_t offset = free_;
+    uint32_t next = 0;
+    auto cached = pages_.find(offset);
+    if (cached != pages_.end()) {
+        if (!cached->second->free)
+            fail_file(gen::corruption, sub::corruption, name_, "Corruption detected: " + name_ + ": the free list names page " + std::to_string(offset) + ", which is in use");
+        next = cached->second->children.empty() ? 0 : cached->second->children[0];
+    } else {
+        uint8_t raw[page_size];
+        if (!read_at(fd_, raw, page_size, offset))
+            fail_file(gen::corruption, sub::corruption, name_, "Corruption detected: " + name_ + ": free page " + std::to_string(offset) + " cannot be read");
+        size_t at = get16(raw + 2);
+        if (at + 4 > page_size)
+            fail_file(gen::corruption, sub::corruption, name_, "Corruption detected: " + name_ + ": free page " + std::to_string(offset) + " has an item outside it");
+        next = get32(raw + at);
+    }
+    if (next != 0 && (next < page_size || next % page_size != 0 || next >= end_ || next == offset || next == root_))
+        fail_file(gen::corruption, sub::corruption, name_, "Corruption detected: " + name_ + ": free page " + std::to_string(offset) + " points outside the file");
+    free_ = next;
+    header_dirty_ = true;
+    // The same object when the page is cached, so no reference to it dangles.
+    std::unique_ptr<Page>& slot = pages_[offset];
+    if (!slot)
+        slot = std::make_unique<Page>();
+    Page& p = *slot;
+    p.offset = offset;
+    p.count = 0;
+    p.keys.clear();
+    p.recnos.clear();
+    p.children.assign(1, 0);
+    p.dirty = true;
+    p.free = false;
+    return p;
+}
+
+// An emptied page goes to the head of the free list: its first item's
+// child field holds the page that was the head.
+void NtxIndex::free_page(Page& p)
+{
+    p.count = 0;
+    p.keys.clear();
+    p.recnos.clear();
+    p.children.assign(1, free_);
+    p.dirty = true;
+    p.free = true;
+    free_ = p.offset;
+    header_dirty_ = true;
 }
 
 void NtxIndex::write_page(const Page& p)
@@ -300,7 +360,7 @@ void NtxIndex::write_page(const Page& p)
         }
     }
     if (!write_at(fd_, raw, page_size, p.offset))
-        fail(gen::write, sub::write, "write error: " + name_);
+        fail_file(gen::write, sub::write, name_, "write error: " + name_);
 }
 
 void NtxIndex::flush()
@@ -330,7 +390,7 @@ void NtxIndex::down_left(uint32_t offset)
         if (p.leaf())
             return;
         if (path_.size() > 64)
-            fail(gen::corruption, sub::corruption, "Corruption detected: " + name_ + ": pages form a loop");
+            fail_file(gen::corruption, sub::corruption, name_, "Corruption detected: " + name_ + ": pages form a loop");
         offset = p.children[0];
     }
 }
@@ -345,7 +405,7 @@ void NtxIndex::down_right(uint32_t offset)
         }
         path_.push_back({offset, p.count});
         if (path_.size() > 64)
-            fail(gen::corruption, sub::corruption, "Corruption detected: " + name_ + ": pages form a loop");
+            fail_file(gen::corruption, sub::corruption, name_, "Corruption detected: " + name_ + ": pages form a loop");
         offset = p.children[p.count];
     }
 }
@@ -409,7 +469,7 @@ bool NtxIndex::lower_bound(std::string_view key)
         if (p.leaf())
             break;
         if (path_.size() > 64)
-            fail(gen::corruption, sub::corruption, "Corruption detected: " + name_ + ": pages form a loop");
+            fail_file(gen::corruption, sub::corruption, name_, "Corruption detected: " + name_ + ": pages form a loop");
         offset = p.children[static_cast<size_t>(lo)];
     }
     while (!path_.empty() && path_.back().index >= page(path_.back().page).count)
@@ -590,7 +650,7 @@ void NtxIndex::insert(std::string_view key, uint32_t recno)
         if (p.leaf())
             break;
         if (path.size() > 64)
-            fail(gen::corruption, sub::corruption, "Corruption detected: " + name_ + ": pages form a loop");
+            fail_file(gen::corruption, sub::corruption, name_, "Corruption detected: " + name_ + ": pages form a loop");
         offset = p.children[static_cast<size_t>(lo)];
     }
     std::vector<uint8_t> carry(reinterpret_cast<const uint8_t*>(key.data()), reinterpret_cast<const uint8_t*>(key.data()) + ks);
@@ -667,7 +727,7 @@ bool NtxIndex::remove(std::string_view key, uint32_t recno)
         // starts at the root since popping only happens past a page's end.
         full = path;
         if (full.front().page != root_ || target != full.back().page)
-            fail(gen::corruption, sub::corruption, "Corruption detected: " + name_ + ": lost its path");
+            fail_file(gen::corruption, sub::corruption, name_, "Corruption detected: " + name_ + ": lost its path");
         path = std::move(full);
     }
     Page& p = page(path.back().page);
@@ -754,16 +814,13 @@ void NtxIndex::fix_underflow(std::vector<Step>& path)
         left.children.insert(left.children.end(), right.children.begin() + 1, right.children.end());
         left.count = static_cast<uint16_t>(left.count + right.count);
         left.dirty = true;
-        // The right page is left unused (an emptied page: no keys).
-        right.keys.clear();
-        right.recnos.clear();
-        right.children.assign(1, 0);
-        right.count = 0;
-        right.dirty = true;
+        // The right page, emptied, goes to the free list.
+        free_page(right);
         erase_entry(parent, li, true);
         if (level - 1 == 0 && parent.count == 0) {
+            // The root lost its last key: its one child is the root now.
             root_ = left.offset;
-            header_dirty_ = true;
+            free_page(parent);
             return;
         }
     }
@@ -775,8 +832,9 @@ void NtxIndex::clear()
     pages_.clear();
     path_.clear();
     end_ = page_size;
+    free_ = 0;
     if (::ftruncate(fd_, static_cast<off_t>(page_size)) != 0)
-        fail(gen::write, sub::write, "write error: " + name_);
+        fail_file(gen::write, sub::write, name_, "write error: " + name_);
     Page& root = new_page();
     root_ = root.offset;
     header_dirty_ = true;

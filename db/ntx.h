@@ -4,7 +4,7 @@
 // party tools; offsets little-endian):
 //   page 0, the header: signature (uint16, 6), version (uint16, counted up
 //   by every change so that a sharing process knows its copy is old), root
-//   page (uint32, byte offset), first free page (uint32), item size (uint16,
+//   page (uint32, byte offset), first free page (uint32, 0 for none), item size (uint16,
 //   key size + 8), key size, key decimals, most keys a page, half of that
 //   (uint16 each), the key expression (256 bytes, zero padded), unique flag,
 //   a byte, descending flag, a byte, the FOR condition (256 bytes);
@@ -13,6 +13,11 @@
 //   leaf), record number (uint32), the key's bytes. Item n (after the last
 //   key) holds only the rightmost child.
 //   most keys a page = (1024 - 2) / (key size + 10) - 1.
+// Free pages: a page emptied by a merge (or a root that lost its last key)
+// joins a list whose head is the header's first free page; each free page
+// holds the next one in the child field of its first item. A new page is
+// the list's head when there is one, so the file grows only when no page is
+// free.
 // Keys compare byte by byte. A numeric key is the number's STR() text with
 // leading blanks as zeros, and for a negative number the sign and every
 // digit d written as the character 44 - d (',' for 0 .. '#' for 9), so that
@@ -104,6 +109,7 @@ private:
         std::vector<uint32_t> recnos;    // count
         std::vector<uint32_t> children;  // count + 1
         bool dirty = false;
+        bool free = false;  // on the free list
         bool leaf() const { return children[0] == 0; }
     };
     struct Step {
@@ -118,7 +124,9 @@ private:
     void begin_change();
     void end_change();
     Page& page(uint32_t offset);
-    Page& new_page();
+    Page& new_page();  // from the free list, else at the end of the file
+    Page& reuse_free_page();
+    void free_page(Page& p);
     void write_page(const Page& p);
     int compare(const uint8_t* a, std::string_view b) const;
     bool lower_bound(std::string_view key);  // ascending; false when past the end
@@ -137,7 +145,8 @@ private:
     IndexInfo info_;
     uint16_t version_ = 0;
     uint32_t root_ = 0;
-    uint32_t end_ = 0;  // where a new page goes
+    uint32_t end_ = 0;   // where a new page goes when none is free
+    uint32_t free_ = 0;  // the first page of the free list (0: none)
     int max_items_ = 0;
     int half_ = 0;
     bool header_dirty_ = false;

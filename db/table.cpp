@@ -175,11 +175,11 @@ void Table::create(Drive& drive, std::string name, std::vector<Field> fields)
     bytes[header] = end_of_file;
     int fd = drive.open_descriptor(name, true, true);
     if (fd < 0)
-        fail(gen::create, sub::create, "Create error: " + name);
+        fail_file(gen::create, sub::create, name, "Create error: " + name);
     bool ok = write_at(fd, bytes.data(), bytes.size(), 0);
     ::close(fd);
     if (!ok)
-        fail(gen::write, sub::write, "cannot write " + name);
+        fail_file(gen::write, sub::write, name, "cannot write " + name);
     if (memo) {
         std::vector<uint8_t> block(memo_block, 0);
         put32(block.data(), 1);
@@ -187,11 +187,11 @@ void Table::create(Drive& drive, std::string name, std::vector<Field> fields)
         std::string mname = memo_name(name);
         int mfd = drive.open_descriptor(mname, true, true);
         if (mfd < 0)
-            fail(gen::create, sub::create, "Create error: " + mname);
+            fail_file(gen::create, sub::create, mname, "Create error: " + mname);
         ok = write_at(mfd, block.data(), block.size(), 0);
         ::close(mfd);
         if (!ok)
-            fail(gen::write, sub::write, "cannot write " + mname);
+            fail_file(gen::write, sub::write, mname, "cannot write " + mname);
     }
 }
 
@@ -223,7 +223,7 @@ std::unique_ptr<Table> Table::open(Drive& drive, std::string name, OpenMode mode
 void Table::read_header()
 {
     uint8_t h[header_bytes];
-    auto corrupt = [&](const std::string& why) { fail(gen::corruption, sub::corruption, "Corruption detected: " + name_ + ": " + why); };
+    auto corrupt = [&](const std::string& why) { fail_file(gen::corruption, sub::corruption, name_, "Corruption detected: " + name_ + ": " + why); };
     if (!read_at(fd_, h, sizeof h, 0))
         corrupt("no header");
     if (h[0] != version_plain && h[0] != version_memo && h[0] != 0x02 && h[0] != 0x8B)
@@ -303,7 +303,7 @@ uint32_t Table::record_count()
             if (n <= max_records && header_size_ + static_cast<uint64_t>(n) * record_size_ <= size)
                 count_ = n;
             else
-                fail(gen::corruption, sub::corruption, "Corruption detected: " + name_ + ": the header counts more records than the file holds");
+                fail_file(gen::corruption, sub::corruption, name_, "Corruption detected: " + name_ + ": the header counts more records than the file holds");
         }
     }
     return count_;
@@ -326,14 +326,14 @@ bool Table::read(uint32_t recno, uint8_t* record)
         return true;
     }
     if (!read_at(fd_, record, record_size_, header_size_ + static_cast<uint64_t>(recno - 1) * record_size_))
-        fail(gen::read, sub::read, "read error: " + name_ + " record " + std::to_string(recno));
+        fail_file(gen::read, sub::read, name_, "read error: " + name_ + " record " + std::to_string(recno));
     return true;
 }
 
 void Table::write(uint32_t recno, const uint8_t* record)
 {
     if (mode_.readonly)
-        fail(gen::readonly, sub::readonly, "table is read-only: " + name_);
+        fail(gen::readonly, sub::readonly, "Write not allowed: " + name_ + " is open READONLY");
     if (recno == 0 || recno > count_)
         fail(gen::bound, sub::write, "no record " + std::to_string(recno) + " in " + name_);
     if (uint32_t on_disk = count_ - pending_records(); recno > on_disk) {
@@ -341,7 +341,7 @@ void Table::write(uint32_t recno, const uint8_t* record)
         return;
     }
     if (!write_at(fd_, record, record_size_, header_size_ + static_cast<uint64_t>(recno - 1) * record_size_))
-        fail(gen::write, sub::write, "write error: " + name_);
+        fail_file(gen::write, sub::write, name_, "write error: " + name_);
     touched_ = true;
 }
 
@@ -350,14 +350,14 @@ void Table::write_count(uint32_t count)
     uint8_t c[4];
     put32(c, count);
     if (!write_at(fd_, c, 4, 4))
-        fail(gen::write, sub::write, "write error: " + name_);
+        fail_file(gen::write, sub::write, name_, "write error: " + name_);
     count_ = count;
 }
 
 uint32_t Table::append(const uint8_t* record)
 {
     if (mode_.readonly)
-        fail(gen::readonly, sub::readonly, "table is read-only: " + name_);
+        fail(gen::readonly, sub::readonly, "Write not allowed: " + name_ + " is open READONLY");
     if (!mode_.shared) {
         if (count_ >= max_records)
             fail(gen::limit, sub::limit, "table is full: " + name_);
@@ -384,7 +384,7 @@ uint32_t Table::append(const uint8_t* record)
         std::vector<uint8_t> bytes(record, record + record_size_);
         bytes.push_back(end_of_file);
         if (!write_at(fd_, bytes.data(), bytes.size(), header_size_ + static_cast<uint64_t>(n) * record_size_))
-            fail(gen::write, sub::write, "write error: " + name_);
+            fail_file(gen::write, sub::write, name_, "write error: " + name_);
         write_count(n + 1);
     } catch (...) {
         if (locked)
@@ -409,7 +409,7 @@ void Table::write_appends()
         // The records that did not reach the file are no records.
         count_ = on_disk;
         pending_.clear();
-        fail(gen::write, sub::write, "write error: " + name_);
+        fail_file(gen::write, sub::write, name_, "write error: " + name_);
     }
     pending_.clear();
     write_count(count_);
@@ -418,7 +418,7 @@ void Table::write_appends()
 void Table::truncate(uint32_t count)
 {
     if (mode_.readonly)
-        fail(gen::readonly, sub::readonly, "table is read-only: " + name_);
+        fail(gen::readonly, sub::readonly, "Write not allowed: " + name_ + " is open READONLY");
     write_appends();
     if (count > count_)
         return;
@@ -426,7 +426,7 @@ void Table::truncate(uint32_t count)
     uint64_t end = header_size_ + static_cast<uint64_t>(count) * record_size_;
     uint8_t eof = end_of_file;
     if (!write_at(fd_, &eof, 1, end) || ::ftruncate(fd_, static_cast<off_t>(end + 1)) != 0)
-        fail(gen::write, sub::write, "write error: " + name_);
+        fail_file(gen::write, sub::write, name_, "write error: " + name_);
     touched_ = true;
 }
 
@@ -437,7 +437,7 @@ void Table::touch()
     localtime_r(&now, &tm);
     uint8_t d[3] = {static_cast<uint8_t>(tm.tm_year % 256), static_cast<uint8_t>(tm.tm_mon + 1), static_cast<uint8_t>(tm.tm_mday)};
     if (!write_at(fd_, d, 3, 1))
-        fail(gen::write, sub::write, "write error: " + name_);
+        fail_file(gen::write, sub::write, name_, "write error: " + name_);
 }
 
 void Table::commit()
@@ -501,7 +501,7 @@ Value Table::get(const uint8_t* record, const Field& field)
             if (p[i] >= '0' && p[i] <= '9')
                 block = block * 10 + static_cast<uint32_t>(p[i] - '0');
             else if (p[i] != ' ')
-                fail(gen::corruption, sub::corruption, "Corruption detected: " + name_ + ": memo field " + field.name + " holds no block number");
+                fail_file(gen::corruption, sub::corruption, name_, "Corruption detected: " + name_ + ": memo field " + field.name + " holds no block number");
         }
         return Value::string(read_memo(block));
     }
@@ -514,7 +514,7 @@ void Table::put(uint8_t* record, const Field& field, const Value& value)
 {
     char* p = reinterpret_cast<char*>(record + field.offset);
     size_t len = static_cast<size_t>(field.length);
-    auto type_error = [&] { fail(gen::data_type, sub::data_type, "Data type error: field " + field.name); };
+    auto type_error = [&] { fail_field(gen::data_type, sub::data_type, field.name, "Data type error: field " + field.name); };
     switch (field.type) {
     case 'C': {
         if (!value.is_string())
@@ -530,7 +530,7 @@ void Table::put(uint8_t* record, const Field& field, const Value& value)
             type_error();
         std::string text = number_text(value.as_double(), field.length, field.decimals);
         if (text.empty())
-            fail(gen::data_width, sub::data_width, "Data width error: field " + field.name);
+            fail_field(gen::data_width, sub::data_width, field.name, "Data width error: field " + field.name);
         std::memcpy(p, text.data(), len);
         return;
     }
@@ -579,7 +579,7 @@ std::string Table::read_memo(uint32_t block)
 {
     if (block == 0)
         return {};
-    auto corrupt = [&] { fail(gen::corruption, sub::corruption, "Corruption detected: memo block " + std::to_string(block) + " lies past the memo file of " + name_); };
+    auto corrupt = [&] { fail_file(gen::corruption, sub::corruption, memo_name(name_), "Corruption detected: memo block " + std::to_string(block) + " lies past the memo file of " + name_); };
     if (memo_fd_ < 0)
         corrupt();
     uint64_t size = file_size(memo_fd_);
@@ -592,7 +592,7 @@ std::string Table::read_memo(uint32_t block)
     while (at < size) {
         size_t n = static_cast<size_t>(std::min<uint64_t>(memo_block, size - at));
         if (!read_at(memo_fd_, chunk.data(), n, at))
-            fail(gen::read, sub::read, "read error: memo of " + name_);
+            fail_file(gen::read, sub::read, name_, "read error: memo of " + name_);
         text.append(chunk.data(), n);
         // The end mark may straddle two blocks: look from one byte back.
         size_t from = text.size() > n ? text.size() - n - 1 : 0;
@@ -616,9 +616,9 @@ std::string Table::read_memo(uint32_t block)
 uint32_t Table::write_memo(uint32_t old_block, std::string_view text)
 {
     if (memo_fd_ < 0)
-        fail(gen::write, sub::write, "no memo file for " + name_);
+        fail_file(gen::write, sub::write, name_, "no memo file for " + name_);
     if (mode_.readonly)
-        fail(gen::readonly, sub::readonly, "table is read-only: " + name_);
+        fail(gen::readonly, sub::readonly, "Write not allowed: " + name_ + " is open READONLY");
     if (text.empty())
         return 0;
     size_t blocks = (text.size() + 2 + memo_block - 1) / memo_block;
@@ -645,7 +645,7 @@ uint32_t Table::write_memo(uint32_t old_block, std::string_view text)
         if (block == 0) {
             uint8_t head[4];
             if (!read_at(memo_fd_, head, 4, 0))
-                fail(gen::corruption, sub::corruption, "Corruption detected: memo file of " + name_ + " has no header");
+                fail_file(gen::corruption, sub::corruption, memo_name(name_), "Corruption detected: memo file of " + name_ + " has no header");
             block = get32(head);
             size = file_size(memo_fd_);
             uint64_t end_block = (size + memo_block - 1) / memo_block;
@@ -654,13 +654,13 @@ uint32_t Table::write_memo(uint32_t old_block, std::string_view text)
             uint8_t next[4];
             put32(next, static_cast<uint32_t>(block + blocks));
             if (!write_at(memo_fd_, next, 4, 0))
-                fail(gen::write, sub::write, "write error: memo of " + name_);
+                fail_file(gen::write, sub::write, name_, "write error: memo of " + name_);
         }
         std::string bytes(text);
         bytes += "\x1A\x1A";
         bytes.resize(blocks * memo_block, '\0');
         if (!write_at(memo_fd_, bytes.data(), bytes.size(), static_cast<uint64_t>(block) * memo_block))
-            fail(gen::write, sub::write, "write error: memo of " + name_);
+            fail_file(gen::write, sub::write, name_, "write error: memo of " + name_);
     } catch (...) {
         unlock();
         throw;

@@ -12,7 +12,11 @@
 // A name of the folder itself, spelt as it is, takes that one step straight
 // from the folder's path (the name not followed); any other outcome goes the
 // whole walk.
-// Only regular files open, and never with a wait (a FIFO is refused).
+// Only regular files open, and never with a wait (a FIFO is refused). The
+// descriptor of the last such file of the folder itself closed may be kept
+// and taken again by the next open of that name, only while a look at the
+// name (links not followed) finds the very same file, unchanged in owner
+// and permissions: what such an open would have opened.
 //
 // The drive has a current folder, as DOS keeps one per drive: a name that
 // does not start with a backslash is taken from it. ".." is allowed only at

@@ -297,7 +297,10 @@ void KeyWait::keyboard(std::string_view text)
             continue;  // no key: a zero word in the buffer is Ctrl+Break
         if (c == ';')
             c = '\r';  // the host stuffs ';' as Enter
-        uint16_t word = pc::key_for_char(c).value_or(static_cast<uint8_t>(c));
+        // Character 7Fh is a key of its own, Ctrl+Backspace (0E7Fh), which
+        // INKEY gives as 127; a terminal's 7Fh byte is Backspace instead.
+        constexpr uint16_t ctrl_backspace = 0x0E7F;
+        uint16_t word = c == '\x7F' ? ctrl_backspace : pc::key_for_char(c).value_or(static_cast<uint8_t>(c));
         if (!keyboard.store(word))
             break;  // the BIOS buffer holds 15 keys
     }

@@ -127,11 +127,21 @@ public:
 
     void file(const FileTree& tree)
     {
+        begin(tree);
+        for (const Routine& r : tree.routines)
+            routine(r);
+        end();
+    }
+
+    // The file's declarations, before its first routine.
+    void begin(const FileTree& tree)
+    {
         // The file's own initialisation: its STATICs, in order.
-        auto init = std::make_unique<Proto>();
+        init_proto_ = std::make_unique<Proto>();
+        Proto* init = init_proto_.get();
         init->name = "(static initialisation)";
         init->file = file_;
-        init_.proto = init.get();
+        init_.proto = init;
         init_.statics = &no_statics_;
         file_memvars_.insert(tree.memvars.begin(), tree.memvars.end());
         init_.memvar_decls = file_memvars_;
@@ -143,11 +153,14 @@ public:
                 emit(init_, Op::store_static, slot, 0, v.pos);
             }
         }
-        for (const Routine& r : tree.routines)
-            routine(r);
+    }
+
+    // After the file's last routine.
+    void end()
+    {
         emit(init_, Op::push_nil, 0, 0, SourcePos{file_, 1, 1});
         emit(init_, Op::return_, 0, 0, SourcePos{file_, 1, 1});
-        program_.static_inits.push_back(std::move(init));
+        program_.static_inits.push_back(std::move(init_proto_));
     }
 
     // A macro's text: with `store`, a routine of one parameter that
@@ -175,6 +188,8 @@ public:
         emit(fs, Op::return_, 0, 0, e.pos);
         return proto;
     }
+
+    void compile_routine(const Routine& r) { routine(r); }
 
 private:
     [[noreturn]] void fail(SourcePos pos, const std::string& message)
@@ -1295,6 +1310,7 @@ private:
     const std::vector<std::string>& files_;
     int file_;
     FuncState init_;
+    std::unique_ptr<Proto> init_proto_;
     std::map<std::string, int> no_statics_;
     std::map<std::string, int> file_statics_;
     std::set<std::string> file_memvars_;  // the file's MEMVAR and FIELD names
@@ -1364,6 +1380,29 @@ void note_by_ref_calls(const FileTree& tree, CompiledProgram& program)
             note_by_ref_calls(*v.init, program.by_ref_targets);
     for (const Routine& r : tree.routines)
         note_by_ref_calls(r.body, program.by_ref_targets);
+}
+
+struct FileCompiler::Impl {
+    Compiler compiler;
+};
+
+FileCompiler::FileCompiler(CompiledProgram& program, const std::vector<std::string>& files,
+                           const FileTree& declarations)
+    : impl_(std::make_unique<Impl>(Impl{Compiler(program, files, declarations.file)}))
+{
+    impl_->compiler.begin(declarations);
+}
+
+FileCompiler::~FileCompiler() = default;
+
+void FileCompiler::routine(const Routine& r)
+{
+    impl_->compiler.compile_routine(r);
+}
+
+void FileCompiler::finish()
+{
+    impl_->compiler.end();
 }
 
 void compile_file(const FileTree& tree, CompiledProgram& program, const std::vector<std::string>& files)

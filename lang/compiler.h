@@ -55,6 +55,24 @@ void note_by_ref_calls(const FileTree& tree, CompiledProgram& program);
 // Adds one file's routines to `program`. Raises LangError.
 void compile_file(const FileTree& tree, CompiledProgram& program, const std::vector<std::string>& files);
 
+// One file compiled a routine at a time, as its routines are parsed: the
+// file's declarations first, then each routine (its tree may be freed once
+// it is compiled), then finish() after the last.
+class FileCompiler {
+public:
+    FileCompiler(CompiledProgram& program, const std::vector<std::string>& files, const FileTree& declarations);
+    ~FileCompiler();
+    void routine(const Routine& routine);
+    void finish();
+
+    FileCompiler(const FileCompiler&) = delete;
+    FileCompiler& operator=(const FileCompiler&) = delete;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
 // A macro's text, whose names are all memory variables: a routine without
 // parameters that returns its value, or with `store` one that assigns its
 // one parameter to the variable the text names. `file` is the number of

@@ -66,6 +66,8 @@ public:
 
     std::vector<Token> run()
     {
+        // About a token for every four bytes of a program's text.
+        tokens_.reserve(src_.size() / 4 + 16);
         bool line_start = true;  // nothing but blanks since the statement began
         bool physical_start = true;
         while (true) {
@@ -144,6 +146,10 @@ public:
         if (!fragment_)
             end_statement(here());
         tokens_.push_back(Token{TokenKind::end, "", {}, here(), true});
+        // A large file's tokens are held while it is preprocessed: not in
+        // twice the room they need.
+        if (tokens_.size() > 4096 && tokens_.capacity() > tokens_.size() + tokens_.size() / 4)
+            tokens_.shrink_to_fit();
         return std::move(tokens_);
     }
 
@@ -266,6 +272,23 @@ private:
         std::string text;
         char quote = 0;
         while (i_ < src_.size()) {
+            // The characters up to the next that may matter, at once.
+            auto stops = [quote](char c) {
+                if (c == '\n' || c == '\r')
+                    return true;
+                if (quote != 0)
+                    return c == quote;
+                return c == '"' || c == '\'' || c == '/' || c == '&' || c == ';';
+            };
+            size_t end = i_;
+            while (end < src_.size() && !stops(src_[end]))
+                ++end;
+            size_t run = end - i_;
+            text.append(src_.substr(i_, run));
+            i_ += run;
+            col_ += static_cast<int>(run);
+            if (i_ >= src_.size())
+                break;
             char c = src_[i_];
             if (c == '\n' || c == '\r')
                 break;

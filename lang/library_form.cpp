@@ -5,7 +5,6 @@
 #include "lang/library_form.h"
 
 #include <bit>
-#include <cstring>
 
 namespace dosgfx::lang {
 
@@ -151,10 +150,14 @@ public:
     }
     uint32_t u32()
     {
-        uint32_t v = 0;
-        for (int i = 0; i < 4; ++i)
-            v |= uint32_t{u8()} << (8 * i);
-        return v;
+        if (in_.size() - at_ < 4) {
+            ok_ = false;
+            at_ = in_.size();
+            return 0;
+        }
+        const auto* p = reinterpret_cast<const unsigned char*>(in_.data() + at_);
+        at_ += 4;
+        return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
     }
     int32_t i32() { return static_cast<int32_t>(u32()); }
     uint64_t u64()

@@ -554,6 +554,47 @@ Machine::ErrorAnswer Machine::raise(const std::string& message, bool can_substit
     fail(message);
 }
 
+namespace {
+bool condition(const Value& v);
+}
+
+void Machine::array_fault(const OperatorError& e, const Instr& in, const Value* sp, const Value* base, const Value* k)
+{
+    const bool bound = static_cast<const ArrayError&>(e).bound;
+    const bool assign = in.op == Op::store_index || in.op == Op::store_index_local;
+    ErrorFacts facts;
+    facts.gen_code = bound ? 2 : 1;  // EG_BOUND, EG_ARG
+    facts.sub_code = bound ? (assign ? 1133 : 1132) : (assign ? 1069 : 1068);
+    facts.subsystem = "BASE";
+    facts.description = bound ? "Bound error" : "Argument error";
+    facts.operation = assign ? "array assign" : "array access";
+    // The array and the index where the instruction has them; an
+    // assignment's error has the index alone.
+    std::vector<Value> operands;
+    switch (in.op) {
+    case Op::index: operands = {sp[-2], sp[-1]}; break;
+    case Op::store_index: operands = {sp[-2]}; break;
+    case Op::load_index_local: operands = {base[in.a], in.b >= 0 ? k[in.b] : base[-in.b - 1]}; break;
+    case Op::store_index_local: operands = {in.b >= 0 ? k[in.b] : base[-in.b - 1]}; break;
+    default: break;
+    }
+    raise(e.what(), false, operands, &facts);
+    fail(e.what());  // nothing can stand for these faults
+}
+
+bool Machine::for_done(Value v, Value limit, Value step)
+{
+    auto test = [&](Op op, const Value& a, const Value& b) {
+        try {
+            return compare(op, a, b, false);
+        } catch (const OperatorError& fault) {
+            return condition(operator_fault(fault, {a, b}));
+        }
+    };
+    const bool down = step.is_number() ? step.as_double() < 0 : test(Op::less, step, Value::integer(0));
+    return test(down ? Op::less : Op::greater, v, limit);
+}
+
 Value Machine::operator_fault(const OperatorError& e, std::vector<Value> operands)
 {
     const auto* recoverable = dynamic_cast<const RecoverableError*>(&e);
@@ -844,18 +885,19 @@ inline void add_in_place(Value& v, const Value& y, int32_t op)
 [[gnu::noinline]] size_t array_index_slow(const Value& array, const Value& index)
 {
     if (!array.is_array())
-        throw OperatorError("type mismatch: subscript of a " + std::string(type_name(array.type())) + " value");
+        throw ArrayError("type mismatch: subscript of a " + std::string(type_name(array.type())) + " value", false);
     if (!index.is_number())
-        throw OperatorError("bound error: array index is " + std::string(type_name(index.type())) + ", not numeric");
+        throw ArrayError("type mismatch: array index is " + std::string(type_name(index.type())) + ", not numeric",
+                         false);
     double d = index.as_double();
     if (!std::isfinite(d))
-        throw OperatorError("bound error: array index is not a finite number");
+        throw ArrayError("bound error: array index is not a finite number", true);
     d = std::trunc(d);
     size_t size = array.as_array().size();
     if (d < 1 || d > static_cast<double>(size)) {
         char text[96];
         std::snprintf(text, sizeof text, "bound error: array index %.0f out of range 1..%zu", d, size);
-        throw OperatorError(text);
+        throw ArrayError(text, true);
     }
     return static_cast<size_t>(d) - 1;
 }
@@ -1381,11 +1423,15 @@ Value Machine::execute(size_t entry)
                     Value& v = sp[-3];
                     Value& limit = sp[-2];
                     Value& step = sp[-1];
-                    if (!v.is_number() || !limit.is_number() || !step.is_number())
-                        throw OperatorError("type mismatch: FOR needs numbers, not " +
-                                            std::string(type_name((!v.is_number() ? v : !limit.is_number() ? limit : step).type())));
-                    bool done = step.as_double() >= 0 ? v.as_double() > limit.as_double()
-                                                      : v.as_double() < limit.as_double();
+                    bool done;
+                    if (!v.is_number() || !limit.is_number() || !step.is_number()) {
+                        SAVE();
+                        done = for_done(sp[-3], sp[-2], sp[-1]);
+                        LOAD();
+                    } else {
+                        done = step.as_double() >= 0 ? v.as_double() > limit.as_double()
+                                                     : v.as_double() < limit.as_double();
+                    }
                     sp[-1] = Value();
                     sp[-2] = Value();
                     sp[-3] = Value();
@@ -1470,11 +1516,16 @@ Value Machine::execute(size_t entry)
                     const Value& v = base[in.a];
                     const Value& limit = in.b >= 0 ? k[in.b] : base[-in.b - 1];
                     const Value& step = in.c >= 0 ? k[in.c] : base[-in.c - 1];
-                    if (!v.is_number() || !limit.is_number() || !step.is_number())
-                        throw OperatorError("type mismatch: FOR needs numbers, not " +
-                                            std::string(type_name((!v.is_number() ? v : !limit.is_number() ? limit : step).type())));
-                    bool done = step.as_double() >= 0 ? v.as_double() > limit.as_double()
-                                                      : v.as_double() < limit.as_double();
+                    bool done;
+                    if (!v.is_number() || !limit.is_number() || !step.is_number()) {
+                        SAVE();
+                        done = for_done(base[in.a], in.b >= 0 ? k[in.b] : base[-in.b - 1],
+                                        in.c >= 0 ? k[in.c] : base[-in.c - 1]);
+                        LOAD();
+                    } else {
+                        done = step.as_double() >= 0 ? v.as_double() > limit.as_double()
+                                                     : v.as_double() < limit.as_double();
+                    }
                     if (!done)
                         ++pc;  // past the jump out
                     break;
@@ -1605,11 +1656,16 @@ Value Machine::execute(size_t entry)
                     } else {
                         v = arithmetic(Op::add, v, step);
                     }
-                    if (!v.is_number() || !limit.is_number() || !step.is_number())
-                        throw OperatorError("type mismatch: FOR needs numbers, not " +
-                                            std::string(type_name((!v.is_number() ? v : !limit.is_number() ? limit : step).type())));
-                    bool done = step.as_double() >= 0 ? v.as_double() > limit.as_double()
-                                                      : v.as_double() < limit.as_double();
+                    bool done;
+                    if (!v.is_number() || !limit.is_number() || !step.is_number()) {
+                        SAVE();
+                        done = for_done(base[in.a], in.b >= 0 ? k[in.b] : base[-in.b - 1],
+                                        in.c >= 0 ? k[in.c] : base[-in.c - 1]);
+                        LOAD();
+                    } else {
+                        done = step.as_double() >= 0 ? v.as_double() > limit.as_double()
+                                                     : v.as_double() < limit.as_double();
+                    }
                     if (!done) {
                         STEP();
                         pc = code + in.d;
@@ -1661,6 +1717,14 @@ Value Machine::execute(size_t entry)
                     STEP();
                     SAVE();
                     const MacroEntry& m = macro(sp[-1], in.op == Op::macro_store);
+                    if (m.proto == nullptr && m.unknown && in.op == Op::macro_eval) {
+                        // A function no one has: the block's value is the macro's.
+                        Value substitute =
+                            raise(m.error + " in the macro " + shown_text(sp[-1].as_string()), true, {}).value;
+                        LOAD();
+                        sp[-1] = std::move(substitute);
+                        break;
+                    }
                     if (m.proto == nullptr)
                         macro_failed(sp[-1], m);
                     sp_ = static_cast<size_t>(--sp - stack);
@@ -1716,10 +1780,15 @@ Value Machine::execute(size_t entry)
             }
         } catch (const OperatorError& e) {
             // The error block decides (it cannot put a value in place of
-            // an operator's here: the default handling or a BREAK).
+            // these faults' results: the default handling or a BREAK).
             SAVE();
             try {
-                raise_error(e.what(), false);
+                if (const auto* a = dynamic_cast<const ArrayError*>(&e))
+                    array_fault(*a, pc[-1], sp, base, k);
+                else if (pc[-1].op == Op::jump_false || pc[-1].op == Op::jump_true)
+                    raise(e.what(), false, {sp[-1]});  // the condition's value
+                else
+                    raise_error(e.what(), false);
             } catch (BreakSignal& b) {
                 if (!break_to_handler(entry, b.value))
                     throw;

@@ -125,6 +125,15 @@ private:
     // the value that stands for its result (the block's, or the default
     // handling's 0 for a zero divisor). Called while the fault is handled.
     Value operator_fault(const OperatorError& e, std::vector<Value> operands);
+    // Whether a FOR loop is done when its variable, limit and step are not
+    // all numbers: the comparisons it makes (step < 0, then var > limit or
+    // var < limit), each fault an operator's.
+    bool for_done(Value v, Value limit, Value step);
+    // A subscript's fault (an ArrayError) at instruction `in`: BASE/1132 or
+    // 1068 reading (with the array and the index), 1133 or 1069 assigning
+    // (with the index).
+    [[noreturn]] void array_fault(const OperatorError& e, const Instr& in, const Value* sp, const Value* base,
+                                  const Value* k);
     // The value of a field of the selected work area named `name`, when the
     // host has one.
     bool field_value(const std::string& name, Value& out);

@@ -43,6 +43,15 @@ bool flag_arg(const std::vector<Value>& args, size_t i, bool fallback)
 
 void Machine::define_memvar_functions()
 {
+    // __MVGET(name): a PRIVATE or PUBLIC variable's value by its name (what
+    // a stored index key names); an error when there is none.
+    functions_.define("__MVGET", [this](const std::vector<Value>& args) {
+        const std::string name = text_arg(args, 0, "");
+        const Value* v = memvar(name);
+        if (v == nullptr)
+            throw HostError("undefined variable " + upper(name));
+        return *v;
+    });
     // RELEASE a, b: each variable named becomes NIL.
     functions_.define("__MXRELEASE", [this](const std::vector<Value>& args) {
         for (const Value& a : args) {

@@ -19,6 +19,14 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A subscript's fault: of the array or the index (an argument error), or
+// an index outside the array (a bound error).
+class ArrayError : public OperatorError {
+public:
+    ArrayError(const std::string& what, bool out_of_bounds) : OperatorError(what), bound(out_of_bounds) {}
+    bool bound;
+};
+
 // A fault that the default error handling answers with a value and goes
 // on (a division by zero gives 0): the machine decides in one place,
 // Machine::recover, what becomes of it.

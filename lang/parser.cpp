@@ -1,5 +1,7 @@
 #include "lang/parser.h"
 
+#include "lang/compiler.h"
+
 #include "lang/operators.h"
 
 #include <algorithm>
@@ -28,8 +30,38 @@ std::string too_deep_message()
            " operations inside each other";
 }
 
+// The syntax tree being parsed, as counted against its budget: every node
+// made adds to `bytes`; past `limit` the parse ends with the host's
+// "memory exhausted" at the node's place.
+struct TreeCount {
+    size_t bytes = 0;
+    size_t limit = SIZE_MAX;
+    const std::vector<std::string>* files = nullptr;
+    std::string routine;
+};
+thread_local TreeCount* tree_count = nullptr;
+
+std::string megabytes_of(size_t bytes)
+{
+    return std::to_string((bytes + (size_t{1} << 20) - 1) >> 20) + " MB";
+}
+
+void count_tree(size_t bytes, SourcePos pos)
+{
+    TreeCount* c = tree_count;
+    if (c == nullptr)
+        return;
+    c->bytes += bytes;
+    if (c->bytes > c->limit)
+        throw LangError((*c->files)[static_cast<size_t>(pos.file)], pos.line, pos.column,
+                        "memory exhausted: the syntax tree of " +
+                            (c->routine.empty() ? std::string("the file's first statements") : "routine " + c->routine) +
+                            " passes the " + megabytes_of(c->limit) + " left to the compile");
+}
+
 ExprPtr make(ExprKind kind, SourcePos pos)
 {
+    count_tree(sizeof(Expr) + sizeof(ExprPtr), pos);
     auto e = std::make_unique<Expr>();
     e->kind = kind;
     e->pos = pos;
@@ -87,6 +119,7 @@ public:
         for (char c : base)
             identifier = identifier && (std::isalnum(static_cast<unsigned char>(c)) || c == '_');
         start.name = upper(identifier ? base : "MAIN");
+        begin_count("");
         skip_newlines();
         // Statements before the first routine. Declarations there (STATIC,
         // MEMVAR, FIELD, ANNOUNCE, REQUEST) are the whole file's; only an
@@ -118,12 +151,15 @@ public:
             }
             skip_newlines();
         }
+        if (sink_ != nullptr && sink_->begin)
+            sink_->begin(tree);
         if (executable)
-            tree.routines.push_back(std::move(start));
+            take(tree, std::move(start));
         while (!at_end()) {
             size_t before = i_;
             try {
-                tree.routines.push_back(routine());
+                begin_count("");
+                take(tree, routine());
             } catch (const LangError& e) {
                 if (errors_ == nullptr)
                     throw;
@@ -138,6 +174,15 @@ public:
         return tree;
     }
 
+    // Routines go to the sink as they are parsed, each tree counted from
+    // nothing against what the sink says is left; without one they are
+    // kept in the file's tree.
+    void set_sink(const RoutineSink* sink, TreeCount* count)
+    {
+        sink_ = sink;
+        count_ = count;
+    }
+
     // lone := expression [newline] end ;  (a macro's text)
     ExprPtr lone_expression()
     {
@@ -150,6 +195,23 @@ public:
     }
 
 private:
+    void take(FileTree& tree, Routine&& r)
+    {
+        if (sink_ != nullptr && sink_->routine)
+            sink_->routine(std::move(r));
+        else
+            tree.routines.push_back(std::move(r));
+    }
+    void begin_count(const std::string& routine)
+    {
+        if (count_ == nullptr)
+            return;
+        count_->bytes = 0;
+        count_->routine = routine;
+        if (sink_ != nullptr && sink_->tree_budget)
+            count_->limit = sink_->tree_budget();
+    }
+
     // Tokens ------------------------------------------------------------------------
     const Token& peek(size_t k = 0) const
     {
@@ -290,6 +352,8 @@ private:
             fail(peek(), "expected the routine's name, found " + describe(peek()));
         r.pos = peek().pos;
         r.name = upper(next().text);
+        if (tree_count != nullptr)
+            tree_count->routine = r.name;
         if (accept("(")) {
             if (!op(")")) {
                 do {
@@ -342,6 +406,7 @@ private:
     // recorded and skipped to its end.
     void add_statement(Block& block)
     {
+        count_tree(sizeof(Stmt) + sizeof(StmtPtr), peek().pos);
         if (errors_ == nullptr) {
             block.push_back(statement());
             return;
@@ -1343,29 +1408,6 @@ private:
         }
     }
 
-    // aliased := '(' expression {',' expression} ')'   (after area '->')
-    // The list is evaluated with the area selected, then the area that was
-    // selected before is selected again; the value is the list's last:
-    // __DBAREAOUT(__DBAREAIN(area), (list)), the arguments taken in order.
-    ExprPtr aliased_expression(ExprPtr area, SourcePos pos)
-    {
-        SourcePos open = peek().pos;
-        expect("(", "'('");
-        if (op(")"))
-            fail(peek(), "expected a value, found ')'");
-        ExprPtr list = make(ExprKind::list, open);
-        list->args.push_back(expression());
-        while (accept(","))
-            list->args.push_back(expression());
-        expect(")", "')'");
-        std::vector<ExprPtr> in;
-        in.push_back(std::move(area));
-        std::vector<ExprPtr> out;
-        out.push_back(call("__DBAREAIN", pos, std::move(in)));
-        out.push_back(list->args.size() == 1 ? std::move(list->args[0]) : std::move(list));
-        return call("__DBAREAOUT", pos, std::move(out));
-    }
-
     // Whether the IF here starts `IF(cond, a, b)` standing as a statement
     // (the function, its value dropped) rather than an IF ... ENDIF: a
     // parenthesis right after IF holding commas at its own level and
@@ -1418,7 +1460,17 @@ private:
                 return literal(Value(), pos);
             if (is_op(peek(), "->")) {
                 next();
-                if (is_op(peek(), "("))
+                // FIELD->alias->name and FIELD->(area)->name (what REPLACE
+                // makes of an aliased field) are that alias's field.
+                if ((name == "FIELD" || name == "_FIELD") &&
+                    ((peek().kind == TokenKind::name && is_op(peek(1), "->")) || is_op(peek(), "("))) {
+                    ExprPtr inner = primary();
+                    if (inner->kind != ExprKind::alias)
+                        fail(pos, "expected a field after " + name + "->");
+                    return inner;
+                }
+                // alias->(expressions): their value with that area selected.
+                if (is_op(peek(), "(") && name != "M" && name != "MEMVAR" && name != "FIELD" && name != "_FIELD")
                     return aliased_expression(literal(Value::string(name), pos), pos);
                 // FIELD->&name (REPLACE &name WITH ... makes it): the
                 // field the macro's text names, in the selected area.
@@ -1437,15 +1489,6 @@ private:
                 ExprPtr e = make(ExprKind::alias, pos);
                 e->op = name;
                 e->name = upper(next().text);
-                // FIELD->alias->name (REPLACE alias->name WITH ... makes
-                // it): the field of that alias.
-                if ((name == "FIELD" || name == "_FIELD") && is_op(peek(), "->")) {
-                    next();
-                    if (peek().kind != TokenKind::name)
-                        fail(peek(), "expected a name after ->");
-                    e->op = e->name;
-                    e->name = upper(next().text);
-                }
                 return e;
             }
             if (is_op(peek(), "(")) {
@@ -1581,6 +1624,22 @@ private:
     }
 
     // block := '{' '|' [name {',' name}] '|' [expression {',' expression}] '}' ;
+    // (expressions) after area->: a call that runs them as a block with the
+    // area selected, the selection given back after.
+    ExprPtr aliased_expression(ExprPtr area, SourcePos pos)
+    {
+        next();  // (
+        ExprPtr b = make(ExprKind::block, pos);
+        b->args.push_back(expression());
+        while (accept(","))
+            b->args.push_back(expression());
+        expect(")", "')' after the aliased expression");
+        std::vector<ExprPtr> args;
+        args.push_back(std::move(area));
+        args.push_back(std::move(b));
+        return call("__DBALIASEVAL", pos, std::move(args));
+    }
+
     ExprPtr block(SourcePos pos)
     {
         ExprPtr e = make(ExprKind::block, pos);
@@ -1607,6 +1666,8 @@ private:
     const std::vector<Token>& t_;
     const std::vector<std::string>& files_;
     std::vector<LangError>* errors_ = nullptr;
+    const RoutineSink* sink_ = nullptr;
+    TreeCount* count_ = nullptr;
     size_t i_ = 0;
     int depth_ = 0;            // expressions inside expressions
     int statement_depth_ = 0;  // statements inside statements
@@ -1619,6 +1680,69 @@ FileTree parse_file(const std::vector<Token>& tokens, int file, const std::vecto
 {
     Parser p(tokens, files, errors);
     return p.file(file);
+}
+
+FileTree parse_file_routines(const std::vector<Token>& tokens, int file, const std::vector<std::string>& files,
+                             const RoutineSink& sink)
+{
+    TreeCount count;
+    count.files = &files;
+    TreeCount* outer = tree_count;
+    tree_count = &count;
+    struct Restore {
+        TreeCount* outer;
+        ~Restore() { tree_count = outer; }
+    } restore{outer};
+    Parser p(tokens, files);
+    p.set_sink(&sink, &count);
+    return p.file(file);
+}
+
+void note_by_ref_calls(const std::vector<Token>& tokens, std::set<std::string>& targets)
+{
+    auto is = [](const Token& t, std::string_view text) { return t.kind == TokenKind::op && t.text == text; };
+    // The brackets open: for a call's '(' the key of the routine it calls
+    // ("*" when a macro names it), else empty.
+    std::vector<std::string> open;
+    bool statement_start = true;
+    for (size_t i = 0; i < tokens.size(); ++i) {
+        const Token& t = tokens[i];
+        if (t.kind == TokenKind::newline || t.kind == TokenKind::end) {
+            open.clear();
+            statement_start = true;
+            continue;
+        }
+        const bool at_start = statement_start;
+        statement_start = false;
+        if (at_start && t.kind == TokenKind::name && upper(t.text) == "DO" && i + 1 < tokens.size()) {
+            // DO name WITH ...: its plain variables go by reference.
+            const Token& callee = tokens[i + 1];
+            if (callee.kind == TokenKind::name)
+                targets.insert(routine_key(callee.text));
+            else if (is(callee, "&"))
+                targets.insert("*");
+            continue;
+        }
+        if (t.kind != TokenKind::op)
+            continue;
+        if (t.text == "(" || t.text == "[" || t.text == "{") {
+            std::string callee;
+            if (t.text == "(" && i > 0) {
+                const Token& before = tokens[i - 1];
+                if (before.kind == TokenKind::name)
+                    callee = i >= 2 && is(tokens[i - 2], "&") ? "*" : routine_key(before.text);
+                else if (is(before, ".") || is(before, ")"))
+                    callee = "*";
+            }
+            open.push_back(std::move(callee));
+        } else if (t.text == ")" || t.text == "]" || t.text == "}") {
+            if (!open.empty())
+                open.pop_back();
+        } else if (t.text == "@" && i > 0 && !open.empty() && !open.back().empty() &&
+                   (is(tokens[i - 1], "(") || is(tokens[i - 1], ","))) {
+            targets.insert(open.back());
+        }
+    }
 }
 
 ExprPtr parse_expression(const std::vector<Token>& tokens, const std::vector<std::string>& files)

@@ -216,6 +216,7 @@ public:
     }
 
     std::vector<Token> take() { return std::move(out_); }
+    void reserve(size_t tokens) { out_.reserve(tokens); }
 
 private:
     [[noreturn]] void fail(const Token& t, const std::string& message) const { fail(t.pos, message); }
@@ -583,6 +584,8 @@ std::vector<Token> preprocess(const std::vector<Token>& tokens, std::vector<std:
     if (options.standard_commands)
         p.use_base_rules(&standard_rules());
     p.step_limit_ = max_preprocess_steps + preprocess_steps_per_token * tokens.size();
+    // The statements come out about as many tokens as they went in.
+    p.reserve(tokens.size() + tokens.size() / 8 + 16);
     p.run(tokens, 0);
     std::vector<Token> out = p.take();
     Token end;

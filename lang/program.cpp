@@ -93,17 +93,16 @@ CompiledProgram compile_program(const std::vector<SourceFile>& files, std::vecto
 
 namespace {
 
-FileTree read_file(const std::vector<SourceFile>& files, size_t i, std::vector<std::string>& names,
-                   const HeaderReader& read_header, LoadPlace& place)
+std::vector<Token> read_tokens(const std::vector<SourceFile>& files, size_t i, std::vector<std::string>& names,
+                               const HeaderReader& read_header, LoadPlace& place)
 {
     place.file = i;
     place.stage = "reading";
     std::string text = source_to_cp437(files[i].text, files[i].encoding, names[i]);
     std::vector<Token> tokens = lex(text, static_cast<int>(i), names[i]);
+    text = std::string();
     place.stage = "preprocessing";
-    tokens = preprocess(tokens, names, read_header);
-    place.stage = "parsing";
-    return parse_file(tokens, static_cast<int>(i), names);
+    return preprocess(tokens, names, read_header);
 }
 
 // The library files, when they are the last of the program's: their
@@ -151,11 +150,18 @@ CompiledProgram compile_files(const std::vector<SourceFile>& files, std::vector<
             first_library = files.size() - library.size();
         }
     }
-    std::vector<FileTree> trees;
+    // Every file as its tokens first (the calls by reference of all of them
+    // decide how each routine's parameters are compiled), the library's only
+    // when its compiled form is not taken.
+    std::vector<std::vector<Token>> tokens(files.size());
+    std::vector<bool> read(files.size(), false);
+    auto read_file = [&](size_t i) {
+        tokens[i] = read_tokens(files, i, names, read_header, place);
+        read[i] = true;
+        note_by_ref_calls(tokens[i], compiled.by_ref_targets);
+    };
     for (size_t i = 0; i < (unit ? first_library : files.size()); ++i)
-        trees.push_back(read_file(files, i, names, read_header, place));
-    for (const FileTree& t : trees)
-        note_by_ref_calls(t, compiled);
+        read_file(i);
     if (unit) {
         std::set<std::string> targets = compiled.by_ref_targets;
         targets.insert(unit->program.by_ref_targets.begin(), unit->program.by_ref_targets.end());
@@ -165,28 +171,10 @@ CompiledProgram compile_files(const std::vector<SourceFile>& files, std::vector<
             // Compiled with the program, the library would be compiled
             // otherwise: its texts are.
             unit.reset();
-            for (size_t i = first_library; i < files.size(); ++i) {
-                trees.push_back(read_file(files, i, names, read_header, place));
-                note_by_ref_calls(trees.back(), compiled);
-            }
+            for (size_t i = first_library; i < files.size(); ++i)
+                read_file(i);
         }
     }
-    place.stage = "compiling";
-    // A library routine that a program file defines too gives way to it.
-    std::set<std::string> program_defines;
-    for (size_t i = 0; i < trees.size(); ++i)
-        if (!files[i].library)
-            for (const Routine& r : trees[i].routines)
-                if (!r.is_static)
-                    program_defines.insert(routine_key(r.name));
-    for (size_t i = 0; i < trees.size(); ++i)
-        if (files[i].library)
-            std::erase_if(trees[i].routines,
-                          [&](const Routine& r) { return !r.is_static && program_defines.count(routine_key(r.name)) != 0; });
-    if (unit)
-        std::erase_if(unit->program.routines, [&](const CompiledRoutine& r) {
-            return !r.is_static && program_defines.count(routine_key(r.name)) != 0;
-        });
     // Two routines of one name are one too many (STATIC ones per file).
     std::map<std::string, SourcePos> seen;
     auto once = [&](const std::string& name, bool is_static, int file, SourcePos pos) {
@@ -197,19 +185,10 @@ CompiledProgram compile_files(const std::vector<SourceFile>& files, std::vector<
                                 std::to_string(it->second.line) + ")");
         seen[key] = pos;
     };
-    for (const FileTree& t : trees)
-        for (const Routine& r : t.routines)
-            once(r.name, r.is_static, t.file, r.pos);
-    if (unit)
-        for (const CompiledRoutine& r : unit->program.routines) {
-            SourcePos pos = r.pos;
-            pos.file = static_cast<size_t>(pos.file) < unit->files ? pos.file + static_cast<int>(first_library)
-                                                                    : static_cast<int>(first_library);
-            once(r.name, r.is_static, pos.file, pos);
-        }
     size_t& bytes = compiled.compiled_bytes;
-    // The compiled form has a budget of its own; the routine that passes
-    // it is named.
+    // The compiled form has a budget of its own, which the syntax tree of
+    // the routine being compiled counts against too; the routine that
+    // passes it is named.
     auto count = [&](size_t first) {
         for (size_t r = first; r < compiled.routines.size(); ++r) {
             bytes += compiled_size(*compiled.routines[r].proto);
@@ -221,14 +200,48 @@ CompiledProgram compile_files(const std::vector<SourceFile>& files, std::vector<
             }
         }
     };
-    for (FileTree& t : trees) {
-        place.file = static_cast<size_t>(t.file);
-        size_t first = compiled.routines.size();
-        compile_file(t, compiled, names);
-        count(first);
-        t.routines.clear();  // its tree is done with
+    // The program's files first, then the library's: a library routine
+    // that a program file defines too gives way to it.
+    std::set<std::string> program_defines;
+    std::vector<size_t> order;
+    for (int library = 0; library < 2; ++library)
+        for (size_t i = 0; i < files.size(); ++i)
+            if (read[i] && files[i].library == (library == 1))
+                order.push_back(i);
+    for (size_t i : order) {
+        place.file = i;
+        place.stage = "compiling";
+        std::optional<FileCompiler> compiler;
+        RoutineSink sink;
+        sink.begin = [&](const FileTree& declarations) { compiler.emplace(compiled, names, declarations); };
+        sink.routine = [&](Routine&& r) {
+            const std::string key = routine_key(r.name);
+            if (!r.is_static) {
+                if (files[i].library && program_defines.contains(key))
+                    return;
+                if (!files[i].library)
+                    program_defines.insert(key);
+            }
+            once(r.name, r.is_static, static_cast<int>(i), r.pos);
+            size_t first = compiled.routines.size();
+            compiler->routine(r);
+            count(first);
+        };
+        sink.tree_budget = [&] { return max_compiled_bytes - std::min(bytes, max_compiled_bytes); };
+        parse_file_routines(tokens[i], static_cast<int>(i), names, sink);
+        compiler->finish();
+        tokens[i] = std::vector<Token>();  // done with
     }
     if (unit) {
+        std::erase_if(unit->program.routines, [&](const CompiledRoutine& r) {
+            return !r.is_static && program_defines.contains(routine_key(r.name));
+        });
+        for (const CompiledRoutine& r : unit->program.routines) {
+            SourcePos pos = r.pos;
+            pos.file = static_cast<size_t>(pos.file) < unit->files ? pos.file + static_cast<int>(first_library)
+                                                                    : static_cast<int>(first_library);
+            once(r.name, r.is_static, pos.file, pos);
+        }
         size_t first = compiled.routines.size();
         link_library_unit(std::move(*unit), compiled, static_cast<int>(first_library), names);
         count(first);

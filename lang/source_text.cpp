@@ -72,6 +72,12 @@ std::optional<SourceEncoding> source_encoding_named(std::string_view name)
 
 bool looks_like_utf8(std::string_view text)
 {
+    // A text of ASCII alone (most are) reads the same either way.
+    unsigned char any = 0;
+    for (char c : text)
+        any |= static_cast<unsigned char>(c);
+    if ((any & 0x80) == 0)
+        return false;
     bool high = false;
     for (size_t i = 0; i < text.size();) {
         uint32_t cp = 0;

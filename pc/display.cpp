@@ -94,31 +94,48 @@ void render_text(Vga& vga, const ScanGeometry& g, uint64_t frame, const Palette&
         unsigned row = y / char_height;
         unsigned scan = y % char_height;
         uint32_t row_address = start + row * g.line_step;
-        for (unsigned x = 0; x < width; ++x) {
+        // Each cell's dots of this scan line are worked out once: which are
+        // lit (bit n for dot n) and the two colours.
+        unsigned cell_column = UINT32_MAX;
+        unsigned lit_dots = 0;
+        Rgb888 fg_rgb{};
+        Rgb888 bg_rgb{};
+        uint8_t* out = image.rgb.data() + static_cast<size_t>(y) * width * 3;
+        for (unsigned x = 0; x < width; ++x, out += 3) {
             unsigned dot = x / dot_repeat + pan_dots;
             unsigned column = dot / cw;
             unsigned bit = dot % cw;
-            uint32_t address = row_address + column;
-            uint32_t offset = (address * 2) & (VgaMemory::plane_size - 1);
-            uint8_t code = vram.plane_byte(0, offset);
-            uint8_t attribute = vram.plane_byte(1, offset);
-            uint32_t font = (attribute & 0x08) ? map_a : map_b;
-            uint8_t glyph = vram.plane_byte(2, font + code * 32u + scan);
-
-            uint8_t fg = attribute & 0x0F;
-            uint8_t bg = blink_enabled ? static_cast<uint8_t>((attribute >> 4) & 0x07) : static_cast<uint8_t>(attribute >> 4);
-            bool lit;
-            if (bit < 8)
-                lit = (glyph & (0x80u >> bit)) != 0;
-            else
-                lit = line_graphics && code >= 0xC0 && code <= 0xDF && (glyph & 0x01) != 0;
-            if (underline && (attribute & 0x77) == 0x01 && scan == underline_line)
-                lit = true;
-            if (blink_enabled && (attribute & 0x80) && blink_off)
-                lit = false;
-            if (cursor_on && (address & 0xFFFF) == cursor_at && scan >= cursor_start && scan <= cursor_end)
-                lit = true;
-            put(image, static_cast<size_t>(y) * width + x, colours[lit ? fg : bg]);
+            if (column != cell_column) {
+                cell_column = column;
+                uint32_t address = row_address + column;
+                uint32_t offset = (address * 2) & (VgaMemory::plane_size - 1);
+                uint8_t code = vram.plane_byte(0, offset);
+                uint8_t attribute = vram.plane_byte(1, offset);
+                uint32_t font = (attribute & 0x08) ? map_a : map_b;
+                uint8_t glyph = vram.plane_byte(2, font + code * 32u + scan);
+                uint8_t fg = attribute & 0x0F;
+                uint8_t bg = blink_enabled ? static_cast<uint8_t>((attribute >> 4) & 0x07) : static_cast<uint8_t>(attribute >> 4);
+                lit_dots = 0;
+                for (unsigned b = 0; b < 8; ++b)
+                    if (glyph & (0x80u >> b))
+                        lit_dots |= 1u << b;
+                // The ninth dot repeats the eighth for the line-drawing characters.
+                if (line_graphics && code >= 0xC0 && code <= 0xDF && (glyph & 0x01) != 0)
+                    lit_dots |= 1u << 8;
+                const unsigned all = (1u << cw) - 1;
+                if (underline && (attribute & 0x77) == 0x01 && scan == underline_line)
+                    lit_dots = all;
+                if (blink_enabled && (attribute & 0x80) && blink_off)
+                    lit_dots = 0;
+                if (cursor_on && (address & 0xFFFF) == cursor_at && scan >= cursor_start && scan <= cursor_end)
+                    lit_dots = all;
+                fg_rgb = colours[fg];
+                bg_rgb = colours[bg];
+            }
+            const Rgb888 c = (lit_dots >> bit) & 1u ? fg_rgb : bg_rgb;
+            out[0] = c.r;
+            out[1] = c.g;
+            out[2] = c.b;
         }
     }
 }

@@ -241,7 +241,9 @@ Value directory(BuiltinContext& context, const Args& args)
 // the attributes array is given.
 Value adir(BuiltinContext& context, const Args& args)
 {
-    const std::string pattern = given(args, 1) && args[0].is_string() ? args[0].as_string() : std::string("*.*");
+    if (given(args, 1) && !args[0].is_string())
+        return Value::integer(0);  // a skeleton that is no text matches nothing
+    const std::string pattern = given(args, 1) ? args[0].as_string() : std::string("*.*");
     const bool folders = given(args, 6) && args[5].is_array();
     const std::vector<Drive::Entry> entries = context.host.drive.list(pattern, folders);
     for (int n = 2; n <= 6; ++n) {

@@ -14,7 +14,9 @@ constexpr char wait_prompt[] = "Press any key to continue...";
 
 Value inkey(BuiltinContext& context, const Args& args)
 {
-    return Value::integer(context.host.keywait.inkey(optional_number(args, 1)));
+    // Seconds that are not a number are none: the key waiting, or 0.
+    const bool seconds = given(args, 1) && args[0].is_number();
+    return Value::integer(context.host.keywait.inkey(seconds ? optional_number(args, 1) : std::nullopt));
 }
 
 Value lastkey(BuiltinContext& context, const Args&)

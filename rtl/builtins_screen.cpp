@@ -140,21 +140,24 @@ Value setcursor(BuiltinContext& context, const Args& args)
 {
     Terminal& terminal = context.host.terminal;
     int previous = terminal.cursor_shape();
-    if (given(args, 1))
+    if (given(args, 1) && args[0].is_number())  // anything else only asks
         terminal.set_cursor_shape(static_cast<uint16_t>(std::clamp(int_arg(args, 1), 0, 0xFFFF)));
     return Value::integer(previous);
 }
 
-// The rectangle of arguments n..n+3, the whole screen where they are missing.
+// The rectangle of arguments n..n+3, the whole screen where they are
+// missing or not numbers (as the language reads them).
 struct Corners {
     int top, left, bottom, right;
 };
 
 Corners corners_arg(Terminal& terminal, const Args& args, int n)
 {
-    return {optional_int(args, n).value_or(0), optional_int(args, n + 1).value_or(0),
-            optional_int(args, n + 2).value_or(terminal.max_row()),
-            optional_int(args, n + 3).value_or(terminal.max_col())};
+    auto number = [&](int i, int otherwise) {
+        const Value* v = arg(args, i);
+        return v != nullptr && v->is_number() ? int_arg(args, i) : otherwise;
+    };
+    return {number(n, 0), number(n + 1, 0), number(n + 2, terminal.max_row()), number(n + 3, terminal.max_col())};
 }
 
 Value savescreen(BuiltinContext& context, const Args& args)

@@ -412,7 +412,7 @@ Value nosnow(BuiltinContext&, const Args&)
 Value setblink(BuiltinContext& context, const Args& args)
 {
     bool old = context.state.blink;
-    if (given(args, 1))
+    if (given(args, 1) && args[0].is_logical())  // anything else only asks
         context.state.blink = logical_arg(args, 1);
     return Value::logical(old);
 }

@@ -23,7 +23,7 @@
 #include "rtl/get_object.h"
 
 #include <algorithm>
-#include <cctype>
+#include <cstdlib>
 
 #include "host/ascii.h"
 #include "host/color.h"
@@ -43,7 +43,7 @@ bool is_alpha(char c)
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
-// The last n characters of a string starting at a 1-based place.
+// The rest of a string from a 1-based place.
 std::string from(const std::string& s, int at)
 {
     return at >= 1 && at <= static_cast<int>(s.size()) ? s.substr(static_cast<size_t>(at - 1)) : std::string();
@@ -1135,6 +1135,27 @@ Value make_get(BuiltinContext& context, int row, int col, Value block, Value nam
     get->col = col;
     get->block = std::move(block);
     get->name = std::move(name);
+    if (color.is_nil()) {
+        // The colours of the moment: unselected and enhanced, or the
+        // standard pair twice with SET INTENSITY off.
+        const Value all = context.host.host.call("SETCOLOR", {});
+        std::vector<std::string> pairs;
+        if (all.is_string()) {
+            size_t start = 0;
+            const std::string& text = all.as_string();
+            while (start <= text.size()) {
+                const size_t comma = std::min(text.find(',', start), text.size());
+                pairs.push_back(text.substr(start, comma - start));
+                start = comma + 1;
+            }
+        }
+        auto pair = [&](size_t slot) { return slot < pairs.size() ? pairs[slot] : std::string(); };
+        const bool intensity = setting_logical(context, set_number::intensity, true);
+        const std::string unselected = pair(intensity ? color_slot::unselected : color_slot::standard);
+        const std::string enhanced = pair(intensity ? color_slot::enhanced : color_slot::standard);
+        if (!unselected.empty() && !enhanced.empty())
+            color = Value::string(unselected + "," + enhanced);
+    }
     get->color_spec = std::move(color);
     get->set_picture(picture);
     return Value::object(get);

@@ -62,10 +62,24 @@ struct VgaMemory::OddEvenHandler final : Handler {
     // blocks (a mode set clears 32 KB) come this way.
     void write_block(VgaMemory& m, uint32_t address, const uint8_t* src, size_t count) override
     {
+        const uint8_t mask = m.map_mask_;
+        uint8_t* vram = m.vram_.data();
+        if ((mask & 3u) == 3u && (address & 1u) == 0) {
+            // Both planes written: each pair of bytes lands side by side.
+            size_t i = 0;
+            for (; i + 1 < count; i += 2) {
+                const uint32_t at = index(address + static_cast<uint32_t>(i));
+                vram[at] = src[i];
+                vram[at + 1] = src[i + 1];
+            }
+            if (i < count)
+                vram[index(address + static_cast<uint32_t>(i))] = src[i];
+            return;
+        }
         for (size_t i = 0; i < count; ++i) {
             const uint32_t a = address + static_cast<uint32_t>(i);
-            if (m.map_mask_ & (1u << (a & 1u)))
-                m.vram_[index(a)] = src[i];
+            if (mask & (1u << (a & 1u)))
+                vram[index(a)] = src[i];
         }
     }
 };

@@ -283,11 +283,104 @@ INSTANTIATE_TEST_SUITE_P(Files, DbDamage, testing::Values(
            "DBUSEAREA(.T., , 'T')\nDBSETINDEX('TN')\nDBGOTOP()", "DBFNTX/1012 Corruption detected: TN.NTX: page"},
     Damage{"IndexRootOutsideTheFile", "x = f('TN.NTX'); x.seek(4); x.write(bytes([0, 0, 1, 0]))",
            "DBUSEAREA(.T., , 'T')\nDBSETINDEX('TN')", "DBFNTX/1012 Corruption detected: TN.NTX: root page outside the file"},
+    Damage{"IndexFreePageOutsideTheFile", "x = f('TN.NTX'); x.seek(8); x.write(bytes([0, 0, 1, 0]))",
+           "DBUSEAREA(.T., , 'T')\nDBSETINDEX('TN')", "DBFNTX/1012 Corruption detected: TN.NTX: free page outside the file"},
     Damage{"NotAnIndex", "x = f('TN.NTX'); x.write(b'garbage!')",
            "DBUSEAREA(.T., , 'T')\nDBSETINDEX('TN')", "DBFNTX/1012 Corruption detected: TN.NTX"},
     Damage{"IndexOfAnotherTable", "pass",
-           "DBUSEAREA(.T., , 'OTHER')\nDBSETINDEX('TN')", "variable does not exist: N"}),
+           "DBUSEAREA(.T., , 'OTHER')\nDBSETINDEX('TN')", "BASE/1003 Variable does not exist: N"}),
     [](const testing::TestParamInfo<Damage>& p) { return std::string(p.param.name); });
+
+// Each fault of the tables reaches ERRORBLOCK as an Error object with the
+// driver's numbers, seen by RECOVER USING: subsystem, genCode, subCode,
+// operation, filename, osCode, description, canDefault, canRetry,
+// canSubstitute. A data type or width error and a failed append lock can be
+// defaulted; with the default handling the append lock's failure (after the
+// driver's 5 s of tries) turns NETERR() true and the program goes on. The
+// damaged index is not written to.
+struct DbFault {
+    const char* name;
+    const char* setup;  // run before, outside the recovery
+    const char* fault;  // the expression that fails
+    const char* fields;
+};
+
+TEST(DbErrors, EachFaultIsAnErrorObjectWithTheDriversNumbers)
+{
+    static const DbFault faults[] = {
+        {"readonly write", "USE T NEW READONLY", "T->N := 'x'", "DBFNTX 39 1025 || || 0 Write not allowed .F. .F. .F."},
+        {"readonly append", "", "DBAPPEND()", "DBFNTX 39 1025 || || 0 Write not allowed .F. .F. .F."},
+        {"unlocked write", "CLOSE ALL\nUSE T NEW SHARED", "T->N := 'x'", "DBFNTX 38 1022 || || 0 Lock required .F. .F. .F."},
+        {"replace type", "RLOCK()", "REPLACE V WITH 'abc'", "DBFNTX 33 1020 |V| || 0 Data type error .T. .F. .F."},
+        {"fieldput type", "", "FIELDPUT(1, 5)", "DBFNTX 33 1020 |N| || 0 Data type error .T. .F. .F."},
+        {"replace width", "", "REPLACE V WITH 1234567", "DBFNTX 34 1021 |V| || 0 Data width error .T. .F. .F."},
+        {"no such field", "", "REPLACE NOSUCH WITH 1", "BASE 14 1003 |NOSUCH| || 0 Variable does not exist .F. .T. .F."},
+        {"no such alias", "", "? NOSUCH->N", "BASE 15 1002 |NOSUCH| || 0 Alias does not exist .F. .T. .F."},
+        {"seek no order", "", "DBSEEK('x')", "DBFNTX 36 1201 || || 0 Workarea not indexed .T. .F. .F."},
+        {"pack shared", "", "__DBPACK()", "DBFNTX 37 1023 || |T.DBF| 0 Exclusive required .F. .F. .F."},
+        {"append lock", "CLOSE ALL\nUSE T NEW SHARED ALIAS HOLDER\nFLOCK()\nUSE T NEW SHARED ALIAS OTHER",
+         "DBAPPEND()", "DBFNTX 40 1024 || || 0 Append lock failed .T. .F. .F."},
+        {"damaged page", "CLOSE ALL\nUSE T NEW INDEX TD", "DBGOTOP()", "DBFNTX 32 1012 || |TD.NTX| 0 Corruption detected .F. .F. .F."},
+        {"memo past its file", "CLOSE ALL\nUSE T NEW\nGO 2", "? T->M", "DBFNTX 32 1012 || |T.DBT| 0 Corruption detected .F. .F. .F."},
+        {"no table", "CLOSE ALL", "DBAPPEND()", "DBCMD 35 2001 |DBAPPEND| || 0 Workarea not in use .F. .F. .F."},
+        {"rlock no table", "", "RLOCK()", "DBCMD 35 2001 |RLOCK| || 0 Workarea not in use .F. .F. .F."},
+    };
+    TempFolder dir("db");
+    RunResult made = run_prg(dir, R"prg(
+DBCREATE("T", {{"N","C",4,0},{"V","N",5,0},{"M","M",10,0}})
+USE T NEW
+APPEND BLANK
+REPLACE N WITH "one", M WITH "memo"
+APPEND BLANK
+REPLACE N WITH "two", M WITH "second"
+INDEX ON N TO TD
+CLOSE ALL
+)prg", "make.prg");
+    ASSERT_EQ(made.status, 0) << made.output();
+    // The index's root page counts more keys than a page holds; the second
+    // record's memo points past the memo file.
+    RunResult py = python(dir, R"prg(
+x = open('TD.NTX', 'r+b'); x.seek(4); root = int.from_bytes(x.read(4), 'little'); x.seek(root); x.write(bytes([255, 7])); x.close()
+t = open('T.DBF', 'r+b'); h = t.read(12); hs = h[8] | h[9] << 8; rs = h[10] | h[11] << 8
+t.seek(hs + rs + 1 + 4 + 5); t.write(b'     99999'); t.close()
+)prg");
+    ASSERT_EQ(py.status, 0) << py.output();
+    std::string program = "PROCEDURE Main\nLOCAL e, old := ERRORBLOCK({|x| BREAK(x)})\n";
+    std::string expected;
+    for (const DbFault& f : faults) {
+        program += std::string(f.setup) + "\nBEGIN SEQUENCE\n   " + f.fault + "\n   ? \"" + f.name +
+                   "\", \"no error\"\nRECOVER USING e\n   Show(\"" + f.name + "\", e)\nEND SEQUENCE\n";
+        expected += std::string(f.name) + " " + f.fields + "\n";
+    }
+    program += R"prg(
+ERRORBLOCK(old)
+CLOSE ALL
+USE T NEW SHARED ALIAS HOLDER
+FLOCK()
+USE T NEW SHARED
+APPEND BLANK
+? "default", NETERR(), RECCOUNT()
+RETURN
+PROCEDURE Show(cName, e)
+? cName, e:subSystem, LTRIM(STR(e:genCode)), LTRIM(STR(e:subCode)), "|" + e:operation + "|", "|" + e:filename + "|", ;
+  LTRIM(STR(e:osCode)), e:description, e:canDefault, e:canRetry, e:canSubstitute
+RETURN
+)prg";
+    expected += "default .T.          2\n";
+    const std::string before_ntx = [&] {
+        std::ifstream in(dir / "TD.NTX", std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }();
+    RunResult r = run_prg(dir, program);
+    ASSERT_EQ(r.status, 0) << r.output();
+    EXPECT_EQ(joined(test_support::lines_of(r.out)), expected);
+    // The default handling's line names the file.
+    RunResult d = run_prg(dir, "USE T NEW INDEX TD\nGO TOP\n", "d.prg");
+    EXPECT_NE(d.status, 0);
+    EXPECT_NE(d.output().find("Error DBFNTX/1012  Corruption detected: TD.NTX"), std::string::npos) << d.output();
+    std::ifstream in(dir / "TD.NTX", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), before_ntx);
+}
 
 // Sharing: two processes append to one table and add to a counter in its
 // first record under RLOCK at once; no append or addition is lost. A table
@@ -552,6 +645,263 @@ CLOSE ALL
     EXPECT_EQ(joined(test_support::lines_of(r.out)), "1\nwhole\nnext\n");
     RunResult py = python(dir, "import dbfread\nprint([r['NAME'] for r in dbfread.DBF('K.DBF', load=True).records])\n");
     EXPECT_EQ(py.out, "['whole', 'next']\n") << py.output();
+}
+
+// SET UNIQUE ON makes INDEX ON an index of each key's first record (as the
+// UNIQUE clause does), with the flag in the file's header; later changes
+// keep it so: a new record of a key already there stays out of the index,
+// and REINDEX after a new open is unique again from the header alone.
+TEST(DbIndexes, SetUniqueKeepsTheFirstRecordOfEachKey)
+{
+    TempFolder dir("db");
+    RunResult r = run_prg(dir, R"prg(
+LOCAL a := {"SMITH", "JONES", "SMITH", "ADAMS", "JONES"}, i
+DBCREATE("U", {{"N","C",8,0}})
+USE U NEW
+FOR i := 1 TO LEN(a)
+   APPEND BLANK
+   REPLACE N WITH a[i]
+NEXT
+SET UNIQUE ON
+INDEX ON N TO UNAME
+SET UNIQUE OFF
+INDEX ON N TO UALL
+INDEX ON N TO UCLAUSE UNIQUE
+? "unique", Walk()
+SET INDEX TO UNAME
+? "set", Walk()
+APPEND BLANK
+REPLACE N WITH "ADAMS"
+APPEND BLANK
+REPLACE N WITH "BAKER"
+? "appended", Walk()
+GO 1
+REPLACE N WITH "ZED"
+? "changed", Walk()
+CLOSE ALL
+USE U NEW INDEX UNAME, UALL
+REINDEX
+? "reindexed", Walk()
+SET ORDER TO 2
+? "all", Walk()
+CLOSE ALL
+FUNCTION Walk()
+LOCAL s := ""
+GO TOP
+DO WHILE !EOF()
+   s += TRIM(N) + STR(RECNO(), 1) + " "
+   SKIP
+ENDDO
+RETURN s
+)prg");
+    ASSERT_EQ(r.status, 0) << r.output();
+    EXPECT_EQ(joined(test_support::lines_of(r.out)),
+              "unique ADAMS4 JONES2 SMITH1\n"
+              "set ADAMS4 JONES2 SMITH1\n"
+              "appended ADAMS4 BAKER7 JONES2 SMITH1\n"
+              "changed ADAMS4 BAKER7 JONES2 ZED1\n"
+              "reindexed ADAMS4 BAKER7 JONES2 SMITH3 ZED1\n"
+              "all ADAMS4 ADAMS6 BAKER7 JONES2 JONES5 SMITH3 ZED1\n");
+    RunResult py = python(dir, "print([open(n, 'rb').read()[278] for n in ('UNAME.NTX', 'UALL.NTX', 'UCLAUSE.NTX')])\n");
+    EXPECT_EQ(py.out, "[1, 0, 1]\n") << py.output();
+}
+
+// Changing every key of an indexed table over and over (REPLACE ALL) frees
+// pages that the next changes take again: the index file stays at the size
+// the first rounds gave it, and still walks in key order.
+TEST(DbIndexes, ReplaceCyclesReuseTheEmptiedPages)
+{
+    TempFolder dir("db");
+    RunResult r = run_prg(dir, R"prg(
+LOCAL i, seed := 11, early, prev, bad := 0, count := 0
+DBCREATE("CYC", {{"K","C",40,0}})
+USE CYC NEW
+FOR i := 1 TO 800
+   APPEND BLANK
+   REPLACE K WITH STR(i * 7919 % 1000, 6)
+NEXT
+INDEX ON K TO CYCK
+FOR i := 1 TO 40
+   REPLACE ALL K WITH Next(@seed)
+   COMMIT
+   IF i == 5
+      early := Size()
+   ENDIF
+NEXT
+? "bounded", Size() <= early + early / 4, Size() > 0
+GO TOP
+prev := ""
+DO WHILE !EOF()
+   IF K < prev
+      bad++
+   ENDIF
+   prev := K
+   count++
+   SKIP
+ENDDO
+? "walk", count, bad
+CLOSE ALL
+FUNCTION Next(seed)
+seed := (seed * 1103 + 12345) % 65536
+RETURN STR(seed, 6)
+FUNCTION Size()
+LOCAL h := FOPEN("CYCK.NTX"), n := FSEEK(h, 0, 2)
+FCLOSE(h)
+RETURN n
+)prg");
+    ASSERT_EQ(r.status, 0) << r.output();
+    EXPECT_EQ(joined(test_support::lines_of(r.out)), "bounded .T. .T.\nwalk        800          0\n");
+}
+
+// REPLACE of another area's field by its alias or number, in one record and
+// over a scope, and the assignment forms; the selected area stays, as it
+// does after alias->(expressions).
+TEST(DbCommands, ReplaceAliasedFields)
+{
+    TempFolder dir("db");
+    RunResult r = run_prg(dir, R"prg(
+DBCREATE("CUST", {{"NAME","C",8,0},{"AGE","N",3,0}})
+DBCREATE("LOG", {{"WHAT","C",8,0}})
+USE CUST NEW
+APPEND BLANK
+APPEND BLANK
+USE LOG NEW
+APPEND BLANK
+SELECT CUST
+GO 1
+SELECT LOG
+REPLACE CUST->NAME WITH "Smith", CUST->AGE WITH 42, WHAT WITH "first"
+SELECT CUST
+GO 2
+SELECT LOG
+CUST->NAME := "Jones"
+(1)->AGE := 7
+REPLACE (1)->NAME WITH UPPER((1)->NAME)
+SELECT CUST
+REPLACE ALL CUST->AGE WITH CUST->AGE + 1, LOG->WHAT WITH "all"
+SELECT LOG
+? ALIAS(), WHAT, SELECT("CUST")
+SELECT CUST
+GO TOP
+DO WHILE !EOF()
+   ? RECNO(), NAME, AGE
+   SKIP
+ENDDO
+SELECT LOG
+? CUST->(DBGOTO(2), TRIM(NAME) + ALIAS()), (1)->(RECNO()), ALIAS()
+CLOSE ALL
+)prg");
+    ASSERT_EQ(r.status, 0) << r.output();
+    EXPECT_EQ(joined(test_support::lines_of(r.out)),
+              "LOG all               1\n"
+              "1 Smith     43\n"
+              "2 JONES      8\n"
+              "JONESCUST          2 LOG\n");
+}
+
+// The commands turn keys, conditions and expressions into blocks of the
+// routine they are written in, so its LOCAL and STATIC variables serve in
+// INDEX ON (key and FOR, and REINDEX while the index stays open), SET FILTER,
+// LOCATE, COUNT, SUM and DBEVAL. The key's text goes into the file as
+// written: opened again, a LOCAL it names is no variable there (BASE/1003).
+TEST(DbCommands, LocalsAndStaticsInKeysAndConditions)
+{
+    TempFolder dir("db");
+    RunResult r = run_prg(dir, R"prg(
+STATIC sTag := "#"
+PROCEDURE Main
+LOCAL cSuf := "!", nMin := 30, aLim := {5}, n, s
+DBCREATE("CUST", {{"NAME","C",8,0},{"AGE","N",3,0}})
+USE CUST NEW
+Add("Smith", 43)
+Add("Jones", 7)
+Add("Adams", 36)
+Add("Brown", 51)
+INDEX ON TRIM(NAME) + cSuf + sTag TO CUSTN FOR AGE > nMin
+? "index", Walk(), INDEXKEY(0), DBSEEK("Brown!#")
+nMin := 40
+REINDEX
+? "reindex", Walk()
+SET INDEX TO
+SET FILTER TO AGE > nMin + aLim[1]
+? "filter", Walk()
+SET FILTER TO
+LOCATE FOR AGE < nMin - aLim[1]
+? "locate", FOUND(), RECNO()
+CONTINUE
+? "continue", FOUND(), EOF()
+COUNT TO n FOR AGE > nMin
+? "count", n
+SUM AGE TO n FOR TRIM(NAME) + sTag != "Jones#"
+? "sum", n
+s := ""
+DBEVAL({|| s += LEFT(NAME, 1) + cSuf }, {|| AGE < nMin })
+? "dbeval", s
+CLOSE ALL
+USE CUST NEW INDEX CUSTN
+RETURN
+PROCEDURE Add(cName, nAge)
+APPEND BLANK
+REPLACE NAME WITH cName, AGE WITH nAge
+RETURN
+FUNCTION Walk()
+LOCAL s := ""
+GO TOP
+DO WHILE !EOF()
+   s += TRIM(NAME) + " "
+   SKIP
+ENDDO
+RETURN s
+)prg");
+    EXPECT_NE(r.status, 0);
+    EXPECT_EQ(joined(test_support::lines_of(r.out)),
+              "index Adams Brown Smith  TRIM(NAME) + cSuf + sTag .T.\n"
+              "reindex Brown Smith\n"
+              "filter Brown\n"
+              "locate .T.          2\n"
+              "continue .F. .T.\n"
+              "count          2\n"
+              "sum        130\n"
+              "dbeval J!A!\n");
+    EXPECT_NE(r.output().find("DBSETINDEX: BASE/1003 Variable does not exist: CSUF"), std::string::npos) << r.output();
+}
+
+// An index opened again reads its key's text as a macro would: names are
+// fields first, then PRIVATE or PUBLIC variables (M-> only those), and the
+// index follows the changes with them.
+TEST(DbIndexes, AReopenedKeyReadsMemoryVariables)
+{
+    TempFolder dir("db");
+    RunResult r = run_prg(dir, R"prg(
+PROCEDURE Main
+PRIVATE cSuf := "!"
+DBCREATE("CUST", {{"NAME","C",8,0}})
+USE CUST NEW
+Add("b")
+Add("a")
+INDEX ON TRIM(NAME) + cSuf + M->cSuf TO CUSTN
+CLOSE ALL
+USE CUST NEW INDEX CUSTN
+? DBSEEK("a!!"), RECNO(), INDEXKEY(0)
+Add("c")
+REINDEX
+? Walk()
+RETURN
+PROCEDURE Add(cName)
+APPEND BLANK
+REPLACE NAME WITH cName
+RETURN
+FUNCTION Walk()
+LOCAL s := ""
+GO TOP
+DO WHILE !EOF()
+   s += TRIM(FIELD->NAME) + " "
+   SKIP
+ENDDO
+RETURN s
+)prg");
+    ASSERT_EQ(r.status, 0) << r.output();
+    EXPECT_EQ(joined(test_support::lines_of(r.out)), ".T.          2 TRIM(NAME) + cSuf + M->cSuf\na b c\n");
 }
 
 // A name the routine did not declare is a field of the selected area before

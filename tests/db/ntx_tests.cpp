@@ -4,6 +4,7 @@
 // set after each round, and again after the file is opened anew.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <random>
 #include <set>
 #include <string>
@@ -96,6 +97,62 @@ TEST_P(NtxTree, AgreesWithASortedSetThroughEveryChange)
     expect_same(*again, want, descending);
     EXPECT_EQ(again->info().descending, descending);
     EXPECT_EQ(again->info().expression, "K");
+}
+
+// Pages emptied by removals are reused: rounds that take out and put back
+// the same number of keys keep the file near the size the first rounds
+// reached (without reuse it grows by the merged pages each round), and the
+// tree still agrees with the set, before and after the file is opened
+// again (the free list lives in the header).
+TEST_P(NtxTree, ReusesEmptiedPagesInsteadOfGrowing)
+{
+    const bool descending = GetParam();
+    test_support::TempFolder dir("ntx");
+    dosgfx::Drive drive(dir.path());
+    IndexInfo info;
+    info.expression = "K";
+    info.key_size = 200;
+    info.descending = descending;
+    std::multiset<Entry> want;
+    std::mt19937 random(777);
+    uint32_t next_recno = 1;
+    auto file_size = [&] { return std::filesystem::file_size(dir / "T.NTX"); };
+    auto churn = [&](NtxIndex& x, int rounds) {
+        for (int round = 0; round < rounds; ++round) {
+            for (int i = 0; i < 120 && !want.empty(); ++i) {
+                auto it = want.begin();
+                std::advance(it, static_cast<long>(random() % want.size()));
+                ASSERT_TRUE(x.remove(it->first, it->second));
+                want.erase(it);
+            }
+            for (int i = 0; i < 120; ++i) {
+                std::string k = key_of(static_cast<int>(random() % 1000), info.key_size);
+                x.insert(k, next_recno);
+                want.emplace(k, next_recno++);
+            }
+        }
+        x.flush();
+    };
+    uintmax_t settled = 0;
+    {
+        auto x = NtxIndex::create(drive, "T", info);
+        for (int i = 0; i < 400; ++i) {
+            std::string k = key_of(static_cast<int>(random() % 1000), info.key_size);
+            x->insert(k, next_recno);
+            want.emplace(k, next_recno++);
+        }
+        churn(*x, 10);
+        settled = file_size();
+        churn(*x, 60);
+        expect_same(*x, want, descending);
+    }
+    EXPECT_LE(file_size(), settled + settled / 4) << "settled at " << settled;
+    auto again = NtxIndex::open(drive, "T", false, false);
+    expect_same(*again, want, descending);
+    churn(*again, 20);
+    expect_same(*again, want, descending);
+    again.reset();
+    EXPECT_LE(file_size(), settled + settled / 4) << "settled at " << settled;
 }
 
 INSTANTIATE_TEST_SUITE_P(Orders, NtxTree, testing::Values(false, true),

@@ -153,7 +153,8 @@ INSTANTIATE_TEST_SUITE_P(Macros, MacroFaults, testing::Values(
     FaultCase{"PRIVATE c := '1 + 1'\n&c := 2",
               "t.prg:2:1: syntax error in the macro \"1 + 1\": a macro that is assigned must name a variable\n"
               "  called from T line 2"},
-    FaultCase{"? &('NoSuch()')", "t.prg:1:3: unknown function NOSUCH in the macro \"NoSuch()\"\n  called from T line 1"}
+    FaultCase{"? &('NoSuch()')", "t.prg:1:3: unknown function NOSUCH in the macro \"NoSuch()\"\n  called from T line 1\n"
+                                 "Error BASE/1001  Undefined function: NOSUCH"}
 ), [](const auto& case_info) { return testing_names::case_name(case_info.index, case_info.param.source); });
 
 std::string repeated(const std::string& text, int times)

@@ -67,12 +67,14 @@ TEST_F(KeyBuiltins, ToneTakesItsTime)
 TEST_F(KeyBuiltins, BadArguments)
 {
     const ErrorCase cases[] = {
-        {"INKEY", {S("1")}, "argument error: argument 1 is not numeric"},
         {"__KEYBOARD", {I(65)}, "argument error: argument 1 is not character"},
         {"__WAIT", {I(1)}, "argument error: argument 1 is not character"},
     };
     expect_errors(host, cases);
-    EXPECT_EQ(host.call("TONE", {S("440")}), nil);  // answered, as the language does
+    // Answered, as the language does: no tone; seconds that are no number
+    // are none (no key waits: 0).
+    EXPECT_EQ(host.call("TONE", {S("440")}), nil);
+    EXPECT_EQ(host.call("INKEY", {S("1")}), I(0));
 }
 
 }  // namespace

@@ -36,7 +36,7 @@ std::string edit_program(const std::vector<EditCase>& cases)
         p += "v := " + std::string(c.value) + "\ns := ''\n";
         p += "KEYBOARD " + std::string(c.keys) + " + CHR(17) + CHR(13)\n";
         p += std::string("@ 1, 1 GET v") + (*c.picture ? std::string(" PICTURE '") + c.picture + "'" : "") + "\n";
-        p += "READ\nCLEAR TYPEAHEAD\n? Shown(v) + ' ' + s\n";
+        p += "READ\nCLEAR TYPEAHEAD\nREADINSERT(.F.)\n? Shown(v) + ' ' + s\n";
     }
     p += "FUNCTION Shown(v)\n"
          "DO CASE\n"
@@ -152,6 +152,30 @@ TEST(GetEditing, LogicalsAndDates)
         {"CTOD('12/31/26')", "", "'010203'", "19030102", ""},
         // @E: day before month.
         {"CTOD('12/31/26')", "@E", "'0203'", "19260302", "02/03/26|7"},
+    });
+}
+
+// Ins (CHR(22)) inserts within the run of places up to the next literal;
+// Backspace, Del, Ctrl+Backspace (CHR(127)), Ctrl+Y (CHR(25)).
+TEST(GetEditing, InsertingAndDeleting)
+{
+    expect_edits({
+        {"'5551234567'", "@R (999) 999-9999", "CHR(22) + '12' + CHR(22)", "\"1251234567\"", "(125) 123-4567|4"},
+        {"'5551234567'", "@R (999) 999-9999", "CHR(4) + CHR(4) + CHR(4) + CHR(8) + CHR(8)", "\"5  1234567\"",
+         "(5  ) 123-4567|3"},
+        {"'5551234567'", "@R (999) 999-9999", "CHR(4) + CHR(4) + CHR(4) + CHR(7)", "\"55523 4567\"",
+         "(555) 23 -4567|7"},
+        {"'hello world foo '", "", "CHR(2) + CHR(127)", "\"world foo       \"", "world foo       |1"},
+        {"'hello world foo '", "", "CHR(2) + CHR(2) + CHR(127)", "\"hello foo       \"", "hello foo       |7"},
+        {"'hello world foo '", "", "CHR(2) + CHR(25)", "\"hello           \"", "hello           |7"},
+        {"'hello world foo '", "", "CHR(22) + 'ab' + CHR(22)", "\"abhello world fo\"", "abhello world fo|3"},
+        {"123.45", "999.99", "CHR(22) + '7' + CHR(22)", "7.00", "7  .  |2"},
+        {"123.45", "999.99", "CHR(4) + CHR(22) + '7' + CHR(22)", "172.45", "172.45|3"},
+        {"123.45", "999.99", "CHR(6) + CHR(8) + CHR(8)", "12.50", "12 .5 |3"},
+        {"123.45", "999.99", "CHR(4) + CHR(25)", "1.00", "1  .  |2"},
+        {"123.45", "@R 999.99", "'12'", "12.00", "12 .  |3"},
+        {"5", "99", "'-'", "0", "- |2"},
+        {"12.5", "99.9", "CHR(4) + CHR(4) + CHR(4) + '-'", "12", ""},
     });
 }
 

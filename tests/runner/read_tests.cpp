@@ -320,4 +320,88 @@ TEST(Read, AcceptAndInputTakeALine)
     EXPECT_EQ(lines.back(), "255");
 }
 
+// A Get shows in the enhanced colour while it is read and in the
+// unselected one otherwise, as SETCOLOR had them when the Get was made (or
+// as its COLOR clause gives them).
+TEST(Read, GetsShowInTheirColours)
+{
+    const auto r = run_statements(
+        "LOCAL a := 'ab', b := 'cd', GetList := {}\n"
+        "PRIVATE seen := ''\n"
+        "SET COLOR TO 'W/B,GR+/R,,,BG/N'\n"
+        "SETKEY(-1, {|| seen := Attr(1, 0) + ' ' + Attr(2, 0)})\n"
+        "@ 1, 0 GET a\n@ 2, 0 GET b COLOR 'W/N,R/W'\n"
+        "SET COLOR TO\n"
+        "READ\n"
+        "? seen, Attr(1, 0), Attr(2, 0)\n"
+        "FUNCTION Attr(r, c)\n"
+        "RETURN STRTOHEX(SUBSTR(SAVESCREEN(r, c, r, c), 2, 1))\n",
+        {"--keys", "F2,Enter,Enter"});
+    ASSERT_EQ(r.status, 0) << r.output();
+    const auto lines = lines_of(r.out);
+    ASSERT_FALSE(lines.empty()) << r.output();
+    EXPECT_EQ(lines.back(), "4E 07 03 07");
+}
+
+// Random pictures (functions, template characters, literals, widths) over
+// values of every kind, and random methods on them, with the focus and
+// without: every call answers and the program ends (under the sanitizers
+// nothing is read or written out of place).
+TEST(Read, RandomPicturesAndMethodsNeverFail)
+{
+    const auto r = run_statements(
+        "LOCAL seed := 12345, i, k, o, v, pic, chars := \"@!ABCDEKRSXZ()9#ANXLY!$*.,-/ 5\", vals, keys, m\n"
+        "PRIVATE x\n"
+        "vals := {12.34, -7, 0, \"abc def\", \"\", CTOD(\"12/31/26\"), .T., NIL, 1234567.891}\n"
+        "FOR i := 1 TO 3000\n"
+        "   seed := (seed * 1103515245 + 12345) % 2147483648\n"
+        "   x := vals[seed % LEN(vals) + 1]\n"
+        "   pic := \"\"\n"
+        "   FOR k := 1 TO seed % 9\n"
+        "      seed := (seed * 1103515245 + 12345) % 2147483648\n"
+        "      pic += SUBSTR(chars, seed % LEN(chars) + 1, 1)\n"
+        "   NEXT\n"
+        "   o := GETNEW(1, 1, {|v| IIF(PCOUNT() == 0, x, x := v)}, \"x\", pic)\n"
+        "   o:setFocus()\n"
+        "   FOR k := 1 TO 12\n"
+        "      seed := (seed * 1103515245 + 12345) % 2147483648\n"
+        "      m := seed % 22\n"
+        "      DO CASE\n"
+        "      CASE m == 0 ; o:home()\n"
+        "      CASE m == 1 ; o:end()\n"
+        "      CASE m == 2 ; o:left()\n"
+        "      CASE m == 3 ; o:right()\n"
+        "      CASE m == 4 ; o:wordLeft()\n"
+        "      CASE m == 5 ; o:wordRight()\n"
+        "      CASE m == 6 ; o:toDecPos()\n"
+        "      CASE m == 7 ; o:backSpace()\n"
+        "      CASE m == 8 ; o:delete()\n"
+        "      CASE m == 9 ; o:delEnd()\n"
+        "      CASE m == 10 ; o:delWordLeft()\n"
+        "      CASE m == 11 ; o:delWordRight()\n"
+        "      CASE m == 12 ; o:insert(CHR(32 + seed % 90))\n"
+        "      CASE m == 13 ; o:overStrike(CHR(32 + seed % 90))\n"
+        "      CASE m == 14 ; o:undo()\n"
+        "      CASE m == 15 ; o:pos := seed % 20 - 5\n"
+        "      CASE m == 16 ; o:buffer := REPLICATE(\"9\", seed % 7)\n"
+        "      CASE m == 17 ; o:assign()\n"
+        "      CASE m == 18 ; o:delLeft()\n"
+        "      CASE m == 19 ; o:delRight()\n"
+        "      CASE m == 20 ; o:insert(\"-\")\n"
+        "      OTHERWISE ; o:overStrike(\".\")\n"
+        "      ENDCASE\n"
+        "   NEXT\n"
+        "   o:assign()\n"
+        "   o:badDate()\n"
+        "   o:killFocus()\n"
+        "   o:display()\n"
+        "NEXT\n"
+        "? \"done\"\n"
+        );
+    ASSERT_EQ(r.status, 0) << r.output();
+    const auto lines = lines_of(r.out);
+    ASSERT_FALSE(lines.empty()) << r.output();
+    EXPECT_EQ(lines.back(), "done");
+}
+
 }  // namespace

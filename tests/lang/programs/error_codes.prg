@@ -6,7 +6,7 @@
 // As 5.2 has them: ALLTRIM and ASIZE answer odd arguments (later versions
 // raise errors), STRZERO and AFILL raise the errors of STR and AEVAL they
 // are made of, a date plus a date is an error, .AND. and .OR. have their
-// own codes and may be substituted.
+// own codes and may be substituted; no array error may be substituted.
 PROCEDURE Main
    LOCAL aCases := {}, i, x, n := 5, c := "s", d := CTOD("01/02/93"), l := .T., nTries := 0, aStr := {"s"}
    AADD(aCases, {"ABS('a')", {|| ABS('a')}})
@@ -84,6 +84,13 @@ PROCEDURE Main
    AADD(aCases, {"--c", {|| --c}})
    AADD(aCases, {"a[1]++", {|| aStr[1]++}})
    AADD(aCases, {"c += 1", {|| c += 1}})
+   AADD(aCases, {"aStr[3]", {|| aStr[3]}})
+   AADD(aCases, {"n[1]", {|| n[1]}})
+   AADD(aCases, {"aStr['x']", {|| aStr['x']}})
+   AADD(aCases, {"aStr[3] := 1", {|| aStr[3] := 1}})
+   AADD(aCases, {"n[1] := 1", {|| n[1] := 1}})
+   AADD(aCases, {"&('NoFunc()')", {|| &("NoFunc()")}})
+   AADD(aCases, {"IIF(n, 1, 2)", {|| IIF(n, 1, 2)}})
    ERRORBLOCK({|e| BREAK(e)})
    FOR i := 1 TO LEN(aCases)
       BEGIN SEQUENCE
