@@ -1456,6 +1456,20 @@ private:
         case TokenKind::name: {
             next();
             std::string name = upper(t.text);
+            // name&var[.suffix]: a macro whose text starts with the name
+            // (nTotal&cMonth is the variable named "NTOTAL" + cMonth).
+            if (is_op(peek(), "&") && !peek().spaced && peek(1).kind == TokenKind::name && !peek(1).spaced) {
+                ExprPtr m = macro();
+                if (m->kind != ExprKind::macro)
+                    fail(pos, "expected a variable's name after " + t.text + "&");
+                ExprPtr join = make(ExprKind::binary, pos);
+                join->op = "+";
+                join->args.push_back(literal(Value::string(name), pos));
+                join->args.push_back(std::move(m->args[0]));
+                m->args[0] = std::move(join);
+                m->pos = pos;
+                return m;
+            }
             if (name == "NIL")
                 return literal(Value(), pos);
             if (is_op(peek(), "->")) {
@@ -1552,8 +1566,21 @@ private:
                         fail(a->pos, "@ passes a variable by reference only to a routine");
                 return e;
             }
-            if (t.text == "&")
-                return macro();
+            if (t.text == "&") {
+                ExprPtr m = macro();
+                // &cAlias->field: the field of the area the text names.
+                if (m->kind == ExprKind::macro && is_op(peek(), "->")) {
+                    next();
+                    if (peek().kind != TokenKind::name)
+                        fail(peek(), "expected a field's name after ->");
+                    ExprPtr alias = make(ExprKind::alias, pos);
+                    alias->op = "(";
+                    alias->name = upper(next().text);
+                    alias->args.push_back(std::move(m->args[0]));
+                    return alias;
+                }
+                return m;
+            }
             if (t.text == "[")
                 return bracket_string();
             fail(t, "unexpected '" + t.text + "'");

@@ -149,6 +149,11 @@ private:
                 if (same_word(next->token, t_[q]) && is_loose(t_[q - 1]) && !is_loose(t_[pos]))
                     return q;
         }
+        // A name the rule's '(' follows (SET KEY <n> TO <f>( [<list,...>] )):
+        // the name alone, its parenthesis the rule's.
+        if (next != nullptr && next->kind == RuleItem::Kind::token && is_op(next->token, "(") &&
+            t_[pos].kind == TokenKind::name && pos + 1 < end_ && is_op(t_[pos + 1], "("))
+            return pos + 1;
         if (e == end_)
             return e;
         if (next != nullptr && next->kind == RuleItem::Kind::token) {

@@ -162,6 +162,7 @@ const char std_ch_text[] = R"ch(// The standard commands every program gets, wri
 #command SET MESSAGE TO                 => Set( 36, 0 ) ; Set( 37, .F. )
 #command SET KEY <n> [TO]               => SetKey( <n>, NIL )
 #command SET KEY <n> TO <proc>          => SetKey( <n>, {|p, l, v| <proc>( p, l, v )} )
+#command SET KEY <n> TO <proc>( [<list,...>] ) => SET KEY <n> TO <proc>
 // Function keys 1 to 40: F1 to F10, then with Shift, Ctrl and Alt; the text
 // is typed when the key is pressed, a ';' in it as Enter.
 #command SET FUNCTION <n> [TO]          => SetKey( IIF( <n> == 1, 28, 1 - <n> ), NIL )
