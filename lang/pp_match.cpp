@@ -341,6 +341,14 @@ size_t skip_expression(const std::vector<Token>& t, size_t i, size_t end)
         if (o.kind == TokenKind::name || o.kind == TokenKind::number || o.kind == TokenKind::string ||
             o.kind == TokenKind::logical) {
             ++i;
+            // name&var[.suffix]: one macro, the name its text's start.
+            while (o.kind == TokenKind::name && i + 1 < end && is_op(t[i], "&") && !t[i].spaced &&
+                   t[i + 1].kind == TokenKind::name && !t[i + 1].spaced) {
+                i += 2;
+                if (i + 1 < end && is_op(t[i], ".") && !t[i].spaced && t[i + 1].kind == TokenKind::name &&
+                    !t[i + 1].spaced)
+                    i += 2;
+            }
         } else if (is_op(o, "(") || is_op(o, "{") || is_op(o, "[")) {
             i = skip_balanced(t, i, end);
             if (i == unbalanced)
