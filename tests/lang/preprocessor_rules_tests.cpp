@@ -116,6 +116,8 @@ const RuleCase standard_cases[] = {
     {"declare", "DECLARE a[3], b[2, 2]\nDIMENSION c[4]\n", "PRIVATE a[3], b[2, 2]\nPRIVATE c[4]\n"},
     {"set_function", "SET FUNCTION 3 TO \"dir;\"\n",
      "SetKey( IIF( 3 == 1, 28, 1 - 3 ), {|| __Keyboard( StrTran( \"dir;\", \";\", Chr( 13 ) ) )} )\n"},
+    {"dbinfo_names", "#include \"DBINFO.CH\"\n? DBI_ALIAS, DBOI_INDEXNAME, DBRI_UPDATED, DBI_USER + 1\n",
+     "QOut( 33, 7, 5, 1000 + 1 )\n"},
     {"macro_in_a_name", "REPLACE due WITH dDue&cPart, n WITH n&cA.x + 1\n",
      "_FIELD->due := dDue&cPart\n_FIELD->n := n&cA.x + 1\n"},
     {"aliased_work", "CLOSE cust\nSKIP ALIAS cust\nSKIP 3 ALIAS cust\nREPLACE cust->name WITH 1, &cF WITH 2\n",
