@@ -142,8 +142,8 @@ void do_set_key(BuiltinContext& context, const Value& block, GetObject& get)
     Value name = Value::string("");
     Value line = Value::integer(0);
     if (context.host.host.has_function("PROCNAME")) {
-        name = context.host.host.call("PROCNAME", {Value::integer(1)});
-        line = context.host.host.call("PROCLINE", {Value::integer(1)});
+        name = context.host.host.call("PROCNAME", {Value::integer(0)});
+        line = context.host.host.call("PROCLINE", {Value::integer(0)});
     }
     block.as_block()->eval({name, line, Value::string(state.read_var)});
     show_scoreboard(context);
