@@ -951,5 +951,5 @@ TEST_P(DbPrograms, PrintWhatTheDocumentationSays)
     EXPECT_EQ(r.out, read(folder / (GetParam() + ".out")));
 }
 
-INSTANTIATE_TEST_SUITE_P(Programs, DbPrograms, testing::Values("aliased_areas", "macro_names"),
+INSTANTIATE_TEST_SUITE_P(Programs, DbPrograms, testing::Values("aliased_areas", "getset_blocks", "macro_names"),
                          [](const auto& case_info) { return case_info.param; });
