@@ -1536,23 +1536,11 @@ private:
             text->name = upper(next().text);
             if (op(".") && !peek().spaced) {
                 next();
-                // The suffix: a name, or digits and the name after them
-                // (&cPre.Total, &cVar.1, &cVar.2nd).
-                std::string suffix;
-                SourcePos suffix_pos = peek().pos;
-                if (peek().kind == TokenKind::number && !peek().spaced &&
-                    peek().text.find_first_not_of("0123456789") == std::string::npos) {
-                    suffix = next().text;
-                    if (peek().kind == TokenKind::name && !peek().spaced)
-                        suffix += next().text;
-                } else if (peek().kind == TokenKind::name && !peek().spaced) {
-                    suffix = next().text;
-                }
-                if (!suffix.empty()) {
-                    ExprPtr join = make(ExprKind::binary, suffix_pos);
+                if (peek().kind == TokenKind::name && !peek().spaced) {
+                    ExprPtr join = make(ExprKind::binary, peek().pos);
                     join->op = "+";
                     join->args.push_back(std::move(text));
-                    join->args.push_back(literal(Value::string(suffix), join->pos));
+                    join->args.push_back(literal(Value::string(next().text), join->pos));
                     text = std::move(join);
                 }
             }
