@@ -38,6 +38,14 @@ const char db_ch_text[] = R"ch(// Work areas.
       => __dbLocate( <{for}>, <{while}>, <next>, <rec>, <.rest.> )
 #command CONTINUE                       => __dbContinue()
 
+// Listing.
+#command LIST [<v,...>] [<off: OFF>] [<prn: TO PRINTER>] [TO FILE <(f)>] ;
+             [FOR <for>] [WHILE <while>] [NEXT <next>] [RECORD <rec>] [<rest: REST>] [ALL] ;
+      => __dbList( <.off.>, { <{v}> }, .T., <{for}>, <{while}>, <next>, <rec>, <.rest.>, <.prn.>, <(f)> )
+#command DISPLAY [<v,...>] [<off: OFF>] [<prn: TO PRINTER>] [TO FILE <(f)>] ;
+             [FOR <for>] [WHILE <while>] [NEXT <next>] [RECORD <rec>] [<rest: REST>] [<all: ALL>] ;
+      => __dbList( <.off.>, { <{v}> }, <.all.>, <{for}>, <{while}>, <next>, <rec>, <.rest.>, <.prn.>, <(f)> )
+
 // Records.
 #command APPEND BLANK                   => dbAppend()
 #command PACK                           => __dbPack()

@@ -499,6 +499,15 @@ private:
                 push(TokenKind::op, ".", here(), false);
                 ++i_;
                 ++col_;
+                // A suffix that opens with a digit (&cVar.1, &cVar.2nd) is
+                // the rest of the name, not a number.
+                if (i_ < src_.size() && is_digit(src_[i_])) {
+                    size_t suffix = i_;
+                    while (i_ < src_.size() && is_name_char(src_[i_]))
+                        ++i_;
+                    push(TokenKind::name, std::string(src_.substr(suffix, i_ - suffix)), here(), false);
+                    col_ += static_cast<int>(i_ - suffix);
+                }
             }
             return;
         }

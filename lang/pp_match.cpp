@@ -74,15 +74,18 @@ public:
                 while (run_end < items.size() && items[run_end].kind == RuleItem::Kind::optional)
                     ++run_end;
                 // The clauses of a run, in any order, each as often as it matches.
-                // Clauses that open with a word are tried before those
-                // that open with a marker, so that a word of the rule is
-                // not taken for an expression.
+                // Clauses that open with a word, or with a restricted marker
+                // (which takes only its words: [<off: OFF>]), are tried
+                // before those that open with another marker, so that a
+                // word of the rule is not taken for an expression.
                 while (pos < end_) {
                     bool progress = false;
                     for (int pass = 0; pass < 2 && !progress; ++pass) {
                         for (size_t o = k; o < run_end && !progress; ++o) {
                             const std::vector<RuleItem>& group = items[o].group;
-                            bool word_first = !group.empty() && group.front().kind == RuleItem::Kind::token;
+                            bool word_first = !group.empty() && (group.front().kind == RuleItem::Kind::token ||
+                                                                 (group.front().kind == RuleItem::Kind::marker &&
+                                                                  group.front().marker == MarkerKind::restricted));
                             if (word_first != (pass == 0))
                                 continue;
                             ++steps_;

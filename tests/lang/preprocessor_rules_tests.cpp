@@ -48,6 +48,12 @@ const RuleCase rule_cases[] = {
      "DoSay( 1, 4, 5, 3 )\nDoSay( 2,,, )\n"},
     {"logify", "#command MARK <x> [<flag: FAST>] => DoMark( <x>, <.flag.> )\nMARK 1 FAST\nMARK 2\n",
      "DoMark( 1, .T. )\nDoMark( 2, .F. )\n"},
+    // A restricted marker's clause after an optional one (LIST [<v,...>]
+    // [<off: OFF>]): its word is the flag, never another expression.
+    {"logify_after_optional",
+     "#command ZZ [<v,...>] [<off: OFF>] [<all: ALL>] => Do( <.off.>, <.all.>, <\"v\"> )\n"
+     "ZZ A OFF\nZZ A, B OFF ALL\nZZ OFF\nZZ A ALL OFF\n",
+     "Do( .T., .F., \"A\" )\nDo( .T., .T., \"A\", \"B\" )\nDo( .T., .F., )\nDo( .T., .T., \"A\" )\n"},
     {"repeated_clause", "#command ALL <a> [, <b>] => DoAll( {<a>} [, {<b>}] )\nALL 1, 2, 3\nALL 9\n",
      "DoAll( {1}, {2}, {3} )\nDoAll( {9} )\n"},
     {"normal_smart_block",
