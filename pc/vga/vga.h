@@ -77,15 +77,15 @@ public:
     // (the caller advances the clock and records the access). Valid only
     // while has_own_handlers() holds; other ports are not served. Defined
     // inline in pc/vga/direct_ports.h.
-    static bool is_direct_port(uint16_t port);
+    static inline bool is_direct_port(uint16_t port);
     // Whether the card's own handlers are on all those ports (none has been
     // replaced or taken off since): worked out again only when the bus's
     // handlers have changed.
     bool has_own_handlers();
-    void direct_out8(uint16_t port, uint8_t value);
-    uint8_t direct_in8(uint16_t port);
+    inline void direct_out8(uint16_t port, uint8_t value);
+    inline uint8_t direct_in8(uint16_t port);
     // `count` writes of the DAC's data port, as its block handler takes them.
-    void direct_dac_data_block(const uint8_t* values, size_t count);
+    inline void direct_dac_data_block(const uint8_t* values, size_t count);
 
 private:
     void install_ports();
