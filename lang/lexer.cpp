@@ -453,7 +453,7 @@ private:
                 block_comment(here());
                 continue;
             }
-            if (src_[i_] == ';' && rest_of_line_is_blank()) {
+            if (src_[i_] == ';' && continues_line()) {
                 ++i_;
                 skip_to_line_end();
                 if (i_ < src_.size())
@@ -499,6 +499,15 @@ private:
                 push(TokenKind::op, ".", here(), false);
                 ++i_;
                 ++col_;
+                // A suffix that opens with a digit (&cVar.1, &cVar.2nd) is
+                // the rest of the name, not a number.
+                if (i_ < src_.size() && is_digit(src_[i_])) {
+                    size_t suffix = i_;
+                    while (i_ < src_.size() && is_name_char(src_[i_]))
+                        ++i_;
+                    push(TokenKind::name, std::string(src_.substr(suffix, i_ - suffix)), here(), false);
+                    col_ += static_cast<int>(i_ - suffix);
+                }
             }
             return;
         }

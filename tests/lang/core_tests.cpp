@@ -61,6 +61,8 @@ INSTANTIATE_TEST_SUITE_P(Macros, Answers, testing::Values(
     OutputCase{"PRIVATE cVar := 'nX', nX := 5\n&cVar := 7\n? nX", "         7\n"},
     // The '.' ends the macro's name; what follows at once joins its text.
     OutputCase{"PRIVATE c := 'n', nX := 3\n? &c.X, &c.X * 2", "         3          6\n"},
+    // A suffix of digits, and of digits then letters (&cVar.1, &c.2nd).
+    OutputCase{"PRIVATE c := 'nCust', nCust1 := 11, nCust2nd := 22\n? &c.1, &c.2nd, &c.1 + 1", "        11         22         12\n"},
     OutputCase{"? &('1 + 2'), &('UPPER(' + CHR(34) + 'ab' + CHR(34) + ')')", "         3 AB\n"},
     OutputCase{"PRIVATE cFunc := 'UPPER'\n? &cFunc.('abc'), &(cFunc)('d')", "ABC D\n"},
     OutputCase{"FUNCTION Main()\nPRIVATE cF := 'Twice'\n? &cF.(4)\nRETURN NIL\nFUNCTION Twice(n)\nRETURN n * 2",
