@@ -9,9 +9,6 @@ namespace dosgfx {
 
 namespace {
 
-// Digits after the point that the host gives a computed number when nobody
-// asked for any (its SET DECIMALS default).
-thread_local int decimals_setting = default_set_decimals;
 
 size_t memory_limit = default_value_memory_limit;
 size_t memory_used = 0;
@@ -35,13 +32,14 @@ void refund(size_t bytes)
 
 namespace value_detail {
 
+constinit thread_local int decimals_setting = default_set_decimals;
+
 struct StringObject : Object {
     std::string text;
 };
 
 // Arrays are kept in one list so the rings among them can be broken.
-struct ArrayObject : Object {
-    Array items;
+struct ArrayObject : ArrayHead {
     ArrayObject* previous = nullptr;
     ArrayObject* next = nullptr;
 };
@@ -110,11 +108,6 @@ Value Value::string(std::string bytes)
     v.meta_ = static_cast<uint64_t>(Type::character);
     v.payload_.object = object;
     return v;
-}
-
-int set_decimals()
-{
-    return decimals_setting;
 }
 
 void set_set_decimals(int decimals)

@@ -78,6 +78,7 @@ struct Object {
 class Value {
 public:
     enum class Type : uint8_t { nil, character, numeric, logical, array, date, block, object };
+    static_assert(static_cast<int>(Type::object) < 8, "a type is three bits (object_type)");
 
 #if defined(__GNUC__)
 #define DOSGFX_VALUE_INLINE [[gnu::always_inline]] inline
@@ -155,6 +156,32 @@ public:
     bool is_integer_number() const { return meta_ == numeric_meta(true, 0); }
     // Changes the value of an integer number in place, keeping its kind.
     void set_integer_value(double d) { payload_.number = d; }
+    // Makes this value the integer number d (whole and exact), in place.
+    DOSGFX_VALUE_INLINE void set_integer(double d)
+    {
+        if (holds_object())
+            release();
+        meta_ = numeric_meta(true, 0);
+        payload_.number = d;
+    }
+    // The value of a number known to be one (no check).
+    double number_value() const { return payload_.number; }
+    // Makes this value NIL, in place.
+    DOSGFX_VALUE_INLINE void clear()
+    {
+        if (holds_object())
+            release();
+        meta_ = 0;
+        payload_.number = 0.0;
+    }
+    // Makes this value the logical b, in place.
+    DOSGFX_VALUE_INLINE void set_logical(bool b)
+    {
+        if (holds_object())
+            release();
+        meta_ = static_cast<uint64_t>(Type::logical);
+        payload_.logical = b ? 1 : 0;
+    }
     // Makes this value the number given, in place.
     DOSGFX_VALUE_INLINE void set_number(double d, bool integer, int decimals)
     {
@@ -210,6 +237,9 @@ public:
     bool as_logical() const { return is_logical() && payload_.logical != 0; }
     const Array& as_array() const;
     Array& as_array();
+    // The elements of a value known to be an array (the language's
+    // element access, after its own check): no check, no recharge.
+    DOSGFX_VALUE_INLINE const Array& array_items() const;
     int32_t as_date() const { return is_date() ? payload_.date : 0; }
     const std::shared_ptr<const CodeBlock>& as_block() const;
     // The object of an object value; throws std::logic_error for another.
@@ -235,11 +265,13 @@ private:
         return static_cast<uint64_t>(Type::numeric) | (integer ? 0x100u : 0u) | (static_cast<uint64_t>(d) << 16) |
                (static_cast<uint64_t>(w) << 32);
     }
-    static bool object_type(uint64_t meta)
-    {
-        auto t = static_cast<Type>(meta & 0xFF);
-        return t == Type::character || t == Type::array || t == Type::block || t == Type::object;
-    }
+    // A type that holds a shared object: character, array, block or
+    // object, as bits of one mask (one shift instead of four comparisons).
+    static constexpr unsigned object_types = 1u << static_cast<unsigned>(Type::character) |
+                                             1u << static_cast<unsigned>(Type::array) |
+                                             1u << static_cast<unsigned>(Type::block) |
+                                             1u << static_cast<unsigned>(Type::object);
+    static bool object_type(uint64_t meta) { return ((object_types >> (meta & 0x7)) & 1u) != 0; }
     bool holds_object() const { return object_type(meta_); }
     void retain() const { ++payload_.object->refs; }
     DOSGFX_VALUE_INLINE void release()
@@ -262,6 +294,18 @@ private:
     Payload payload_{0.0};
 };
 
+namespace value_detail {
+// The part of an array's object that the inline accessors read.
+struct ArrayHead : Object {
+    Array items;
+};
+}  // namespace value_detail
+
+DOSGFX_VALUE_INLINE const Array& Value::array_items() const
+{
+    return static_cast<const value_detail::ArrayHead*>(payload_.object)->items;
+}
+
 std::string_view type_name(Value::Type type);
 
 // The decimals a number computed by /, %, ** and ^ (and a number made
@@ -269,7 +313,15 @@ std::string_view type_name(Value::Type type);
 // library's SET changes and the language reads as it divides. One setting
 // for the thread, as the memory budget is one for the process.
 inline constexpr int default_set_decimals = 2;
-int set_decimals();
+namespace value_detail {
+// Digits after the point that the host gives a computed number when nobody
+// asked for any (its SET DECIMALS default).
+extern constinit thread_local int decimals_setting;
+}
+inline int set_decimals()
+{
+    return value_detail::decimals_setting;
+}
 void set_set_decimals(int decimals);
 
 // The memory budget of all strings and arrays, in bytes (process-wide).

@@ -57,7 +57,8 @@ enum class Op : uint8_t {
     macro_text,                // string -> the string with &name. replaced by memory variables
     // Fused forms of common sequences, for locals no block captures.
     // An operand o is a constant when o >= 0, else local slot -o - 1.
-    local_add,                 // local a := local a + operand b (op c: add or subtract)
+    local_add,                 // local a := local a + operand b (op c: add or subtract); sub
+                               // is c when b is a whole constant
     for_local,                 // FOR over local a: limit operand b, step operand c; jump to the
                                // next instruction's a when done (that instruction is a jump)
     compare_jump,              // compare the two values on top (Op c); jump to a when false
@@ -65,13 +66,24 @@ enum class Op : uint8_t {
     arith_local,               // local d := local a (sub) operand b
     compare_local_jump,        // jump to a unless local b (sub) operand c
     for_next,                  // local a += step operand c, then as for_local; back to d
-                               // (the body) when not done
+                               // (the body) when not done; sub add: c is a whole constant >= 0
     local_add_pop,             // local a := local a (op c: add or subtract) the value popped;
                                // a string no one else holds grows in place
     add_into,                  // the same for a variable elsewhere (a: index, b: a RefKind)
     load_index_local,          // push local a [operand b]
     store_index_local,         // local a [operand b] := the value popped (kept when c)
+    arith_const,               // the value on top (sub: + - * / %) constant a, in its place;
+                               // counted as the two instructions it stands for
+    local_add_index,           // local a := local a (sub: + -) local b [operand c]; counted as two
+    load_local2,               // push local a, then local b; counted as two
+    arith_compare_jump,        // the value on top (sub: * / %) constant b, compared (c) with
+                               // constant d, popped; jump to a when false; counted as three
 };
+
+// How many instructions there are: a new one goes last, and is counted
+// here and listed in the machine's dispatch list (DOSGFX_LANG_OPS), which
+// checks both.
+inline constexpr uint32_t op_count = static_cast<uint32_t>(Op::arith_compare_jump) + 1;
 
 inline constexpr int32_t by_ref_args = 1 << 16;
 // In d of the add or subtract (local_add, add_into) that ++ or -- made: its

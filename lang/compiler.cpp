@@ -272,6 +272,19 @@ private:
 
     size_t emit(FuncState& fs, Op op, int a, int b, SourcePos pos)
     {
+        if ((op == Op::add || op == Op::subtract || op == Op::multiply || op == Op::divide || op == Op::modulo) &&
+            !fs.proto->code.empty() && fs.label != here(fs)) {
+            Instr& last = fs.proto->code.back();
+            if (last.op == Op::push_const && fs.proto->constants[static_cast<size_t>(last.a)].is_number()) {
+                // An operation with a numeric constant: one instruction in
+                // the place of the constant's push.
+                last.op = Op::arith_const;
+                last.sub = op;
+                fs.proto->places.back() = pos;
+                fs.depth -= 1;
+                return fs.proto->code.size() - 1;
+            }
+        }
         fs.proto->code.push_back(Instr{op, Op::push_nil, a, b, 0, 0});
         fs.proto->places.push_back(pos);
         fs.depth += effect(op, a, b);
@@ -378,8 +391,22 @@ private:
                         fs.depth -= 1;
                         return;
                     }
+                    if (!store && last != nullptr && last->op == Op::load_local && fs.label != here(fs) &&
+                        !captured_names_.contains(name) && plain_load_ == std::pair{static_cast<const Proto*>(fs.proto), here(fs) - 1}) {
+                        // Two plain locals pushed one after the other (a
+                        // call's arguments): one instruction. Neither can
+                        // become a cell later, as no block names them.
+                        last->op = Op::load_local2;
+                        last->b = slot;
+                        fs.depth += 1;
+                        if (fs.depth > fs.proto->max_stack)
+                            fs.proto->max_stack = fs.depth;
+                        return;
+                    }
                     size_t at = emit(fs, store ? Op::store_local : Op::load_local, slot, 0, pos);
                     fs.slot_uses[slot].push_back(at);
+                    if (!store && !captured_names_.contains(name))
+                        plain_load_ = {fs.proto, static_cast<int>(at)};
                 }
                 return;
             }
@@ -617,6 +644,11 @@ private:
                 size_t next = emit(fs, Op::for_next, slot, *limit, s.pos);
                 fs.proto->code[next].c = *step;
                 fs.proto->code[next].d = static_cast<int>(out) + 1;
+                if (*step >= 0) {
+                    const Value& by = fs.proto->constants[static_cast<size_t>(*step)];
+                    if (by.is_integer_number() && by.as_double() >= 0)
+                        fs.proto->code[next].sub = Op::add;  // the machine's mark of a whole step up
+                }
                 patch(fs, out);
                 for (size_t at : loop.exits)
                     patch(fs, at);
@@ -769,6 +801,22 @@ private:
         if (pending_compare_) {
             Op op = *pending_compare_;
             pending_compare_.reset();
+            Instr* last = fs.proto->code.empty() ? nullptr : &fs.proto->code.back();
+            if (pending_compare_constant_ > 0 && last != nullptr && last->op == Op::arith_const &&
+                (last->sub == Op::multiply || last->sub == Op::divide || last->sub == Op::modulo) &&
+                fs.label != here(fs) &&
+                fs.proto->constants[static_cast<size_t>(pending_compare_constant_ - 1)].is_number()) {
+                // IF n % 3 == 0 and the like: the operation, the comparison
+                // and the jump in one. Its result is a number (or the
+                // operation's error), so the comparison cannot fail.
+                last->op = Op::arith_compare_jump;
+                last->b = last->a;
+                last->a = 0;
+                last->c = static_cast<int32_t>(op);
+                last->d = pending_compare_constant_ - 1;
+                fs.depth -= 1;
+                return fs.proto->code.size() - 1;
+            }
             size_t at = emit(fs, Op::compare_jump, 0, pending_compare_constant_, pending_compare_pos_);
             fs.proto->code[at].c = static_cast<int32_t>(op);
             fs.depth -= pending_compare_constant_ > 0 ? 1 : 2;
@@ -856,7 +904,20 @@ private:
                 size_t at = emit(fs, Op::local_add, slot, *operand_by, pos);
                 fs.proto->code[at].c = static_cast<int32_t>(op);
                 fs.proto->code[at].d = one ? increment_mark : 0;
+                if (*operand_by >= 0 && fs.proto->constants[static_cast<size_t>(*operand_by)].is_integer_number())
+                    fs.proto->code[at].sub = op;  // the machine's mark of a whole constant
                 return true;
+            }
+            if (by->kind == ExprKind::index) {
+                // n += a[i], a a plain local and i a constant or plain local.
+                int array = plain_local(fs, *by->args[0]);
+                std::optional<int> index = array >= 0 ? operand(fs, *by->args[1]) : std::nullopt;
+                if (index) {
+                    size_t at = emit(fs, Op::local_add_index, slot, array, pos);
+                    fs.proto->code[at].c = *index;
+                    fs.proto->code[at].sub = op;
+                    return true;
+                }
             }
             if (has_assignment(*by))
                 return false;
@@ -1276,7 +1337,10 @@ private:
             emit(fs, Op::push_nil, 0, 0, e.pos);
         else
             emit(fs, Op::push_const, constant(fs, Value::string(e.op)), 0, e.pos);
-        emit(fs, Op::push_const, constant(fs, Value::string(e.name)), 0, e.pos);
+        if (e.args.size() > 1 && e.args[1])
+            expr(fs, *e.args[1]);  // FIELD->&name: the name from the macro's text
+        else
+            emit(fs, Op::push_const, constant(fs, Value::string(e.name)), 0, e.pos);
     }
     void host_call(FuncState& fs, const char* name, int argc, SourcePos pos)
     {
@@ -1313,6 +1377,8 @@ private:
     std::set<std::string> file_memvars_;  // the file's MEMVAR and FIELD names
     int slots_ = 0;
     std::set<std::string> captured_names_;  // names used in blocks: their locals are not fused
+    // The place of the last load_local of a local that no block names.
+    std::pair<const Proto*, int> plain_load_{nullptr, -1};
     bool value_assigns_ = true;  // the value assign_to stores may assign a variable itself
     std::optional<Op> pending_compare_;
     int pending_compare_constant_ = 0;  // its right operand's constant + 1, or 0 when on the stack

@@ -453,7 +453,7 @@ private:
                 block_comment(here());
                 continue;
             }
-            if (src_[i_] == ';' && rest_of_line_is_blank()) {
+            if (src_[i_] == ';' && continues_line()) {
                 ++i_;
                 skip_to_line_end();
                 if (i_ < src_.size())

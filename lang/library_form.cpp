@@ -16,7 +16,7 @@ constexpr std::string_view mark = "DGXLIB";
 constexpr uint32_t format = 1;
 // The operations this build has: a form made with other operations is not
 // read.
-constexpr uint32_t operations = static_cast<uint32_t>(Op::store_index_local) + 1;
+constexpr uint32_t operations = op_count;
 
 // FNV-1a over the files' names and texts, each ended by its length.
 uint64_t fingerprint(const std::vector<const SourceFile*>& files)
@@ -358,7 +358,11 @@ bool numbers_hold(const Proto& p, const CompiledProgram& unit, int files)
             ok = within(in.a, unit.calls.size());
             break;
         case Op::push_const:
+        case Op::arith_const:
             ok = within(in.a, p.constants.size());
+            break;
+        case Op::arith_compare_jump:
+            ok = within(in.b, p.constants.size()) && within(in.d, p.constants.size());
             break;
         case Op::make_block:
             ok = within(in.a, p.blocks.size());

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <tuple>
 #include <new>
 #include <set>
@@ -119,7 +120,7 @@ private:
 };
 
 Machine::Machine(Functions& functions, std::vector<std::string> files, CompiledProgram program)
-    : functions_(functions), files_(std::move(files)), program_(std::move(program)),
+    : functions_(functions), files_(std::move(files)), program_(std::move(program)), frames_(max_frames),
       self_(std::make_shared<Machine*>(this))
 {
     macro_file_ = static_cast<int>(files_.size());
@@ -129,7 +130,6 @@ Machine::Machine(Functions& functions, std::vector<std::string> files, CompiledP
         statics_.push_back(make_cell());
     memvars_.resize(program_.memvars.size());
     index_routines();
-    frames_.reserve(256);
     ensure_stack(1024);
 }
 
@@ -576,6 +576,7 @@ void Machine::array_fault(const OperatorError& e, const Instr& in, const Value* 
     case Op::store_index: operands = {sp[-2]}; break;
     case Op::load_index_local: operands = {base[in.a], in.b >= 0 ? k[in.b] : base[-in.b - 1]}; break;
     case Op::store_index_local: operands = {in.b >= 0 ? k[in.b] : base[-in.b - 1]}; break;
+    case Op::local_add_index: operands = {base[in.b], in.c >= 0 ? k[in.c] : base[-in.c - 1]}; break;
     default: break;
     }
     raise(e.what(), false, operands, &facts);
@@ -871,7 +872,7 @@ bool condition(const Value& v)
 
 // v := v + y (or v - y) where v is: a string no one else holds grows in
 // place.
-inline void add_in_place(Value& v, const Value& y, int32_t op)
+[[gnu::always_inline]] inline void add_in_place(Value& v, const Value& y, int32_t op)
 {
     bool subtract = op == static_cast<int32_t>(Op::subtract);
     if (v.is_number() && y.is_number())
@@ -893,7 +894,7 @@ inline void add_in_place(Value& v, const Value& y, int32_t op)
     if (!std::isfinite(d))
         throw ArrayError("bound error: array index is not a finite number", true);
     d = std::trunc(d);
-    size_t size = array.as_array().size();
+    size_t size = array.array_items().size();
     if (d < 1 || d > static_cast<double>(size)) {
         char text[96];
         std::snprintf(text, sizeof text, "bound error: array index %.0f out of range 1..%zu", d, size);
@@ -908,7 +909,7 @@ inline size_t array_index(const Value& array, const Value& index)
 {
     if (array.is_array() && index.is_integer_number()) {
         double d = index.as_double();
-        if (d >= 1 && d <= static_cast<double>(array.as_array().size()))
+        if (d >= 1 && d <= static_cast<double>(array.array_items().size()))
             return static_cast<size_t>(d) - 1;
     }
     return array_index_slow(array, index);
@@ -918,8 +919,67 @@ inline size_t array_index(const Value& array, const Value& index)
 // charge against the memory budget stays as it is.
 inline Array& elements(Value& array)
 {
-    return const_cast<Array&>(std::as_const(array).as_array());
+    return const_cast<Array&>(array.array_items());
 }
+
+// x := x (* / %) y for two numbers, where no error can come of it; false
+// for a zero divisor, which the long way raises. Whole numbers in 32 bits
+// take their remainder by integers, as fmod gives it.
+[[gnu::always_inline]] inline bool multiplicative(Op op, Value& x, const Value& y)
+{
+    if (op == Op::multiply) {
+        multiply_numbers(x, x, y);
+        return true;
+    }
+    double a = x.number_value();
+    double b = y.number_value();
+    if (b == 0)
+        return false;
+    if (op == Op::modulo) {
+        if (x.is_integer_number() && y.is_integer_number() && std::fabs(a) < 2147483648.0 &&
+            std::fabs(b) < 2147483648.0) {
+            int32_t r = static_cast<int32_t>(a) % static_cast<int32_t>(b);
+            x.set_number(static_cast<double>(r), false, set_decimals());
+        } else {
+            x.set_number(std::fmod(a, b), false, set_decimals());
+        }
+        return true;
+    }
+    x.set_number(a / b, false, set_decimals());
+    return true;
+}
+
+// Every instruction, in the order of Op (checked below): the dispatch
+// table of the loop is made from it.
+#define DOSGFX_LANG_OPS(X) \
+    X(push_nil) X(push_true) X(push_false) X(push_const) X(pop) X(dup) X(dup2) X(load_local) \
+    X(store_local) X(load_cell) X(store_cell) X(load_upval) X(store_upval) X(load_static) \
+    X(store_static) X(load_memvar) X(store_memvar) X(private_) X(public_) X(param_private) \
+    X(push_ref) X(add) X(subtract) X(multiply) X(divide) X(modulo) X(power) X(negate) X(plus) \
+    X(not_) X(equal) X(exact_equal) X(not_equal) X(less) X(less_equal) X(greater) X(greater_equal) \
+    X(contains) X(jump) X(jump_false) X(jump_true) X(and_jump) X(or_jump) X(make_array) \
+    X(make_block) X(index) X(store_index) X(call_routine) X(call_host) X(call_block) X(for_test) \
+    X(sequence_begin) X(sequence_end) X(break_) X(return_) X(quit) X(call_pending) X(macro_eval) \
+    X(macro_store) X(macro_call) X(macro_text) X(local_add) X(for_local) X(compare_jump) \
+    X(push_arith) X(arith_local) X(compare_local_jump) X(for_next) X(local_add_pop) X(add_into) \
+    X(load_index_local) X(store_index_local) X(arith_const) X(local_add_index) X(load_local2) \
+    X(arith_compare_jump)
+
+constexpr Op dispatch_order[] = {
+#define DOSGFX_OP_VALUE(op) Op::op,
+    DOSGFX_LANG_OPS(DOSGFX_OP_VALUE)
+#undef DOSGFX_OP_VALUE
+};
+
+constexpr bool in_op_order()
+{
+    for (size_t i = 0; i < std::size(dispatch_order); ++i)
+        if (static_cast<size_t>(dispatch_order[i]) != i)
+            return false;
+    return static_cast<size_t>(dispatch_order[std::size(dispatch_order) - 1]) + 1 == std::size(dispatch_order);
+}
+static_assert(in_op_order(), "DOSGFX_LANG_OPS lists every instruction in the order of Op");
+static_assert(std::size(dispatch_order) == op_count, "DOSGFX_LANG_OPS lists op_count instructions");
 
 }  // namespace
 
@@ -945,10 +1005,9 @@ Value Machine::execute(size_t entry)
     Value* base = &stack_[f->base];
     Value* sp = &stack_[sp_];
     Value* stack = stack_.get();
-    // Instructions run by this loop, and how many of them the host has been
-    // told of (Functions::ran).
+    // Instructions run by this loop that the host has not yet been told of
+    // (Functions::ran).
     uint64_t ran = 0;
-    uint64_t told = 0;
 
 #define SAVE()                                   \
     do {                                         \
@@ -967,8 +1026,8 @@ Value Machine::execute(size_t entry)
     } while (0)
 #define TELL()                                                   \
     do {                                                         \
-        functions_.ran(ran - told);                              \
-        told = ran;                                              \
+        functions_.ran(ran);                                     \
+        ran = 0;                                                 \
     } while (0)
 #define STEP()                                                   \
     do {                                                         \
@@ -976,7 +1035,7 @@ Value Machine::execute(size_t entry)
             SAVE();                                              \
             fail("step limit: the program ran too long");        \
         }                                                        \
-        if (ran - told >= ran_interval) {                        \
+        if (ran >= ran_interval) {                        \
             SAVE();                                              \
             TELL();                                              \
             LOAD();                                              \
@@ -998,310 +1057,313 @@ Value Machine::execute(size_t entry)
         }                                                          \
     } while (0)
 
+    // Each instruction's code ends with NEXT(): a plain goto, so that the
+    // objects of its scope are destroyed (a computed goto would skip their
+    // destructors); with GCC the jump through the table follows it.
+#if defined(__GNUC__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpedantic"
+#define VMCASE(op) \
+    case Op::op:   \
+    op_##op
+    static const void* const dispatch[] = {
+#define DOSGFX_OP_LABEL(op) &&op_##op,
+        DOSGFX_LANG_OPS(DOSGFX_OP_LABEL)
+#undef DOSGFX_OP_LABEL
+    };
+#else
+#define VMCASE(op) case Op::op
+#endif
+#define NEXT() goto next_instruction
+    const Instr* in = nullptr;
+
     while (true) {
         try {
             while (true) {
-                const Instr& in = *pc++;
+            next_instruction:
+                in = pc++;
                 ++ran;
-                switch (in.op) {
-                case Op::push_nil:
+#if defined(__GNUC__)
+                goto* dispatch[static_cast<uint8_t>(in->op)];
+#endif
+                switch (in->op) {
+                VMCASE(push_nil):
                     ++sp;
-                    break;
-                case Op::push_true:
+                    NEXT();
+                VMCASE(push_true):
                     *sp++ = Value::logical(true);
-                    break;
-                case Op::push_false:
+                    NEXT();
+                VMCASE(push_false):
                     *sp++ = Value::logical(false);
-                    break;
-                case Op::push_const:
-                    *sp++ = k[in.a];
-                    break;
-                case Op::pop:
-                    *--sp = Value();
-                    break;
-                case Op::dup:
+                    NEXT();
+                VMCASE(push_const):
+                    *sp++ = k[in->a];
+                    NEXT();
+                VMCASE(pop):
+                    (--sp)->clear();
+                    NEXT();
+                VMCASE(dup):
                     *sp = sp[-1];
                     ++sp;
-                    break;
-                case Op::dup2:
+                    NEXT();
+                VMCASE(dup2):
                     sp[0] = sp[-2];
                     sp[1] = sp[-1];
                     sp += 2;
-                    break;
-                case Op::load_local:
-                    *sp++ = base[in.a];
-                    break;
-                case Op::store_local:
-                    base[in.a] = std::move(*--sp);
-                    break;
-                case Op::load_cell:
-                    *sp++ = cells_[f->cells + static_cast<size_t>(in.a)]->value;
-                    break;
-                case Op::store_cell:
-                    cells_[f->cells + static_cast<size_t>(in.a)]->value = std::move(*--sp);
-                    break;
-                case Op::load_upval:
-                    *sp++ = (*f->captures)[static_cast<size_t>(in.a)]->value;
-                    break;
-                case Op::store_upval:
-                    (*f->captures)[static_cast<size_t>(in.a)]->value = std::move(*--sp);
-                    break;
-                case Op::load_static:
-                    *sp++ = statics_[static_cast<size_t>(in.a)]->value;
-                    break;
-                case Op::store_static:
-                    statics_[static_cast<size_t>(in.a)]->value = std::move(*--sp);
-                    break;
-                case Op::load_memvar: {
-                    if (in.b != 0 && field_get_ != nullptr) {
+                    NEXT();
+                VMCASE(load_local):
+                    *sp++ = base[in->a];
+                    NEXT();
+                VMCASE(store_local):
+                    base[in->a] = std::move(*--sp);
+                    NEXT();
+                VMCASE(load_cell):
+                    *sp++ = cells_[f->cells + static_cast<size_t>(in->a)]->value;
+                    NEXT();
+                VMCASE(store_cell):
+                    cells_[f->cells + static_cast<size_t>(in->a)]->value = std::move(*--sp);
+                    NEXT();
+                VMCASE(load_upval):
+                    *sp++ = (*f->captures)[static_cast<size_t>(in->a)]->value;
+                    NEXT();
+                VMCASE(store_upval):
+                    (*f->captures)[static_cast<size_t>(in->a)]->value = std::move(*--sp);
+                    NEXT();
+                VMCASE(load_static):
+                    *sp++ = statics_[static_cast<size_t>(in->a)]->value;
+                    NEXT();
+                VMCASE(store_static):
+                    statics_[static_cast<size_t>(in->a)]->value = std::move(*--sp);
+                    NEXT();
+                VMCASE(load_memvar): {
+                    if (in->b != 0 && field_get_ != nullptr) {
                         // An undeclared name: a field of the selected work
                         // area first.
                         SAVE();
                         Value field;
-                        if (field_value(program_.memvars[static_cast<size_t>(in.a)], field)) {
+                        if (field_value(program_.memvars[static_cast<size_t>(in->a)], field)) {
                             *sp++ = std::move(field);
-                            break;
+                            NEXT();
                         }
                     }
-                    Memvar& m = memvars_[static_cast<size_t>(in.a)];
+                    Memvar& m = memvars_[static_cast<size_t>(in->a)];
                     if (!m.cell) {
                         SAVE();
-                        *sp++ = raise_error("undefined variable " + program_.memvars[static_cast<size_t>(in.a)], true);
-                        break;
+                        *sp++ = raise_error("undefined variable " + program_.memvars[static_cast<size_t>(in->a)], true);
+                        NEXT();
                     }
                     *sp++ = m.cell->value;
-                    break;
+                    NEXT();
                 }
-                case Op::store_memvar: {
-                    Memvar& m = memvars_[static_cast<size_t>(in.a)];
+                VMCASE(store_memvar): {
+                    Memvar& m = memvars_[static_cast<size_t>(in->a)];
                     if (!m.cell) {
                         // A new variable is a PRIVATE of the routine that made it.
-                        privates_.push_back(SavedPrivate{in.a, nullptr});
+                        privates_.push_back(SavedPrivate{in->a, nullptr});
                         m.cell = make_cell();
                     }
                     m.cell->value = std::move(*--sp);
-                    break;
+                    NEXT();
                 }
-                case Op::private_: {
-                    Memvar& m = memvars_[static_cast<size_t>(in.a)];
-                    privates_.push_back(SavedPrivate{in.a, std::move(m.cell)});
+                VMCASE(private_): {
+                    Memvar& m = memvars_[static_cast<size_t>(in->a)];
+                    privates_.push_back(SavedPrivate{in->a, std::move(m.cell)});
                     m.cell = make_cell();
-                    break;
+                    NEXT();
                 }
-                case Op::public_: {
-                    Memvar& m = memvars_[static_cast<size_t>(in.a)];
+                VMCASE(public_): {
+                    Memvar& m = memvars_[static_cast<size_t>(in->a)];
                     if (!m.cell) {
                         m.cell = make_cell();
                         m.cell->value = Value::logical(false);
                     }
-                    break;
+                    NEXT();
                 }
-                case Op::param_private: {
-                    Memvar& m = memvars_[static_cast<size_t>(in.b)];
-                    privates_.push_back(SavedPrivate{in.b, std::move(m.cell)});
-                    if (in.c) {
+                VMCASE(param_private): {
+                    Memvar& m = memvars_[static_cast<size_t>(in->b)];
+                    privates_.push_back(SavedPrivate{in->b, std::move(m.cell)});
+                    if (in->c) {
                         // The parameter's cell, which may be the caller's variable.
-                        m.cell = cells_[f->cells + static_cast<size_t>(in.a)];
+                        m.cell = cells_[f->cells + static_cast<size_t>(in->a)];
                     } else {
                         m.cell = make_cell();
-                        m.cell->value = base[in.a];
+                        m.cell->value = base[in->a];
                     }
-                    break;
+                    NEXT();
                 }
-                case Op::push_ref: {
+                VMCASE(push_ref): {
                     CellRef cell;
-                    switch (static_cast<RefKind>(in.b)) {
-                    case RefKind::cell: cell = cells_[f->cells + static_cast<size_t>(in.a)]; break;
-                    case RefKind::upval: cell = (*f->captures)[static_cast<size_t>(in.a)]; break;
-                    case RefKind::static_: cell = statics_[static_cast<size_t>(in.a)]; break;
+                    switch (static_cast<RefKind>(in->b)) {
+                    case RefKind::cell: cell = cells_[f->cells + static_cast<size_t>(in->a)]; break;
+                    case RefKind::upval: cell = (*f->captures)[static_cast<size_t>(in->a)]; break;
+                    case RefKind::static_: cell = statics_[static_cast<size_t>(in->a)]; break;
                     case RefKind::memvar:
-                        cell = memvars_[static_cast<size_t>(in.a)].cell;
+                        cell = memvars_[static_cast<size_t>(in->a)].cell;
                         if (!cell) {
                             SAVE();
-                            fail("undefined variable " + program_.memvars[static_cast<size_t>(in.a)]);
+                            fail("undefined variable " + program_.memvars[static_cast<size_t>(in->a)]);
                         }
                         break;
                     }
                     *sp = cell->value;
                     refs_.push_back(RefArg{static_cast<size_t>(sp - stack), std::move(cell)});
                     ++sp;
-                    break;
+                    NEXT();
                 }
-                case Op::add:
-                case Op::subtract: {
+                VMCASE(add):
+                VMCASE(subtract): {
                     Value& x = sp[-2];
                     Value& y = sp[-1];
                     if (x.is_number() && y.is_number()) {
-                        add_numbers(x, x, y, in.op == Op::subtract);
-                    } else if (in.op == Op::add && x.is_string() && y.is_string() && x.share_count() == 1) {
+                        add_numbers(x, x, y, in->op == Op::subtract);
+                    } else if (in->op == Op::add && x.is_string() && y.is_string() && x.share_count() == 1) {
                         // A string no one else holds grows in place.
                         x.as_string() += y.as_string();
-                    } else if (in.d == increment_mark) {
-                        OPERATE(sp[-2], increment(in.op, x, y), x);
+                    } else if (in->d == increment_mark) {
+                        OPERATE(sp[-2], increment(in->op, x, y), x);
                     } else {
-                        OPERATE(sp[-2], arithmetic(in.op, x, y), x, y);
+                        OPERATE(sp[-2], arithmetic(in->op, x, y), x, y);
                     }
-                    *--sp = Value();
-                    break;
+                    (--sp)->clear();
+                    NEXT();
                 }
-                case Op::multiply:
-                case Op::divide:
-                case Op::modulo:
-                case Op::power: {
+                VMCASE(multiply):
+                VMCASE(divide):
+                VMCASE(modulo):
+                VMCASE(power): {
                     Value& x = sp[-2];
                     Value& y = sp[-1];
-                    if (x.is_number() && y.is_number() && in.op != Op::power) {
-                        double a = x.as_double();
-                        double b = y.as_double();
-                        if (in.op == Op::multiply) {
-                            double r = a * b;
-                            bool integer = x.number_is_integer() && y.number_is_integer() && exact_integer(r);
-                            x.set_number(r, integer,
-                                         integer ? 0 : std::min(decimals_of(x) + decimals_of(y), max_number_decimals));
-                            *--sp = Value();
-                            break;
-                        }
-                        if (in.op == Op::modulo && x.is_integer_number() && y.is_integer_number() && b != 0 &&
-                            std::fabs(a) < 2147483648.0 && std::fabs(b) < 2147483648.0) {
-                            // Whole numbers in 32 bits: the remainder by integers, as fmod gives it.
-                            auto r = static_cast<int64_t>(a) % static_cast<int64_t>(b);
-                            x.set_number(static_cast<double>(r), false, set_decimals());
-                            *--sp = Value();
-                            break;
-                        }
-                        if (b != 0) {
-                            x.set_number(in.op == Op::divide ? a / b : std::fmod(a, b), false, set_decimals());
-                            *--sp = Value();
-                            break;
-                        }
+                    if (x.is_number() && y.is_number() && in->op != Op::power && multiplicative(in->op, x, y)) {
+                        (--sp)->clear();
+                        NEXT();
                     }
-                    OPERATE(sp[-2], arithmetic(in.op, sp[-2], sp[-1]), sp[-2], sp[-1]);
-                    *--sp = Value();
-                    break;
+                    OPERATE(sp[-2], arithmetic(in->op, sp[-2], sp[-1]), sp[-2], sp[-1]);
+                    (--sp)->clear();
+                    NEXT();
                 }
-                case Op::negate:
+                VMCASE(negate):
                     OPERATE(sp[-1], negate(sp[-1]), sp[-1]);
-                    break;
-                case Op::plus:
+                    NEXT();
+                VMCASE(plus):
                     if (!sp[-1].is_number())
                         OPERATE(sp[-1], unary_mismatch("+", sp[-1]), sp[-1]);
-                    break;
-                case Op::not_:
+                    NEXT();
+                VMCASE(not_):
                     if (!sp[-1].is_logical())
                         OPERATE(sp[-1], unary_mismatch(".NOT.", sp[-1]), sp[-1]);
                     else
                         sp[-1] = Value::logical(!sp[-1].as_logical());
-                    break;
-                case Op::less:
-                case Op::less_equal:
-                case Op::greater:
-                case Op::greater_equal:
-                case Op::equal:
-                case Op::not_equal:
-                case Op::exact_equal:
-                case Op::contains: {
+                    NEXT();
+                VMCASE(less):
+                VMCASE(less_equal):
+                VMCASE(greater):
+                VMCASE(greater_equal):
+                VMCASE(equal):
+                VMCASE(not_equal):
+                VMCASE(exact_equal):
+                VMCASE(contains): {
                     Value& x = sp[-2];
                     Value& y = sp[-1];
                     bool r;
-                    if (x.is_number() && y.is_number() && in.op != Op::contains) {
-                        r = compare_numbers(in.op, x.as_double(), y.as_double());
+                    if (x.is_number() && y.is_number() && in->op != Op::contains) {
+                        r = compare_numbers(in->op, x.as_double(), y.as_double());
                     } else {
                         bool exact_on = false;
-                        if (x.is_string() && y.is_string() && in.op != Op::exact_equal && in.op != Op::contains) {
+                        if (x.is_string() && y.is_string() && in->op != Op::exact_equal && in->op != Op::contains) {
                             SAVE();
                             exact_on = exact();
                             LOAD();
                         }
                         try {
-                            r = compare(in.op, sp[-2], sp[-1], exact_on);
+                            r = compare(in->op, sp[-2], sp[-1], exact_on);
                         } catch (const OperatorError& fault) {
                             SAVE();
                             Value substitute = operator_fault(fault, {sp[-2], sp[-1]});
                             LOAD();
-                            *--sp = Value();
+                            (--sp)->clear();
                             sp[-1] = std::move(substitute);
-                            break;
+                            NEXT();
                         }
                     }
-                    *--sp = Value();
-                    sp[-1] = Value::logical(r);
-                    break;
+                    (--sp)->clear();
+                    sp[-1].set_logical(r);
+                    NEXT();
                 }
-                case Op::jump:
-                    if (in.a <= pc - code)
+                VMCASE(jump):
+                    if (in->a <= pc - code)
                         STEP();
-                    pc = code + in.a;
-                    break;
-                case Op::jump_false:
-                case Op::jump_true: {
+                    pc = code + in->a;
+                    NEXT();
+                VMCASE(jump_false):
+                VMCASE(jump_true): {
                     Value& c = sp[-1];
                     if (!c.is_logical())
                         throw OperatorError("type mismatch: a condition is " + std::string(type_name(c.type())) +
                                             ", not logical");
                     bool v = c.as_logical();
-                    *--sp = Value();
-                    if (v == (in.op == Op::jump_true))
-                        pc = code + in.a;
-                    break;
+                    (--sp)->clear();
+                    if (v == (in->op == Op::jump_true))
+                        pc = code + in->a;
+                    NEXT();
                 }
-                case Op::and_jump:
-                case Op::or_jump: {
+                VMCASE(and_jump):
+                VMCASE(or_jump): {
                     Value& c = sp[-1];
                     if (!c.is_logical()) {
                         // The block's value is the whole expression's.
-                        OPERATE(sp[-1], not_logical(in.op == Op::and_jump ? ".AND." : ".OR.", c), c);
-                        pc = code + in.a;
-                        break;
+                        OPERATE(sp[-1], not_logical(in->op == Op::and_jump ? ".AND." : ".OR.", c), c);
+                        pc = code + in->a;
+                        NEXT();
                     }
-                    if (c.as_logical() == (in.op == Op::or_jump))
-                        pc = code + in.a;
+                    if (c.as_logical() == (in->op == Op::or_jump))
+                        pc = code + in->a;
                     else
-                        *--sp = Value();
-                    break;
+                        (--sp)->clear();
+                    NEXT();
                 }
-                case Op::make_array: {
+                VMCASE(make_array): {
                     Array items;
-                    items.reserve(static_cast<size_t>(in.a));
-                    for (Value* v = sp - in.a; v < sp; ++v)
+                    items.reserve(static_cast<size_t>(in->a));
+                    for (Value* v = sp - in->a; v < sp; ++v)
                         items.push_back(std::move(*v));
-                    sp -= in.a;
+                    sp -= in->a;
                     *sp++ = Value::array(std::move(items));
-                    break;
+                    NEXT();
                 }
-                case Op::make_block: {
-                    const Proto& proto = *f->proto->blocks[static_cast<size_t>(in.a)];
+                VMCASE(make_block): {
+                    const Proto& proto = *f->proto->blocks[static_cast<size_t>(in->a)];
                     std::vector<CellRef> captures;
                     captures.reserve(proto.captures.size());
                     for (const Capture& c : proto.captures)
                         captures.push_back(c.from_cell ? cells_[f->cells + static_cast<size_t>(c.index)]
                                                        : (*f->captures)[static_cast<size_t>(c.index)]);
                     *sp++ = Value::block(std::make_shared<Closure>(self_, proto, std::move(captures)));
-                    break;
+                    NEXT();
                 }
-                case Op::index: {
+                VMCASE(index): {
                     size_t i = array_index(sp[-2], sp[-1]);
-                    Value element = sp[-2].as_array()[i];
-                    *--sp = Value();
+                    Value element = sp[-2].array_items()[i];
+                    (--sp)->clear();
                     sp[-1] = std::move(element);
-                    break;
+                    NEXT();
                 }
-                case Op::store_index: {
+                VMCASE(store_index): {
                     size_t i = array_index(sp[-3], sp[-2]);
                     Value array = std::move(sp[-3]);
-                    elements(array)[i] = in.b ? sp[-1] : std::move(sp[-1]);
+                    elements(array)[i] = in->b ? sp[-1] : std::move(sp[-1]);
                     Value kept = std::move(sp[-1]);
-                    sp[-1] = Value();
-                    sp[-2] = Value();
+                    sp[-1].clear();
+                    sp[-2].clear();
                     sp -= 3;
-                    if (in.b)
+                    if (in->b)
                         *sp++ = std::move(kept);
-                    break;
+                    NEXT();
                 }
-                case Op::call_routine: {
+                VMCASE(call_routine): {
                     STEP();
-                    const Proto& callee = *program_.routines[static_cast<size_t>(in.a)].proto;
-                    size_t callee_base = static_cast<size_t>(sp - stack) - static_cast<size_t>(in.b & argc_mask);
-                    if (in.b <= callee.params && callee.cells == 0 && frames_.size() < max_frames &&
+                    const Proto& callee = *program_.routines[static_cast<size_t>(in->a)].proto;
+                    size_t callee_base = static_cast<size_t>(sp - stack) - static_cast<size_t>(in->b & argc_mask);
+                    if (in->b <= callee.params && callee.cells == 0 && frames_.size() < max_frames &&
                         callee_base + static_cast<size_t>(callee.slots + callee.max_stack) + 2 <= stack_size_) {
                         // The common call: arguments by value, no more than
                         // the parameters, no cells; the frame made here.
@@ -1312,23 +1374,23 @@ Value Machine::execute(size_t entry)
                         callee_frame.base = callee_base;
                         callee_frame.cells = cells_.size();
                         callee_frame.privates_mark = privates_.size();
-                        callee_frame.argc = in.b;
+                        callee_frame.argc = in->b;
                         f = &callee_frame;
                         pc = code = callee.code.data();
                         k = callee.constants.data();
                         base = stack + callee_base;
                         sp = base + callee.slots;
-                        break;
+                        NEXT();
                     }
                     SAVE();
-                    push_frame(*program_.routines[static_cast<size_t>(in.a)].proto, in.b & argc_mask,
-                               in.b & by_ref_args, nullptr);
+                    push_frame(*program_.routines[static_cast<size_t>(in->a)].proto, in->b & argc_mask,
+                               in->b & by_ref_args, nullptr);
                     LOAD();
-                    break;
+                    NEXT();
                 }
-                case Op::call_block: {
+                VMCASE(call_block): {
                     STEP();
-                    int argc = in.b & argc_mask;
+                    int argc = in->b & argc_mask;
                     Value& callee = sp[-argc - 1];
                     if (!callee.is_block()) {
                         // EVAL of what is not a block: the error block's value is the result.
@@ -1337,30 +1399,30 @@ Value Machine::execute(size_t entry)
                             operator_fault(OperatorError("argument error: EVAL: argument 1 is not a block"), {callee});
                         LOAD();
                         for (int i = 0; i <= argc; ++i)
-                            *--sp = Value();
+                            (--sp)->clear();
                         *sp++ = std::move(substitute);
-                        break;
+                        NEXT();
                     }
                     auto* closure = dynamic_cast<const Closure*>(callee.as_block().get());
                     if (closure != nullptr && closure->belongs_to(this)) {
                         SAVE();
                         push_frame(closure->proto(), argc, drop_callee, &closure->captures());
                         LOAD();
-                        break;
+                        NEXT();
                     }
                     // A block made elsewhere runs through its own interface.
                     std::vector<Value> args(std::make_move_iterator(sp - argc), std::make_move_iterator(sp));
                     std::shared_ptr<const CodeBlock> other = callee.as_block();
                     for (int i = 0; i <= argc; ++i)
-                        *--sp = Value();
+                        (--sp)->clear();
                     SAVE();
                     Value r = other->eval(args);
                     LOAD();
                     *sp++ = std::move(r);
-                    break;
+                    NEXT();
                 }
-                case Op::call_host: {
-                    int argc = in.b & argc_mask;
+                VMCASE(call_host): {
+                    int argc = in->b & argc_mask;
                     std::vector<Value> args;
                     args.reserve(static_cast<size_t>(argc));
                     for (Value* v = sp - argc; v < sp; ++v)
@@ -1371,7 +1433,7 @@ Value Machine::execute(size_t entry)
                     // an argument passed by reference (FREAD's buffer) goes
                     // back into the variable when the call returns.
                     std::vector<HostRef> host_refs;
-                    if (in.b & by_ref_args) {
+                    if (in->b & by_ref_args) {
                         for (const RefArg& ref : refs_)
                             if (ref.at >= sp_)
                                 host_refs.push_back(HostRef{ref.at - sp_, ref.cell, args[ref.at - sp_]});
@@ -1382,12 +1444,12 @@ Value Machine::execute(size_t entry)
                     try {
                         for (int tries = 1;; ++tries) {
                             try {
-                                r = functions_.call(host_functions_[static_cast<size_t>(in.a)], args);
+                                r = functions_.call(host_functions_[static_cast<size_t>(in->a)], args);
                                 break;
                             } catch (const HostError& e) {
                                 // The error block may give the function's result,
                                 // or have it run again (an open error).
-                                const std::string& name = host_names_[static_cast<size_t>(in.a)];
+                                const std::string& name = host_names_[static_cast<size_t>(in->a)];
                                 const ErrorFacts* facts = e.facts();
                                 ErrorAnswer answer = raise(host_error_text(name, e.what()),
                                                            facts == nullptr || facts->can_substitute, args, facts, tries);
@@ -1398,15 +1460,15 @@ Value Machine::execute(size_t entry)
                             }
                         }
                     } catch (const std::bad_alloc&) {
-                        fail(host_names_[static_cast<size_t>(in.a)] + ": memory exhausted");
+                        fail(host_names_[static_cast<size_t>(in->a)] + ": memory exhausted");
                     } catch (const std::logic_error& e) {
-                        fail(host_names_[static_cast<size_t>(in.a)] + ": argument error: " + e.what());
+                        fail(host_names_[static_cast<size_t>(in->a)] + ": argument error: " + e.what());
                     } catch (BreakSignal& b) {
                         args.clear();
                         if (!break_to_handler(entry, b.value))
                             throw;
                         LOAD();
-                        break;
+                        NEXT();
                     }
                     LOAD();
                     for (HostRef& ref : host_refs) {
@@ -1417,9 +1479,9 @@ Value Machine::execute(size_t entry)
                             ref.cell->value = std::move(now);
                     }
                     *sp++ = std::move(r);
-                    break;
+                    NEXT();
                 }
-                case Op::for_test: {
+                VMCASE(for_test): {
                     Value& v = sp[-3];
                     Value& limit = sp[-2];
                     Value& step = sp[-1];
@@ -1432,46 +1494,47 @@ Value Machine::execute(size_t entry)
                         done = step.as_double() >= 0 ? v.as_double() > limit.as_double()
                                                      : v.as_double() < limit.as_double();
                     }
-                    sp[-1] = Value();
-                    sp[-2] = Value();
-                    sp[-3] = Value();
+                    sp[-1].clear();
+                    sp[-2].clear();
+                    sp[-3].clear();
                     sp -= 3;
                     if (done)
-                        pc = code + in.a;
-                    break;
+                        pc = code + in->a;
+                    NEXT();
                 }
-                case Op::sequence_begin:
-                    handlers_.push_back(Handler{frames_.size() - 1, in.a, static_cast<size_t>(sp - stack)});
-                    break;
-                case Op::sequence_end:
+                VMCASE(sequence_begin):
+                    handlers_.push_back(Handler{frames_.size() - 1, in->a, static_cast<size_t>(sp - stack)});
+                    NEXT();
+                VMCASE(sequence_end):
                     handlers_.pop_back();
-                    break;
-                case Op::break_: {
+                    NEXT();
+                VMCASE(break_): {
                     Value v = std::move(*--sp);
                     SAVE();
                     if (!break_to_handler(entry, v))
                         throw BreakSignal{std::move(v)};
                     LOAD();
-                    break;
+                    NEXT();
                 }
-                case Op::return_: {
+                VMCASE(return_): {
                     if (frames_.size() - 1 > entry && f->flags == 0 && privates_.size() == f->privates_mark &&
                         cells_.size() == f->cells &&
                         (handlers_.empty() || handlers_.back().frame < frames_.size() - 1)) {
                         // The common return: nothing of the frame's to undo
                         // but its stack.
                         Value* bottom = stack + f->base;
-                        Value result = std::move(*--sp);
-                        while (sp > bottom)
-                            *--sp = Value();
-                        *sp++ = std::move(result);
+                        Value* result = --sp;
+                        for (Value* v = bottom; v < result; ++v)
+                            v->clear();
+                        bottom->swap(*result);
+                        sp = bottom + 1;
                         frames_.pop_back();
                         f = &frames_.back();
                         pc = f->pc;
                         code = f->proto->code.data();
                         k = f->proto->constants.data();
                         base = stack + f->base;
-                        break;
+                        NEXT();
                     }
                     Value result = std::move(*--sp);
                     SAVE();
@@ -1484,43 +1547,52 @@ Value Machine::execute(size_t entry)
                         return out;
                     }
                     LOAD();
-                    break;
+                    NEXT();
                 }
-                case Op::quit:
+                VMCASE(quit):
                     SAVE();
                     throw QuitSignal{};
-                case Op::local_add: {
-                    Value& x = base[in.a];
-                    const Value& y = in.b >= 0 ? k[in.b] : base[-in.b - 1];
+                VMCASE(local_add): {
+                    Value& x = base[in->a];
+                    if (in->sub != Op::push_nil && x.is_integer_number()) {
+                        // A whole constant (the compiler's mark: sub is the operation).
+                        double y = k[in->b].number_value();
+                        double r = in->sub == Op::add ? x.number_value() + y : x.number_value() - y;
+                        if (exact_integer(r)) {
+                            x.set_integer_value(r);
+                            NEXT();
+                        }
+                    }
+                    const Value& y = in->b >= 0 ? k[in->b] : base[-in->b - 1];
                     if (x.is_integer_number() && y.is_integer_number()) {
-                        double r = in.c == static_cast<int32_t>(Op::add) ? x.as_double() + y.as_double()
+                        double r = in->c == static_cast<int32_t>(Op::add) ? x.as_double() + y.as_double()
                                                                          : x.as_double() - y.as_double();
                         if (exact_integer(r)) {
                             x.set_integer_value(r);
-                            break;
+                            NEXT();
                         }
                     }
                     if (x.is_number() && y.is_number()) {
-                        add_numbers(x, x, y, in.c == static_cast<int32_t>(Op::subtract));
-                    } else if (in.c == static_cast<int32_t>(Op::add) && x.is_string() && y.is_string() &&
+                        add_numbers(x, x, y, in->c == static_cast<int32_t>(Op::subtract));
+                    } else if (in->c == static_cast<int32_t>(Op::add) && x.is_string() && y.is_string() &&
                                x.share_count() == 1 && &x != &y) {
                         x.as_string() += y.as_string();
-                    } else if (in.d == increment_mark) {
-                        OPERATE(base[in.a], increment(static_cast<Op>(in.c), x, y), x);
+                    } else if (in->d == increment_mark) {
+                        OPERATE(base[in->a], increment(static_cast<Op>(in->c), x, y), x);
                     } else {
-                        OPERATE(base[in.a], arithmetic(static_cast<Op>(in.c), x, y), x, y);
+                        OPERATE(base[in->a], arithmetic(static_cast<Op>(in->c), x, y), x, y);
                     }
-                    break;
+                    NEXT();
                 }
-                case Op::for_local: {
-                    const Value& v = base[in.a];
-                    const Value& limit = in.b >= 0 ? k[in.b] : base[-in.b - 1];
-                    const Value& step = in.c >= 0 ? k[in.c] : base[-in.c - 1];
+                VMCASE(for_local): {
+                    const Value& v = base[in->a];
+                    const Value& limit = in->b >= 0 ? k[in->b] : base[-in->b - 1];
+                    const Value& step = in->c >= 0 ? k[in->c] : base[-in->c - 1];
                     bool done;
                     if (!v.is_number() || !limit.is_number() || !step.is_number()) {
                         SAVE();
-                        done = for_done(base[in.a], in.b >= 0 ? k[in.b] : base[-in.b - 1],
-                                        in.c >= 0 ? k[in.c] : base[-in.c - 1]);
+                        done = for_done(base[in->a], in->b >= 0 ? k[in->b] : base[-in->b - 1],
+                                        in->c >= 0 ? k[in->c] : base[-in->c - 1]);
                         LOAD();
                     } else {
                         done = step.as_double() >= 0 ? v.as_double() > limit.as_double()
@@ -1528,31 +1600,31 @@ Value Machine::execute(size_t entry)
                     }
                     if (!done)
                         ++pc;  // past the jump out
-                    break;
+                    NEXT();
                 }
-                case Op::local_add_pop: {
+                VMCASE(local_add_pop): {
                     Value y = std::move(*--sp);
                     try {
-                        add_in_place(base[in.a], y, in.c);
+                        add_in_place(base[in->a], y, in->c);
                     } catch (const OperatorError& fault) {
                         SAVE();
-                        Value substitute = operator_fault(fault, {base[in.a], y});
+                        Value substitute = operator_fault(fault, {base[in->a], y});
                         LOAD();
-                        base[in.a] = std::move(substitute);
+                        base[in->a] = std::move(substitute);
                     }
-                    break;
+                    NEXT();
                 }
-                case Op::add_into: {
+                VMCASE(add_into): {
                     Value* target = nullptr;
-                    switch (static_cast<RefKind>(in.b)) {
-                    case RefKind::cell: target = &cells_[f->cells + static_cast<size_t>(in.a)]->value; break;
-                    case RefKind::upval: target = &(*f->captures)[static_cast<size_t>(in.a)]->value; break;
-                    case RefKind::static_: target = &statics_[static_cast<size_t>(in.a)]->value; break;
+                    switch (static_cast<RefKind>(in->b)) {
+                    case RefKind::cell: target = &cells_[f->cells + static_cast<size_t>(in->a)]->value; break;
+                    case RefKind::upval: target = &(*f->captures)[static_cast<size_t>(in->a)]->value; break;
+                    case RefKind::static_: target = &statics_[static_cast<size_t>(in->a)]->value; break;
                     case RefKind::memvar: {
-                        Memvar& m = memvars_[static_cast<size_t>(in.a)];
+                        Memvar& m = memvars_[static_cast<size_t>(in->a)];
                         if (!m.cell) {
                             SAVE();
-                            fail("undefined variable " + program_.memvars[static_cast<size_t>(in.a)]);
+                            fail("undefined variable " + program_.memvars[static_cast<size_t>(in->a)]);
                         }
                         target = &m.cell->value;
                         break;
@@ -1560,71 +1632,155 @@ Value Machine::execute(size_t entry)
                     }
                     Value y = std::move(*--sp);
                     try {
-                        if (in.d == increment_mark && !target->is_number())
-                            *target = increment(static_cast<Op>(in.c), *target, y);
+                        if (in->d == increment_mark && !target->is_number())
+                            *target = increment(static_cast<Op>(in->c), *target, y);
                         else
-                            add_in_place(*target, y, in.c);
+                            add_in_place(*target, y, in->c);
                     } catch (const OperatorError& fault) {
                         SAVE();
-                        Value substitute = in.d == increment_mark ? operator_fault(fault, {*target})
+                        Value substitute = in->d == increment_mark ? operator_fault(fault, {*target})
                                                                   : operator_fault(fault, {*target, y});
                         LOAD();
                         *target = std::move(substitute);
                     }
-                    break;
+                    NEXT();
                 }
-                case Op::load_index_local: {
-                    const Value& array = base[in.a];
-                    size_t i = array_index(array, in.b >= 0 ? k[in.b] : base[-in.b - 1]);
-                    *sp++ = array.as_array()[i];
-                    break;
+                VMCASE(load_index_local): {
+                    const Value& array = base[in->a];
+                    size_t i = array_index(array, in->b >= 0 ? k[in->b] : base[-in->b - 1]);
+                    *sp++ = array.array_items()[i];
+                    NEXT();
                 }
-                case Op::store_index_local: {
-                    Value& array = base[in.a];
-                    size_t i = array_index(array, in.b >= 0 ? k[in.b] : base[-in.b - 1]);
+                VMCASE(store_index_local): {
+                    Value& array = base[in->a];
+                    size_t i = array_index(array, in->b >= 0 ? k[in->b] : base[-in->b - 1]);
                     Array& items = elements(array);
-                    if (in.c)
+                    if (in->c)
                         items[i] = sp[-1];
                     else
                         items[i] = std::move(*--sp);
-                    break;
+                    NEXT();
                 }
-                case Op::arith_local: {
-                    const Value& x = base[in.a];
-                    const Value& y = in.b >= 0 ? k[in.b] : base[-in.b - 1];
-                    Value& out = base[in.d];
-                    if (x.is_number() && y.is_number() && in.sub != Op::multiply)
-                        add_numbers(out, x, y, in.sub == Op::subtract);
-                    else
-                        OPERATE(base[in.d], arithmetic(in.sub, x, y), x, y);
-                    break;
-                }
-                case Op::push_arith: {
-                    const Value& x = base[in.a];
-                    const Value& y = in.b >= 0 ? k[in.b] : base[-in.b - 1];
-                    if (x.is_number() && y.is_number() && in.sub != Op::multiply) {
-                        add_numbers(*sp, x, y, in.sub == Op::subtract);
+                VMCASE(arith_local): {
+                    const Value& x = base[in->a];
+                    const Value& y = in->b >= 0 ? k[in->b] : base[-in->b - 1];
+                    Value& out = base[in->d];
+                    if (x.is_number() && y.is_number()) {
+                        if (in->sub == Op::multiply)
+                            multiply_numbers(out, x, y);
+                        else
+                            add_numbers(out, x, y, in->sub == Op::subtract);
                     } else {
-                        OPERATE(*sp, arithmetic(in.sub, x, y), x, y);
+                        OPERATE(base[in->d], arithmetic(in->sub, x, y), x, y);
+                    }
+                    NEXT();
+                }
+                VMCASE(push_arith): {
+                    const Value& x = base[in->a];
+                    const Value& y = in->b >= 0 ? k[in->b] : base[-in->b - 1];
+                    if (x.is_number() && y.is_number()) {
+                        if (in->sub == Op::multiply)
+                            multiply_numbers(*sp, x, y);
+                        else
+                            add_numbers(*sp, x, y, in->sub == Op::subtract);
+                    } else {
+                        OPERATE(*sp, arithmetic(in->sub, x, y), x, y);
                     }
                     ++sp;
-                    break;
+                    NEXT();
                 }
-                case Op::compare_local_jump: {
-                    const Value& x = base[in.b];
-                    const Value& y = in.c >= 0 ? k[in.c] : base[-in.c - 1];
+                VMCASE(arith_const): {
+                    // It stands for the push of its constant and the operation.
+                    ++ran;
+                    Value& x = sp[-1];
+                    const Value& y = k[in->a];
+                    if (x.is_number()) {
+                        if (in->sub == Op::add || in->sub == Op::subtract) {
+                            add_numbers(x, x, y, in->sub == Op::subtract);
+                            NEXT();
+                        }
+                        if (multiplicative(in->sub, x, y))
+                            NEXT();
+                    }
+                    *sp++ = y;
+                    if (in->d == increment_mark)
+                        OPERATE(sp[-2], increment(in->sub, sp[-2], sp[-1]), sp[-2]);
+                    else
+                        OPERATE(sp[-2], arithmetic(in->sub, sp[-2], sp[-1]), sp[-2], sp[-1]);
+                    (--sp)->clear();
+                    NEXT();
+                }
+                VMCASE(local_add_index): {
+                    // It stands for the element's push and the add.
+                    ++ran;
+                    const Value& array = base[in->b];
+                    size_t i = array_index(array, in->c >= 0 ? k[in->c] : base[-in->c - 1]);
+                    const Value& y = array.array_items()[i];
+                    Value& x = base[in->a];
+                    if (x.is_number() && y.is_number()) {
+                        add_numbers(x, x, y, in->sub == Op::subtract);
+                        NEXT();
+                    }
+                    Value element = y;  // the add may free the array that holds it
+                    try {
+                        add_in_place(x, element, static_cast<int32_t>(in->sub));
+                    } catch (const OperatorError& fault) {
+                        SAVE();
+                        Value substitute = operator_fault(fault, {base[in->a], element});
+                        LOAD();
+                        base[in->a] = std::move(substitute);
+                    }
+                    NEXT();
+                }
+                VMCASE(load_local2):
+                    ++ran;  // it stands for two pushes
+                    sp[0] = base[in->a];
+                    sp[1] = base[in->b];
+                    sp += 2;
+                    NEXT();
+                VMCASE(arith_compare_jump): {
+                    ran += 2;  // it stands for arith_const (two) and compare_jump
+                    Value& x = sp[-1];
+                    if (!x.is_number() || !multiplicative(in->sub, x, k[in->b])) {
+                        // The long way: the operation's error or zero divisor.
+                        *sp++ = k[in->b];
+                        OPERATE(sp[-2], arithmetic(in->sub, sp[-2], sp[-1]), sp[-2], sp[-1]);
+                        (--sp)->clear();
+                    }
+                    bool r;
+                    if (sp[-1].is_number()) {
+                        r = compare_numbers(static_cast<Op>(in->c), sp[-1].number_value(), k[in->d].number_value());
+                    } else {
+                        // What the error block gave in place of the operation's result.
+                        try {
+                            r = compare(static_cast<Op>(in->c), sp[-1], k[in->d], false);
+                        } catch (const OperatorError& fault) {
+                            SAVE();
+                            Value substitute = operator_fault(fault, {sp[-1], k[in->d]});
+                            LOAD();
+                            r = condition(substitute);
+                        }
+                    }
+                    (--sp)->clear();
+                    if (!r)
+                        pc = code + in->a;
+                    NEXT();
+                }
+                VMCASE(compare_local_jump): {
+                    const Value& x = base[in->b];
+                    const Value& y = in->c >= 0 ? k[in->c] : base[-in->c - 1];
                     bool r;
                     if (x.is_number() && y.is_number()) {
-                        r = compare_numbers(in.sub, x.as_double(), y.as_double());
+                        r = compare_numbers(in->sub, x.as_double(), y.as_double());
                     } else {
                         bool exact_on = false;
-                        if (x.is_string() && y.is_string() && in.sub != Op::exact_equal) {
+                        if (x.is_string() && y.is_string() && in->sub != Op::exact_equal) {
                             SAVE();
                             exact_on = exact();
                             LOAD();
                         }
                         try {
-                            r = compare(in.sub, x, y, exact_on);
+                            r = compare(in->sub, x, y, exact_on);
                         } catch (const OperatorError& fault) {
                             SAVE();
                             Value substitute = operator_fault(fault, {x, y});
@@ -1633,22 +1789,34 @@ Value Machine::execute(size_t entry)
                         }
                     }
                     if (!r)
-                        pc = code + in.a;
-                    break;
+                        pc = code + in->a;
+                    NEXT();
                 }
-                case Op::for_next: {
-                    Value& v = base[in.a];
-                    const Value& limit = in.b >= 0 ? k[in.b] : base[-in.b - 1];
-                    const Value& step = in.c >= 0 ? k[in.c] : base[-in.c - 1];
+                VMCASE(for_next): {
+                    Value& v = base[in->a];
+                    const Value& limit = in->b >= 0 ? k[in->b] : base[-in->b - 1];
+                    if (in->sub == Op::add && v.is_integer_number() && limit.is_number()) {
+                        // A constant whole step of 0 or more (the compiler's mark).
+                        double r = v.number_value() + k[in->c].number_value();
+                        if (exact_integer(r)) {
+                            v.set_integer_value(r);
+                            if (r <= limit.number_value()) {
+                                STEP();
+                                pc = code + in->d;
+                            }
+                            NEXT();
+                        }
+                    }
+                    const Value& step = in->c >= 0 ? k[in->c] : base[-in->c - 1];
                     if (v.is_integer_number() && step.is_integer_number() && limit.is_number()) {
                         double r = v.as_double() + step.as_double();
                         if (exact_integer(r)) {
                             v.set_integer_value(r);
                             if (step.as_double() >= 0 ? r <= limit.as_double() : r >= limit.as_double()) {
                                 STEP();
-                                pc = code + in.d;
+                                pc = code + in->d;
                             }
-                            break;
+                            NEXT();
                         }
                     }
                     if (v.is_number() && step.is_number()) {
@@ -1659,8 +1827,8 @@ Value Machine::execute(size_t entry)
                     bool done;
                     if (!v.is_number() || !limit.is_number() || !step.is_number()) {
                         SAVE();
-                        done = for_done(base[in.a], in.b >= 0 ? k[in.b] : base[-in.b - 1],
-                                        in.c >= 0 ? k[in.c] : base[-in.c - 1]);
+                        done = for_done(base[in->a], in->b >= 0 ? k[in->b] : base[-in->b - 1],
+                                        in->c >= 0 ? k[in->c] : base[-in->c - 1]);
                         LOAD();
                     } else {
                         done = step.as_double() >= 0 ? v.as_double() > limit.as_double()
@@ -1668,16 +1836,16 @@ Value Machine::execute(size_t entry)
                     }
                     if (!done) {
                         STEP();
-                        pc = code + in.d;
+                        pc = code + in->d;
                     }
-                    break;
+                    NEXT();
                 }
-                case Op::compare_jump: {
+                VMCASE(compare_jump): {
                     // The right operand is constant b - 1 when b > 0, else on the stack.
-                    int popped = in.b > 0 ? 1 : 2;
+                    int popped = in->b > 0 ? 1 : 2;
                     Value& x = sp[-popped];
-                    const Value& y = in.b > 0 ? k[in.b - 1] : sp[-1];
-                    auto op = static_cast<Op>(in.c);
+                    const Value& y = in->b > 0 ? k[in->b - 1] : sp[-1];
+                    auto op = static_cast<Op>(in->c);
                     bool r;
                     if (x.is_number() && y.is_number()) {
                         double a = x.as_double();
@@ -1706,24 +1874,25 @@ Value Machine::execute(size_t entry)
                             r = condition(substitute);
                         }
                     }
-                    while (popped-- > 0)
-                        *--sp = Value();
+                    if (popped == 2)
+                        (--sp)->clear();
+                    (--sp)->clear();
                     if (!r)
-                        pc = code + in.a;
-                    break;
+                        pc = code + in->a;
+                    NEXT();
                 }
-                case Op::macro_eval:
-                case Op::macro_store: {
+                VMCASE(macro_eval):
+                VMCASE(macro_store): {
                     STEP();
                     SAVE();
-                    const MacroEntry& m = macro(sp[-1], in.op == Op::macro_store);
-                    if (m.proto == nullptr && m.unknown && in.op == Op::macro_eval) {
+                    const MacroEntry& m = macro(sp[-1], in->op == Op::macro_store);
+                    if (m.proto == nullptr && m.unknown && in->op == Op::macro_eval) {
                         // A function no one has: the block's value is the macro's.
                         Value substitute =
                             raise(m.error + " in the macro " + shown_text(sp[-1].as_string()), true, {}).value;
                         LOAD();
                         sp[-1] = std::move(substitute);
-                        break;
+                        NEXT();
                     }
                     if (m.proto == nullptr && !m.unknown && in.op == Op::macro_eval) {
                         // A text that is no expression: an error the block
@@ -1743,25 +1912,25 @@ Value Machine::execute(size_t entry)
                         macro_failed(sp[-1], m);
                     sp_ = static_cast<size_t>(--sp - stack);
                     *sp = Value();  // the text
-                    push_frame(*m.proto, in.op == Op::macro_store ? 1 : 0, 0, nullptr);
+                    push_frame(*m.proto, in->op == Op::macro_store ? 1 : 0, 0, nullptr);
                     LOAD();
-                    break;
+                    NEXT();
                 }
-                case Op::macro_call: {
+                VMCASE(macro_call): {
                     STEP();
-                    int argc = in.b & argc_mask;
+                    int argc = in->b & argc_mask;
                     SAVE();
                     int callee = macro_function(sp[-argc - 1]);
                     if (callee >= 0) {
                         push_frame(*program_.routines[static_cast<size_t>(callee)].proto, argc,
-                                   drop_callee | (in.b & by_ref_args), nullptr);
+                                   drop_callee | (in->b & by_ref_args), nullptr);
                         LOAD();
-                        break;
+                        NEXT();
                     }
                     size_t h = static_cast<size_t>(-1 - callee);
                     std::vector<Value> args(std::make_move_iterator(sp - argc), std::make_move_iterator(sp));
                     for (int i = 0; i <= argc; ++i)
-                        *--sp = Value();
+                        (--sp)->clear();
                     SAVE();
                     drop_refs(sp_);
                     Value r;
@@ -1775,19 +1944,19 @@ Value Machine::execute(size_t entry)
                         if (!break_to_handler(entry, b.value))
                             throw;
                         LOAD();
-                        break;
+                        NEXT();
                     }
                     LOAD();
                     *sp++ = std::move(r);
-                    break;
+                    NEXT();
                 }
-                case Op::macro_text:
+                VMCASE(macro_text):
                     if (sp[-1].is_string()) {
                         SAVE();
                         sp[-1] = substitute_macros(sp[-1].as_string());
                     }
-                    break;
-                case Op::call_pending:
+                    NEXT();
+                VMCASE(call_pending):
                     SAVE();
                     fail("internal error: a call was not linked");
                 }
@@ -1836,6 +2005,11 @@ Value Machine::execute(size_t entry)
 #undef LOAD
 #undef TELL
 #undef STEP
+#undef VMCASE
+#undef NEXT
+#if defined(__GNUC__)
+#pragma GCC diagnostic pop
+#endif
 }
 
 bool Machine::field_value(const std::string& name, Value& out)

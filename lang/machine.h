@@ -65,6 +65,25 @@ private:
         int argc = 0;
         int flags = 0;             // drop_callee (EVAL's block or a macro's text under the arguments)
     };
+    // The frames of the calls under way, in one block made at the start for
+    // the deepest nesting allowed (a push is a store, never a move).
+    class FrameStack {
+    public:
+        explicit FrameStack(size_t capacity) : frames_(std::make_unique<Frame[]>(capacity)) {}
+        // The new innermost frame, empty; the caller has checked the depth.
+        Frame& emplace_back() { return frames_[size_++] = Frame{}; }
+        void pop_back() { --size_; }
+        Frame& back() { return frames_[size_ - 1]; }
+        const Frame& back() const { return frames_[size_ - 1]; }
+        Frame& operator[](size_t i) { return frames_[i]; }
+        const Frame& operator[](size_t i) const { return frames_[i]; }
+        size_t size() const { return size_; }
+        bool empty() const { return size_ == 0; }
+
+    private:
+        std::unique_ptr<Frame[]> frames_;
+        size_t size_ = 0;
+    };
     // An argument by reference on its way to a call: the stack index of
     // its value and the variable's cell.
     struct RefArg {
@@ -188,7 +207,7 @@ private:
     std::unique_ptr<Value[]> stack_;
     size_t stack_size_ = 0;
     size_t sp_ = 0;
-    std::vector<Frame> frames_;
+    FrameStack frames_;
     std::vector<Handler> handlers_;
     uint64_t steps_left_ = UINT64_MAX;
     size_t linked_calls_ = 0;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <stdexcept>
 #include <string_view>
@@ -113,7 +114,7 @@ inline constexpr double exact_integer_limit = 9007199254740992.0;
 
 inline bool exact_integer(double r)
 {
-    return r > -exact_integer_limit && r < exact_integer_limit;
+    return std::fabs(r) < exact_integer_limit;  // false for NaN
 }
 
 // A number from a double that may have come out whole: an integer when
@@ -135,9 +136,23 @@ inline int decimals_of(const Value& v)
 // the larger count of decimals of the two.
 [[gnu::always_inline]] inline void add_numbers(Value& out, const Value& x, const Value& y, bool subtract)
 {
-    double r = subtract ? x.as_double() - y.as_double() : x.as_double() + y.as_double();
-    bool integer = x.number_is_integer() && y.number_is_integer() && exact_integer(r);
-    out.set_number(r, integer, integer ? 0 : std::max(decimals_of(x), decimals_of(y)));
+    double r = subtract ? x.number_value() - y.number_value() : x.number_value() + y.number_value();
+    if (x.number_is_integer() && y.number_is_integer() && exact_integer(r))
+        out.set_integer(r);
+    else
+        out.set_number(r, false, std::max(decimals_of(x), decimals_of(y)));
+}
+
+// The multiply rule, for two numbers: x * y into `out` (which may be x
+// itself, or NIL): an integer while both are and it stays exact, else the
+// sum of their decimals, at most max_number_decimals.
+[[gnu::always_inline]] inline void multiply_numbers(Value& out, const Value& x, const Value& y)
+{
+    double r = x.number_value() * y.number_value();
+    if (x.number_is_integer() && y.number_is_integer() && exact_integer(r))
+        out.set_integer(r);
+    else
+        out.set_number(r, false, std::min(decimals_of(x) + decimals_of(y), max_number_decimals));
 }
 
 // An operation of two integer constants as the compiler folds it: + - *

@@ -3,6 +3,7 @@
 // the system), two processes sharing a table, and damaged files.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -976,3 +977,27 @@ RETURN
 }
 
 }  // namespace
+
+// Programs of tests/db/programs run through the program, each on a drive of
+// its own: the output is NAME.out's (written from the documentation and
+// checked against an independent compiler of the language).
+class DbPrograms : public testing::TestWithParam<std::string> {};
+
+TEST_P(DbPrograms, PrintWhatTheDocumentationSays)
+{
+    const std::filesystem::path folder = std::filesystem::path(DOSGFX_SOURCE_DIR) / "tests" / "db" / "programs";
+    auto read = [](const std::filesystem::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    };
+    TempFolder dir("dbprog");
+    RunResult r = run_prg(dir, read(folder / (GetParam() + ".prg")), GetParam() + ".prg");
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, read(folder / (GetParam() + ".out")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, DbPrograms, testing::Values("aliased_areas", "getset_blocks", "macro_names"),
+                         [](const auto& case_info) { return case_info.param; });
