@@ -1917,6 +1917,20 @@ Value Machine::execute(size_t entry)
                         sp[-1] = std::move(substitute);
                         NEXT();
                     }
+                    if (m.proto == nullptr && !m.unknown && in.op == Op::macro_eval) {
+                        // A text that is no expression: an error the block
+                        // may answer (BEGIN SEQUENCE ... RECOVER catches it),
+                        // its value standing for the macro's.
+                        std::string error = m.error;
+                        if (error.starts_with("syntax error: "))
+                            error = error.substr(14);
+                        Value substitute = raise("syntax error in the macro " + shown_text(sp[-1].as_string()) + ": " + error,
+                                                 true, {sp[-1]})
+                                               .value;
+                        LOAD();
+                        sp[-1] = std::move(substitute);
+                        break;
+                    }
                     if (m.proto == nullptr)
                         macro_failed(sp[-1], m);
                     sp_ = static_cast<size_t>(--sp - stack);
