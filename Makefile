@@ -70,11 +70,13 @@ test: check-layers corpus-note $(BUILD)/CMakeCache.txt $(ASAN_BUILD)/CMakeCache.
 
 # The build a packager makes (Release, default options) with warnings as
 # errors, installed into a staging folder, and the installed demonstration
-# run from another folder. Built, not run: the tests run in the other builds.
+# run from another folder; the front ends compiled as without SDL2 too.
+# Built, not run: the tests run in the other builds.
 RELEASE_BUILD ?= build-release
 release-check: | $(DEPS_STAMP)
 	cmake -S . -B $(RELEASE_BUILD) $(GENERATOR) -DCMAKE_BUILD_TYPE=Release -DDOSGFX_WERROR=ON
 	cmake --build $(RELEASE_BUILD) -j $(JOBS)
+	cmake --build $(RELEASE_BUILD) -j $(JOBS) --target dosgfx_app_without_sdl2
 	@scripts/check-install.sh $(RELEASE_BUILD)
 
 # Installs the program, its picture and its manual page under PREFIX (and

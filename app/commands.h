@@ -50,6 +50,8 @@ struct Options {
     size_t memory_mb = 64;                     // --memory MB: the budget of the program's values
     bool preprocess = false;                   // --preprocess: print the preprocessed program instead
     std::string encoding;                      // --encoding cp437|utf-8 (run, check); empty: a guess
+    std::vector<std::string> include_dirs;     // -I DIR (run, check): #include looks there after the file's folder
+    bool link = false;                         // --link (check): calls no file defines are errors
 
     // demo
     std::optional<std::filesystem::path> wav;    // --wav FILE: the speaker's tones

@@ -112,6 +112,8 @@ constexpr char run_text[] =
     "                         #define, #command and #translate applied) and stop\n"
     "  --encoding cp437|utf-8 how the files are read (default: UTF-8 when a file is\n"
     "                         valid UTF-8 with characters above 127, else code page 437)\n"
+    "  -I DIR, --include DIR  a folder #include looks in after the including file's\n"
+    "                         own (may be given more than once)\n"
     "  --shots DIR            write a PNG screenshot to DIR as each wait for a key\n"
     "                         begins (wait-01.png, ...)\n"
     "\n"
@@ -127,8 +129,14 @@ constexpr char check_text[] =
     "every file, each as FILE:LINE:COLUMN: message. Exit status 0 when there is\n"
     "none, 1 when there is one or more.\n"
     "\n"
+    "A call of a routine that none of the files defines is left to the linking\n"
+    "of the other modules, as a compiler leaves it (--link makes it an error).\n"
+    "\n"
     "Options of check:\n"
-    "  --encoding cp437|utf-8 how the files are read (as for run)\n";
+    "  --encoding cp437|utf-8 how the files are read (as for run)\n"
+    "  -I DIR, --include DIR  a folder #include looks in after the including file's\n"
+    "                         own (as for run; may be given more than once)\n"
+    "  --link                 calls of routines that no file defines are errors\n";
 
 constexpr char view_text[] =
     "usage: dosgfx view FILE.gif [options]\n"
@@ -388,6 +396,14 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& args)
         } else if (name == "--preprocess") {
             no_value();
             o.preprocess = true;
+        } else if (name == "-I" || name == "--include") {
+            std::string d = value();
+            if (d.empty())
+                throw UsageError("option " + name + " needs a folder");
+            o.include_dirs.push_back(d);
+        } else if (name == "--link") {
+            no_value();
+            o.link = true;
         } else if (name == "--encoding") {
             std::string e = value();
             if (!lang::source_encoding_named(e))
@@ -431,6 +447,10 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& args)
         throw UsageError("-e belongs to the run command");
     if (o.preprocess && o.command != "run")
         throw UsageError("--preprocess belongs to the run command");
+    if (!o.include_dirs.empty() && o.command != "run" && o.command != "check")
+        throw UsageError("-I belongs to the run and check commands");
+    if (o.link && o.command != "check")
+        throw UsageError("--link belongs to the check command");
     if (!o.encoding.empty() && o.command != "run" && o.command != "check")
         throw UsageError("--encoding belongs to the run and check commands");
     if (o.shots && o.command != "play" && o.command != "demo" && o.command != "view" && o.command != "run")

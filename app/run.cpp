@@ -1,5 +1,6 @@
 // dosgfx run: a host program from its .prg files or from -e, loaded by the
 // language and run on a session's host.
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -12,6 +13,7 @@
 #include "app/library_program.h"
 #include "app/session.h"
 #include "app/window.h"
+#include "host/ascii.h"
 #include "host/host_impl.h"
 #include "host/run_clock.h"
 #include "host/value.h"
@@ -64,19 +66,43 @@ void report(const std::string& line)
     std::fprintf(stderr, "%s\n", line.c_str());
 }
 
-// Headers a program includes with #include "x.ch": next to the file that
-// includes them.
-std::optional<std::string> read_header(const std::string& name, const std::string& from)
+// A header's file in `folder`: the name as written (a DOS name's '\\'
+// read as '/'), else the one file there whose name differs only in case,
+// as DOS sees names.
+std::optional<std::filesystem::path> header_in(const std::filesystem::path& folder, std::string name)
 {
-    std::filesystem::path path = std::filesystem::path(from).parent_path() / name;
+    std::replace(name.begin(), name.end(), '\\', '/');
+    std::filesystem::path path = folder / name;
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec))
+    if (std::filesystem::is_regular_file(path, ec))
+        return path;
+    std::filesystem::path parent = path.parent_path();
+    std::string wanted = ascii_lower(path.filename().string());
+    if (wanted.empty() || !std::filesystem::is_directory(parent.empty() ? "." : parent, ec))
         return std::nullopt;
-    std::string text;
-    std::string error;
-    if (!read_text(path, &text, &error))
-        return std::nullopt;
-    return text;
+    for (const auto& entry : std::filesystem::directory_iterator(parent.empty() ? "." : parent, ec)) {
+        if (ascii_lower(entry.path().filename().string()) == wanted && entry.is_regular_file(ec))
+            return entry.path();
+    }
+    return std::nullopt;
+}
+
+// Headers a program includes with #include "x.ch": next to the file that
+// includes them, then in the -I folders in their order.
+lang::HeaderReader header_reader(const std::vector<std::string>& include_dirs)
+{
+    return [include_dirs](const std::string& name, const std::string& from) -> std::optional<std::string> {
+        std::optional<std::filesystem::path> path = header_in(std::filesystem::path(from).parent_path(), name);
+        for (size_t i = 0; !path && i < include_dirs.size(); ++i)
+            path = header_in(include_dirs[i], name);
+        if (!path)
+            return std::nullopt;
+        std::string text;
+        std::string error;
+        if (!read_text(*path, &text, &error))
+            return std::nullopt;
+        return text;
+    };
 }
 
 // The program's files as the options name them; false (with the message
@@ -109,7 +135,7 @@ bool read_program(const Options& options, std::vector<lang::SourceFile>& files)
 }
 
 // run --preprocess: each file as the preprocessor makes it.
-int print_preprocessed(const std::vector<lang::SourceFile>& files)
+int print_preprocessed(const std::vector<lang::SourceFile>& files, const lang::HeaderReader& read_header)
 {
     for (const lang::SourceFile& file : files) {
         try {
@@ -147,8 +173,8 @@ int command_check(const Options& options)
         return 1;
     }
     lang::HostFunctions functions(session->host());
-    std::vector<lang::LangError> errors =
-        lang::check_program(with_library_procedures(std::move(files)), functions, read_header);
+    std::vector<lang::LangError> errors = lang::check_program(with_library_procedures(std::move(files)), functions,
+                                                              header_reader(options.include_dirs), options.link);
     for (const lang::LangError& e : errors)
         report(e.format());
     lang::release_program_cycles();
@@ -161,7 +187,7 @@ int command_run(const Options& options)
     if (!read_program(options, files))
         return 1;
     if (options.preprocess)
-        return print_preprocessed(files);
+        return print_preprocessed(files, header_reader(options.include_dirs));
     set_value_memory_limit(options.memory_mb << 20);
 
     std::unique_ptr<Session> session;
@@ -225,7 +251,7 @@ int command_run(const Options& options)
     {
         std::unique_ptr<lang::Program> program;
         try {
-            program = lang::Program::load(with_library_procedures(std::move(files)), functions, read_header,
+            program = lang::Program::load(with_library_procedures(std::move(files)), functions, header_reader(options.include_dirs),
                                           library_procedures_form());
         } catch (const lang::LangError& e) {
             session->leave_terminal_screen();

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -174,9 +175,9 @@ public:
     {
         if (const char* stats = std::getenv("DOSGFX_WINDOW_STATS"); stats && *stats) {
             const double seconds = static_cast<double>(SDL_GetTicks64() - opened_ms_) / 1000.0;
-            std::fprintf(stderr, "dosgfx: window: %llu frames looked at, %llu shown with new content in %.2f s (%.1f a second)\n",
+            std::fprintf(stderr, "dosgfx: window: %llu frames looked at, %llu shown with new content in %.2f s (%.1f a second), %.1f ms of CPU in frames\n",
                          static_cast<unsigned long long>(frames_), static_cast<unsigned long long>(shown_frames_),
-                         seconds, seconds > 0 ? static_cast<double>(shown_frames_) / seconds : 0.0);
+                         seconds, seconds > 0 ? static_cast<double>(shown_frames_) / seconds : 0.0, frame_cpu_ * 1000.0);
         }
         if (frame_event_)
             machine_.clock().cancel(frame_event_);
@@ -297,6 +298,7 @@ public:
     }
 
     uint64_t frames_shown() const override { return shown_frames_; }
+    double frame_cpu_seconds() const override { return frame_cpu_; }
 
     void set_cancel_request(std::function<bool()> request) override { cancel_request_ = std::move(request); }
 
@@ -357,6 +359,13 @@ private:
         return SDL_Rect{0, 0, fit.width, fit.height};
     }
 
+    static double thread_cpu_seconds()
+    {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+    }
+
     // The wall clock in milliseconds, finer than SDL's whole milliseconds.
     static double wall_ms()
     {
@@ -409,7 +418,9 @@ private:
         const double period_ms = static_cast<double>(frame_cycles()) * 1000.0 / pc::pit_input_hz;
         if (now_ms + period_ms / 2 >= next_present_ms_) {
             next_present_ms_ = std::max(next_present_ms_ + period_ms, now_ms - period_ms / 2);
+            const double cpu_before = thread_cpu_seconds();
             present();
+            frame_cpu_ += thread_cpu_seconds() - cpu_before;
         }
         if (closed_)
             throw StopRun{};
@@ -684,6 +695,7 @@ private:
     double next_present_ms_ = 0;
     uint64_t frames_ = 0;
     uint64_t shown_frames_ = 0;
+    double frame_cpu_ = 0;
     bool closed_ = false;
     bool full_screen_ = false;
     std::string title_;

@@ -20,7 +20,8 @@
 // For a look at the window on a machine without a screen (under Xvfb, say):
 // with DOSGFX_WINDOW_SHOT=FILE.png in the environment, linger() first writes
 // what the window shows to that file. With DOSGFX_WINDOW_STATS=1 it says on
-// standard error, as it closes, how many frames it showed a second.
+// standard error, as it closes, how many frames it showed a second and the
+// CPU time its frames took.
 #pragma once
 
 #include <cstdint>
@@ -56,6 +57,9 @@ public:
     virtual void set_title(const std::string& title) = 0;
     // Frames that showed something new since the window opened.
     virtual uint64_t frames_shown() const = 0;
+    // CPU seconds of the calling thread spent in the window's frames (its
+    // events, drawing and sending the picture) while a program ran.
+    virtual double frame_cpu_seconds() const = 0;
     // Alt+C and Ctrl+Break pressed in the window go to `request` first; it
     // returns true when it took the press as a cancel request (the key then
     // does not reach the keyboard).

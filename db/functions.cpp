@@ -108,6 +108,10 @@ public:
                 break;
             if (for_b.is_nil() || truth(a.eval_here(for_b)))
                 body();
+            // NEXT n ends on the scope's last record (REPLACE ... NEXT 1
+            // stays where it is).
+            if (limit >= 0 && done + 1 == limit)
+                break;
             a.skip(1);
         }
     }

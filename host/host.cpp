@@ -85,6 +85,9 @@ Host::Impl::Impl(Host& owner, pc::Machine& pc_machine, HostConfig host_config)
     if (config.dpmi)
         machine.memory().set_a20(true);  // the extender opens the memory above 1 MB
     frames.push_back(std::make_unique<Frame>());
+    // The standard functions and the library's are about a thousand.
+    symbols.reserve(2048);
+    symbol_set.reserve(2048);
     if (config.echo_console)
         terminal.set_echo(config.echo_stream != nullptr ? config.echo_stream : &std::cout);
     terminal.set_bell([this] { keywait.tone(800, 1); });

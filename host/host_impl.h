@@ -82,7 +82,7 @@ public:
     Frame& frame() { return *frames.back(); }
     static constexpr size_t max_call_depth = 200;
 
-    std::map<std::string, std::unique_ptr<HostSymbol>> symbols;
+    std::unordered_map<std::string, std::unique_ptr<HostSymbol>> symbols;
     std::unordered_set<const HostSymbol*> symbol_set;
     HostSymbol* find_symbol(std::string_view name) const;
     HostSymbol& add_symbol(std::string_view name);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <tuple>
 
+#include "host/host.h"
 #include "lang/parser.h"
 #include "lang/preprocessor.h"
 #include "lang/program.h"
@@ -60,10 +61,38 @@ std::vector<Token> lex_all(std::string text, int file, const std::string& name, 
     }
 }
 
+// The host's functions, and a stand-in for every other name: what the
+// checked files call and do not define is left to the modules linked with
+// them. Nothing is run while checking, so the stand-in is never called.
+class LinkLater : public Functions {
+public:
+    explicit LinkLater(Functions& host) : host_(host) {}
+    const void* find(std::string_view name) override
+    {
+        const void* f = host_.find(name);
+        return f != nullptr ? f : &stand_in_;
+    }
+    Value call(const void* function, const std::vector<Value>& args) override
+    {
+        if (function == &stand_in_)
+            throw HostError("a routine of another module, not linked: the program was only checked");
+        return host_.call(function, args);
+    }
+    void define(std::string_view name, std::function<Value(const std::vector<Value>&)> function) override
+    {
+        host_.define(name, std::move(function));
+    }
+    void ran(uint64_t instructions) override { host_.ran(instructions); }
+
+private:
+    Functions& host_;
+    const char stand_in_ = 0;
+};
+
 }  // namespace
 
 std::vector<LangError> check_program(const std::vector<SourceFile>& files, Functions& functions,
-                                     const HeaderReader& read_header)
+                                     const HeaderReader& read_header, bool link)
 {
     std::vector<LangError> errors;
     std::vector<std::string> names;
@@ -91,8 +120,9 @@ std::vector<LangError> check_program(const std::vector<SourceFile>& files, Funct
         return errors;
     // Then the program as a whole: routines defined twice, calls of what
     // nothing defines (all of them, in one error).
+    LinkLater unlinked(functions);
     try {
-        Program::load(files, functions, read_header);
+        Program::load(files, link ? functions : unlinked, read_header);
     } catch (const LangError& e) {
         errors.push_back(e);
     }

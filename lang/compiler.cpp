@@ -1337,7 +1337,10 @@ private:
             emit(fs, Op::push_nil, 0, 0, e.pos);
         else
             emit(fs, Op::push_const, constant(fs, Value::string(e.op)), 0, e.pos);
-        emit(fs, Op::push_const, constant(fs, Value::string(e.name)), 0, e.pos);
+        if (e.args.size() > 1 && e.args[1])
+            expr(fs, *e.args[1]);  // FIELD->&name: the name from the macro's text
+        else
+            emit(fs, Op::push_const, constant(fs, Value::string(e.name)), 0, e.pos);
     }
     void host_call(FuncState& fs, const char* name, int argc, SourcePos pos)
     {

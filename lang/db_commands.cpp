@@ -31,10 +31,20 @@ const char db_ch_text[] = R"ch(// Work areas.
 #command GOTO BOTTOM                    => dbGoBottom()
 #command SKIP                           => dbSkip( 1 )
 #command SKIP <n>                       => dbSkip( <n> )
+#command SKIP ALIAS <a>                 => <a>->( dbSkip( 1 ) )
+#command SKIP <n> ALIAS <a>             => <a>->( dbSkip( <n> ) )
 #command SEEK <key> [<soft: SOFTSEEK>]  => dbSeek( <key>, IIF( <.soft.>, .T., NIL ) )
 #command LOCATE [FOR <for>] [WHILE <while>] [NEXT <next>] [RECORD <rec>] [<rest: REST>] [ALL] ;
       => __dbLocate( <{for}>, <{while}>, <next>, <rec>, <.rest.> )
 #command CONTINUE                       => __dbContinue()
+
+// Listing.
+#command LIST [<v,...>] [<off: OFF>] [<prn: TO PRINTER>] [TO FILE <(f)>] ;
+             [FOR <for>] [WHILE <while>] [NEXT <next>] [RECORD <rec>] [<rest: REST>] [ALL] ;
+      => __dbList( <.off.>, { <{v}> }, .T., <{for}>, <{while}>, <next>, <rec>, <.rest.>, <.prn.>, <(f)> )
+#command DISPLAY [<v,...>] [<off: OFF>] [<prn: TO PRINTER>] [TO FILE <(f)>] ;
+             [FOR <for>] [WHILE <while>] [NEXT <next>] [RECORD <rec>] [<rest: REST>] [<all: ALL>] ;
+      => __dbList( <.off.>, { <{v}> }, <.all.>, <{for}>, <{while}>, <next>, <rec>, <.rest.>, <.prn.>, <(f)> )
 
 // Records.
 #command APPEND BLANK                   => dbAppend()
@@ -84,30 +94,42 @@ const char db_ch_text[] = R"ch(// Work areas.
 #command COPY TO <(file)> STRUCTURE EXTENDED => __dbCopyXStruct( <(file)> )
 #command CREATE <(file1)> FROM <(file2)> [VIA <rdd>] [ALIAS <a>] [<new: NEW>] ;
       => __dbCreate( <(file1)>, <(file2)>, <rdd>, <.new.>, <(a)> )
+// SDF and DELIMITED stand anywhere among the clauses; the plainest form
+// is tried first.
+#command COPY [TO <(file)>] [FIELDS <fields,...>] [FOR <for>] [WHILE <while>] [NEXT <next>] ;
+             [RECORD <rec>] [<rest: REST>] [ALL] [DELIMITED [WITH <*delim*>]] ;
+      => __dbDelim( .T., <(file)>, <(delim)>, { <(fields)> }, <{for}>, <{while}>, <next>, <rec>, <.rest.> )
+#command COPY [TO <(file)>] [SDF] [FIELDS <fields,...>] [FOR <for>] [WHILE <while>] [NEXT <next>] ;
+             [RECORD <rec>] [<rest: REST>] [ALL] ;
+      => __dbSDF( .T., <(file)>, { <(fields)> }, <{for}>, <{while}>, <next>, <rec>, <.rest.> )
 #command COPY [TO <(file)>] [FIELDS <fields,...>] [FOR <for>] [WHILE <while>] [NEXT <next>] ;
              [RECORD <rec>] [<rest: REST>] [ALL] ;
       => __dbCopy( <(file)>, { <(fields)> }, <{for}>, <{while}>, <next>, <rec>, <.rest.> )
-#command COPY [TO <(file)>] [FIELDS <fields,...>] SDF [FOR <for>] [WHILE <while>] [NEXT <next>] ;
+#command APPEND [FROM <(file)>] [FIELDS <fields,...>] [FOR <for>] [WHILE <while>] [NEXT <next>] ;
+             [RECORD <rec>] [<rest: REST>] [ALL] [DELIMITED [WITH <*delim*>]] ;
+      => __dbDelim( .F., <(file)>, <(delim)>, { <(fields)> }, <{for}>, <{while}>, <next>, <rec>, <.rest.> )
+#command APPEND [FROM <(file)>] [SDF] [FIELDS <fields,...>] [FOR <for>] [WHILE <while>] [NEXT <next>] ;
              [RECORD <rec>] [<rest: REST>] [ALL] ;
-      => __dbSDF( .T., <(file)>, { <(fields)> }, <{for}>, <{while}>, <next>, <rec>, <.rest.> )
-#command COPY [TO <(file)>] [FIELDS <fields,...>] DELIMITED [WITH <*delim*>] [FOR <for>] [WHILE <while>] ;
-             [NEXT <next>] [RECORD <rec>] [<rest: REST>] [ALL] ;
-      => __dbDelim( .T., <(file)>, <(delim)>, { <(fields)> }, <{for}>, <{while}>, <next>, <rec>, <.rest.> )
+      => __dbSDF( .F., <(file)>, { <(fields)> }, <{for}>, <{while}>, <next>, <rec>, <.rest.> )
 #command APPEND [FROM <(file)>] [FIELDS <fields,...>] [FOR <for>] [WHILE <while>] [NEXT <next>] ;
              [RECORD <rec>] [<rest: REST>] [ALL] ;
       => __dbApp( <(file)>, { <(fields)> }, <{for}>, <{while}>, <next>, <rec>, <.rest.> )
-#command APPEND [FROM <(file)>] [FIELDS <fields,...>] SDF [FOR <for>] [WHILE <while>] [NEXT <next>] ;
-             [RECORD <rec>] [<rest: REST>] [ALL] ;
-      => __dbSDF( .F., <(file)>, { <(fields)> }, <{for}>, <{while}>, <next>, <rec>, <.rest.> )
-#command APPEND [FROM <(file)>] [FIELDS <fields,...>] DELIMITED [WITH <*delim*>] [FOR <for>] [WHILE <while>] ;
-             [NEXT <next>] [RECORD <rec>] [<rest: REST>] [ALL] ;
-      => __dbDelim( .F., <(file)>, <(delim)>, { <(fields)> }, <{for}>, <{while}>, <next>, <rec>, <.rest.> )
 #command SORT [TO <(file)>] [ON <fields,...>] [FOR <for>] [WHILE <while>] [NEXT <next>] ;
              [RECORD <rec>] [<rest: REST>] [ALL] ;
       => __dbSort( <(file)>, { <(fields)> }, <{for}>, <{while}>, <next>, <rec>, <.rest.> )
 #command TOTAL [TO <(file)>] [ON <key>] [FIELDS <fields,...>] [FOR <for>] [WHILE <while>] ;
              [NEXT <next>] [RECORD <rec>] [<rest: REST>] [ALL] ;
       => __dbTotal( <(file)>, <{key}>, { <(fields)> }, <{for}>, <{while}>, <next>, <rec>, <.rest.> )
+// Reports and labels from .FRM and .LBL files.
+#command REPORT FORM <frm> [HEADING <heading>] [<plain: PLAIN>] [<noeject: NOEJECT>] [<summary: SUMMARY>] ;
+             [<noconsole: NOCONSOLE>] [<print: TO PRINTER>] [TO FILE <(file)>] [FOR <for>] [WHILE <while>] ;
+             [NEXT <next>] [RECORD <rec>] [<rest: REST>] [ALL] ;
+      => __ReportForm( <(frm)>, <.print.>, <(file)>, <.noconsole.>, <{for}>, <{while}>, <next>, <rec>, ;
+                       <.rest.>, <.plain.>, <heading>, <.noeject.>, <.summary.> )
+#command LABEL FORM <lbl> [<sample: SAMPLE>] [<noconsole: NOCONSOLE>] [<print: TO PRINTER>] [TO FILE <(file)>] ;
+             [FOR <for>] [WHILE <while>] [NEXT <next>] [RECORD <rec>] [<rest: REST>] [ALL] ;
+      => __LabelForm( <(lbl)>, <.print.>, <(file)>, <.noconsole.>, <{for}>, <{while}>, <next>, <rec>, ;
+                      <.rest.>, <.sample.> )
 #command UPDATE [FROM <(alias)>] [ON <key>] [<rand: RANDOM>] [REPLACE <f1> WITH <x1> [, <fn> WITH <xn>]] ;
       => __dbUpdate( <(alias)>, <{key}>, <.rand.>, {|| _FIELD-><f1> := <x1> [, _FIELD-><fn> := <xn>]} )
 )ch";

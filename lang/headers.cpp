@@ -358,6 +358,64 @@ constexpr Header headers[] = {
 #command ? [<list,...>]   => OutStd( Chr( 13 ) + Chr( 10 ) [, <list>] )
 #command ?? [<list,...>]  => OutStd( <list> )
 )ch"},
+    {"dbinfo.ch", R"ch(// The questions the later DBINFO(), DBORDERINFO() and DBRECORDINFO()
+// functions take: the numbers programs name. This host has the work area
+// functions of the 5.2 dialect, not those three; a program that only
+// includes the header (for the names) compiles and runs.
+// Of the table.
+#define DBI_ISDBF            1
+#define DBI_CANPUTREC        2
+#define DBI_GETHEADERSIZE    3
+#define DBI_LASTUPDATE       4
+#define DBI_GETDELIMITER     5
+#define DBI_SETDELIMITER     6
+#define DBI_GETRECSIZE       7
+#define DBI_GETLOCKARRAY     8
+#define DBI_TABLEEXT         9
+#define DBI_FULLPATH        10
+#define DBI_ISFLOCK         20
+#define DBI_CHILDCOUNT      22
+#define DBI_FILEHANDLE      23
+#define DBI_BOF             26
+#define DBI_EOF             27
+#define DBI_DBFILTER        28
+#define DBI_FOUND           29
+#define DBI_FCOUNT          30
+#define DBI_LOCKCOUNT       31
+#define DBI_VALIDBUFFER     32
+#define DBI_ALIAS           33
+#define DBI_GETSCOPE        34
+#define DBI_LOCKOFFSET      35
+#define DBI_SHARED          36
+#define DBI_MEMOEXT         37
+#define DBI_MEMOHANDLE      38
+#define DBI_MEMOBLOCKSIZE   39
+#define DBI_DB_VERSION     101
+#define DBI_RDD_VERSION    102
+#define DBI_USER          1000
+// Of an order (an index).
+#define DBOI_CONDITION       1
+#define DBOI_EXPRESSION      2
+#define DBOI_POSITION        3
+#define DBOI_RECNO           4
+#define DBOI_NAME            5
+#define DBOI_NUMBER          6
+#define DBOI_BAGNAME         7
+#define DBOI_BAGEXT          8
+#define DBOI_INDEXEXT        DBOI_BAGEXT
+#define DBOI_INDEXNAME       DBOI_BAGNAME
+#define DBOI_ORDERCOUNT      9
+#define DBOI_FILEHANDLE     10
+#define DBOI_ISCOND         11
+#define DBOI_ISDESC         12
+#define DBOI_UNIQUE         13
+// Of a record.
+#define DBRI_DELETED         1
+#define DBRI_LOCKED          2
+#define DBRI_RECSIZE         3
+#define DBRI_RECNO           4
+#define DBRI_UPDATED         5
+)ch"},
     {"std.ch", std_ch_text},
     {"dbcmd.ch", db_ch_text},
 };

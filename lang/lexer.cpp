@@ -66,8 +66,10 @@ public:
 
     std::vector<Token> run()
     {
-        // About a token for every four bytes of a program's text.
-        tokens_.reserve(src_.size() / 4 + 16);
+        // A program's text makes a token for every three or four bytes:
+        // room for one every two, so that a large file's tokens are never
+        // copied as they grow (the room not used is never touched).
+        tokens_.reserve(src_.size() / 2 + 16);
         bool line_start = true;  // nothing but blanks since the statement began
         bool physical_start = true;
         while (true) {
@@ -146,10 +148,6 @@ public:
         if (!fragment_)
             end_statement(here());
         tokens_.push_back(Token{TokenKind::end, "", {}, here(), true});
-        // A large file's tokens are held while it is preprocessed: not in
-        // twice the room they need.
-        if (tokens_.size() > 4096 && tokens_.capacity() > tokens_.size() + tokens_.size() / 4)
-            tokens_.shrink_to_fit();
         return std::move(tokens_);
     }
 
@@ -455,7 +453,7 @@ private:
                 block_comment(here());
                 continue;
             }
-            if (src_[i_] == ';' && rest_of_line_is_blank()) {
+            if (src_[i_] == ';' && continues_line()) {
                 ++i_;
                 skip_to_line_end();
                 if (i_ < src_.size())
@@ -501,6 +499,15 @@ private:
                 push(TokenKind::op, ".", here(), false);
                 ++i_;
                 ++col_;
+                // A suffix that opens with a digit (&cVar.1, &cVar.2nd) is
+                // the rest of the name, not a number.
+                if (i_ < src_.size() && is_digit(src_[i_])) {
+                    size_t suffix = i_;
+                    while (i_ < src_.size() && is_name_char(src_[i_]))
+                        ++i_;
+                    push(TokenKind::name, std::string(src_.substr(suffix, i_ - suffix)), here(), false);
+                    col_ += static_cast<int>(i_ - suffix);
+                }
             }
             return;
         }

@@ -483,8 +483,10 @@ private:
             !keyword("RETURN") && !keyword("CASE") && !keyword("BREAK"))
             return expression_statement();
 
-        if (keyword("IF"))
+        if (keyword("IF") && !is_iif_call())
             return if_statement();
+        if (keyword("IF"))
+            return expression_statement();
         if (keyword("DO") && keyword("WHILE", 1)) {
             next();
             return while_statement();
@@ -1406,7 +1408,35 @@ private:
         }
     }
 
-    // primary := number | string | logical | NIL | name ['->' name]
+    // Whether the IF here starts `IF(cond, a, b)` standing as a statement
+    // (the function, its value dropped) rather than an IF ... ENDIF: a
+    // parenthesis right after IF holding commas at its own level and
+    // closing the statement.
+    bool is_iif_call() const
+    {
+        if (!is_op(peek(1), "("))
+            return false;
+        int depth = 0;
+        bool comma = false;
+        for (size_t k = 1;; ++k) {
+            const Token& t = peek(k);
+            if (t.kind == TokenKind::newline || t.kind == TokenKind::end)
+                return false;
+            if (t.kind != TokenKind::op)
+                continue;
+            if (t.text == "(" || t.text == "[" || t.text == "{")
+                ++depth;
+            else if (t.text == ")" || t.text == "]" || t.text == "}") {
+                if (--depth == 0) {
+                    const Token& after = peek(k + 1);
+                    return comma && (after.kind == TokenKind::newline || after.kind == TokenKind::end);
+                }
+            } else if (t.text == "," && depth == 1)
+                comma = true;
+        }
+    }
+
+    // primary := number | string | logical | NIL | name ['->' (name | aliased)]
     //          | name '(' arguments | '(' expression {',' expression} ')'
     //          | '{' arguments | '{' '|' block | macro ;
     ExprPtr primary()
@@ -1426,6 +1456,20 @@ private:
         case TokenKind::name: {
             next();
             std::string name = upper(t.text);
+            // name&var[.suffix]: a macro whose text starts with the name
+            // (nTotal&cMonth is the variable named "NTOTAL" + cMonth).
+            if (is_op(peek(), "&") && !peek().spaced && peek(1).kind == TokenKind::name && !peek(1).spaced) {
+                ExprPtr m = macro();
+                if (m->kind != ExprKind::macro)
+                    fail(pos, "expected a variable's name after " + t.text + "&");
+                ExprPtr join = make(ExprKind::binary, pos);
+                join->op = "+";
+                join->args.push_back(literal(Value::string(name), pos));
+                join->args.push_back(std::move(m->args[0]));
+                m->args[0] = std::move(join);
+                m->pos = pos;
+                return m;
+            }
             if (name == "NIL")
                 return literal(Value(), pos);
             if (is_op(peek(), "->")) {
@@ -1442,8 +1486,20 @@ private:
                 // alias->(expressions): their value with that area selected.
                 if (is_op(peek(), "(") && name != "M" && name != "MEMVAR" && name != "FIELD" && name != "_FIELD")
                     return aliased_expression(literal(Value::string(name), pos), pos);
+                // FIELD->&name (REPLACE &name WITH ... makes it): the
+                // field the macro's text names, in the selected area.
+                if ((name == "FIELD" || name == "_FIELD") && is_op(peek(), "&")) {
+                    ExprPtr m = macro();
+                    if (m->kind != ExprKind::macro)
+                        fail(m->pos, "expected a field's name after ->");
+                    ExprPtr e = make(ExprKind::alias, pos);
+                    e->op = name;
+                    e->args.push_back(nullptr);
+                    e->args.push_back(std::move(m->args[0]));
+                    return e;
+                }
                 if (peek().kind != TokenKind::name)
-                    fail(peek(), "expected a name after ->");
+                    fail(peek(), "expected a name or '(' after ->");
                 ExprPtr e = make(ExprKind::alias, pos);
                 e->op = name;
                 e->name = upper(next().text);
@@ -1490,7 +1546,7 @@ private:
                     if (is_op(peek(), "("))
                         return aliased_expression(std::move(e), pos);
                     if (peek().kind != TokenKind::name)
-                        fail(peek(), "expected a name after ->");
+                        fail(peek(), "expected a name or '(' after ->");
                     ExprPtr alias = make(ExprKind::alias, pos);
                     alias->op = "(";
                     alias->name = upper(next().text);
@@ -1510,8 +1566,21 @@ private:
                         fail(a->pos, "@ passes a variable by reference only to a routine");
                 return e;
             }
-            if (t.text == "&")
-                return macro();
+            if (t.text == "&") {
+                ExprPtr m = macro();
+                // &cAlias->field: the field of the area the text names.
+                if (m->kind == ExprKind::macro && is_op(peek(), "->")) {
+                    next();
+                    if (peek().kind != TokenKind::name)
+                        fail(peek(), "expected a field's name after ->");
+                    ExprPtr alias = make(ExprKind::alias, pos);
+                    alias->op = "(";
+                    alias->name = upper(next().text);
+                    alias->args.push_back(std::move(m->args[0]));
+                    return alias;
+                }
+                return m;
+            }
             if (t.text == "[")
                 return bracket_string();
             fail(t, "unexpected '" + t.text + "'");

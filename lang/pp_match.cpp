@@ -74,15 +74,18 @@ public:
                 while (run_end < items.size() && items[run_end].kind == RuleItem::Kind::optional)
                     ++run_end;
                 // The clauses of a run, in any order, each as often as it matches.
-                // Clauses that open with a word are tried before those
-                // that open with a marker, so that a word of the rule is
-                // not taken for an expression.
+                // Clauses that open with a word, or with a restricted marker
+                // (which takes only its words: [<off: OFF>]), are tried
+                // before those that open with another marker, so that a
+                // word of the rule is not taken for an expression.
                 while (pos < end_) {
                     bool progress = false;
                     for (int pass = 0; pass < 2 && !progress; ++pass) {
                         for (size_t o = k; o < run_end && !progress; ++o) {
                             const std::vector<RuleItem>& group = items[o].group;
-                            bool word_first = !group.empty() && group.front().kind == RuleItem::Kind::token;
+                            bool word_first = !group.empty() && (group.front().kind == RuleItem::Kind::token ||
+                                                                 (group.front().kind == RuleItem::Kind::marker &&
+                                                                  group.front().marker == MarkerKind::restricted));
                             if (word_first != (pass == 0))
                                 continue;
                             ++steps_;
@@ -138,12 +141,22 @@ private:
     {
         size_t e = skip_expression(t_, pos, end_);
         steps_ += e - pos + 1;
+        // A file's name with its extension written close (REPORT FORM
+        // sales.frm): the point and what follows it unspaced go with it.
+        while (e > pos && e + 1 < end_ && is_op(t_[e], ".") && !t_[e].spaced && !t_[e + 1].spaced &&
+               (t_[e + 1].kind == TokenKind::name || t_[e + 1].kind == TokenKind::number))
+            e += 2;
         if (next != nullptr && next->kind == RuleItem::Kind::token && next->token.kind == TokenKind::name) {
             // The word taken for an operand after a trailing operator (a* TO x).
             for (size_t q = pos + 1; q < e; ++q)
                 if (same_word(next->token, t_[q]) && is_loose(t_[q - 1]) && !is_loose(t_[pos]))
                     return q;
         }
+        // A name the rule's '(' follows (SET KEY <n> TO <f>( [<list,...>] )):
+        // the name alone, its parenthesis the rule's.
+        if (next != nullptr && next->kind == RuleItem::Kind::token && is_op(next->token, "(") && pos + 1 < end_ &&
+            t_[pos].kind == TokenKind::name && is_op(t_[pos + 1], "("))
+            return pos + 1;
         if (e == end_)
             return e;
         if (next != nullptr && next->kind == RuleItem::Kind::token) {
@@ -331,6 +344,14 @@ size_t skip_expression(const std::vector<Token>& t, size_t i, size_t end)
         if (o.kind == TokenKind::name || o.kind == TokenKind::number || o.kind == TokenKind::string ||
             o.kind == TokenKind::logical) {
             ++i;
+            // name&var[.suffix]: one macro, the name its text's start.
+            while (o.kind == TokenKind::name && i + 1 < end && is_op(t[i], "&") && !t[i].spaced &&
+                   t[i + 1].kind == TokenKind::name && !t[i + 1].spaced) {
+                i += 2;
+                if (i + 1 < end && is_op(t[i], ".") && !t[i].spaced && t[i + 1].kind == TokenKind::name &&
+                    !t[i + 1].spaced)
+                    i += 2;
+            }
         } else if (is_op(o, "(") || is_op(o, "{") || is_op(o, "[")) {
             i = skip_balanced(t, i, end);
             if (i == unbalanced)

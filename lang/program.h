@@ -112,9 +112,11 @@ std::string preprocessed_source(const SourceFile& file, const HeaderReader& read
 
 // Compiles the program without running it: every error of every file (each
 // file's faulty statements, each one), then those of the program as a whole.
-// Empty when the program is sound.
+// Empty when the program is sound. A call of a routine that neither the
+// files nor the host define is an error only with `link` (the files may be
+// some of a program's modules, the rest linked with them later).
 std::vector<LangError> check_program(const std::vector<SourceFile>& files, Functions& functions,
-                                     const HeaderReader& read_header = {});
+                                     const HeaderReader& read_header = {}, bool link = true);
 
 // Frees the rings of arrays and blocks a finished program leaves (see
 // release_value_cycles); call when no program runs any more.

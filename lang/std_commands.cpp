@@ -43,6 +43,8 @@ const char std_ch_text[] = R"ch(// The standard commands every program gets, wri
 #command READ SAVE                      => ReadModal( GetList )
 #command READ                           => ReadModal( GetList ) ; GetList := {}
 #command CLEAR GETS                     => ReadKill( .T. ) ; GetList := {}
+#command CLEAR ALL                      => dbCloseAll() ; __MClear() ; ReadKill( .T. ) ; GetList := {} ; ;
+                                           Set( 18, "OFF" ) ; Set( 19, "" )
 #command SAVE SCREEN TO <var>           => <var> := SaveScreen( 0, 0, MaxRow(), MaxCol() )
 #command RESTORE SCREEN FROM <screen>   => RestScreen( 0, 0, MaxRow(), MaxCol(), <screen> )
 
@@ -160,6 +162,7 @@ const char std_ch_text[] = R"ch(// The standard commands every program gets, wri
 #command SET MESSAGE TO                 => Set( 36, 0 ) ; Set( 37, .F. )
 #command SET KEY <n> [TO]               => SetKey( <n>, NIL )
 #command SET KEY <n> TO <proc>          => SetKey( <n>, {|p, l, v| <proc>( p, l, v )} )
+#command SET KEY <n> TO <proc>( [<list,...>] ) => SET KEY <n> TO <proc>
 // Function keys 1 to 40: F1 to F10, then with Shift, Ctrl and Alt; the text
 // is typed when the key is pressed, a ';' in it as Enter.
 #command SET FUNCTION <n> [TO]          => SetKey( IIF( <n> == 1, 28, 1 - <n> ), NIL )
@@ -177,6 +180,8 @@ const char std_ch_text[] = R"ch(// The standard commands every program gets, wri
 #command SET SAFETY <*x*>               =>
 #command SET TALK <*x*>                 =>
 #command SET PROCEDURE TO [<*file*>]    =>
+// CLOSE with an alias closes that area; every other CLOSE is tried before it.
+#command CLOSE <a>                      => <a>->( dbCloseArea() )
 #command CLOSE PROCEDURE                =>
 #command CLOSE ALTERNATE                => Set( 19, "" )
 

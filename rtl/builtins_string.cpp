@@ -380,6 +380,12 @@ Value val(BuiltinContext&, const Args& args)
         n = Number{std::trunc(value), true, 0};
     if (whole > 0 && whole <= longest_own_width)
         n.width = static_cast<int>(whole);
+    // Decimals with nothing before the point but a minus sign (or nothing at
+    // all) still leave room for the zero and the sign: -.5 shows as -0.5.
+    if (decimals > 0 && whole == 0)
+        n.width = 1;
+    else if (decimals > 0 && whole == 1 && s[0] == '-' && value != 0)
+        n.width = 2;
     return Value::number(n);
 }
 

@@ -22,8 +22,10 @@
 //
 // The default block, as Clipper's: a zero divisor gives 0; an open error
 // of a file another program holds (DOS error 32) and a failed append lock
-// set NETERR() and go on; anything else ends the program with that line,
-// after the language's own message.
+// set NETERR() and go on; an error that can be tried again or let go asks,
+// as an ALERT with Quit, Retry and Default, while a key can come to answer
+// it; anything else (and Quit) ends the program with that line, after the
+// language's own message.
 #include <algorithm>
 #include <map>
 
@@ -273,6 +275,8 @@ std::shared_ptr<ErrorObject> error_of(const std::string& message, bool can_subst
         e->field("SEVERITY") = Value::integer(es_catastrophic);
     } else if (text.starts_with("limit error")) {
         set(eg::limit, 0, "Limit error", function);
+    } else if (text.starts_with("syntax error in the macro")) {
+        set(eg::syntax, 1449, "Syntax error", "&");
     } else if (text.starts_with("syntax error")) {
         set(eg::syntax, 0, "Syntax error", function);
     } else {
@@ -287,8 +291,9 @@ std::shared_ptr<ErrorObject> error_of(const std::string& message, bool can_subst
     return e;
 }
 
-// What the default handling prints: "Error BASE/1081  Argument error: +".
-std::string default_line(ErrorObject& e)
+// What the default handling prints: "Error BASE/1081  Argument error: +",
+// and " (DOS Error 2)" after it when there is one and `os_error`.
+std::string default_line(ErrorObject& e, bool os_error = true)
 {
     const Value& severity = e.field("SEVERITY");
     std::string line = severity.is_number() && severity.as_double() == 1 ? "Warning " : "Error ";
@@ -309,7 +314,7 @@ std::string default_line(ErrorObject& e)
     else if (operation.is_string() && !operation.as_string().empty())
         line += ": " + operation.as_string();
     const Value& os_code = e.field("OSCODE");
-    if (os_code.is_number() && os_code.as_double() != 0)
+    if (os_error && os_code.is_number() && os_code.as_double() != 0)
         line += " (DOS Error " + std::to_string(static_cast<long>(os_code.as_double())) + ")";
     return line;
 }
@@ -354,6 +359,34 @@ struct DefaultErrorBlock : CodeBlock {
             if (host_.host.has_function("NETERR"))
                 host_.host.call("NETERR", {Value::logical(true)});
             return Value::logical(false);
+        }
+        // An error that can be tried again or let go: the question, as an
+        // ALERT with Quit, Retry and Default, while a key can come to
+        // answer it (Esc asks again); Quit ends the program.
+        const bool retry = is_true(e->field("CANRETRY"));
+        const bool let_go = is_true(e->field("CANDEFAULT"));
+        if ((retry || let_go) && host_.host.has_function("ALERT")) {
+            std::string text = default_line(*e, false);
+            const Value& os_code = e->field("OSCODE");
+            if (os_code.is_number() && os_code.as_double() != 0)
+                text += ";(DOS Error " + std::to_string(static_cast<long>(os_code.as_double())) + ")";
+            Array options = {Value::string("Quit")};
+            if (retry)
+                options.push_back(Value::string("Retry"));
+            if (let_go)
+                options.push_back(Value::string("Default"));
+            while (host_.keywait.key_can_come()) {
+                const Value choice = host_.host.call("ALERT", {Value::string(text), Value::array(options)});
+                const int n = choice.is_number() ? static_cast<int>(choice.as_double()) : 0;
+                if (n < 1 || n > static_cast<int>(options.size()))
+                    continue;
+                const std::string& option = options[static_cast<size_t>(n - 1)].as_string();
+                if (option == "Retry")
+                    return Value::logical(true);
+                if (option == "Default")
+                    return Value::logical(false);
+                break;
+            }
         }
         throw DefaultErrorEnd{default_line(*e)};
     }

@@ -23,7 +23,7 @@
 #include "rtl/get_object.h"
 
 #include <algorithm>
-#include <cctype>
+#include <cstdlib>
 
 #include "host/ascii.h"
 #include "host/color.h"
@@ -43,7 +43,7 @@ bool is_alpha(char c)
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
-// The last n characters of a string starting at a 1-based place.
+// The rest of a string from a 1-based place.
 std::string from(const std::string& s, int at)
 {
     return at >= 1 && at <= static_cast<int>(s.size()) ? s.substr(static_cast<size_t>(at - 1)) : std::string();

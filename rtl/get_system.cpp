@@ -131,7 +131,7 @@ std::string read_var_of(const GetObject& get)
 
 // GETDOSETKEY(block, get): a SETKEY block run while a Get is read: what was
 // typed is assigned first, the Get's buffer is made again after.
-void do_set_key(BuiltinContext& context, const Value& block, const Value& value, GetObject& get)
+void do_set_key(BuiltinContext& context, const Value& block, GetObject& get)
 {
     ReadState& state = read_state();
     if (get.changed()) {
@@ -142,10 +142,9 @@ void do_set_key(BuiltinContext& context, const Value& block, const Value& value,
     Value name = Value::string("");
     Value line = Value::integer(0);
     if (context.host.host.has_function("PROCNAME")) {
-        name = context.host.host.call("PROCNAME", {Value::integer(1)});
-        line = context.host.host.call("PROCLINE", {Value::integer(1)});
+        name = context.host.host.call("PROCNAME", {Value::integer(0)});
+        line = context.host.host.call("PROCLINE", {Value::integer(0)});
     }
-    (void)value;
     block.as_block()->eval({name, line, Value::string(state.read_var)});
     show_scoreboard(context);
     get.update_buffer();
@@ -155,12 +154,12 @@ void do_set_key(BuiltinContext& context, const Value& block, const Value& value,
 }
 
 // GETAPPLYKEY(get, key): what one key does to the Get.
-void apply_key(BuiltinContext& context, const Value& value, GetObject& get, int key)
+void apply_key(BuiltinContext& context, GetObject& get, int key)
 {
     if (auto found = context.state.hot_keys.find(key);
         found != context.state.hot_keys.end() && found->second.is_block()) {
         const Value block = found->second;  // the block may change its own key's block
-        do_set_key(context, block, value, get);
+        do_set_key(context, block, get);
         return;
     }
     switch (key) {
@@ -284,7 +283,7 @@ void standard_reader(BuiltinContext& context, const Value& value, GetObject& get
         while (get.exit_state() == get_exit::noexit && !read_state().kill) {
             const int key = context.host.keywait.inkey(0.0);
             clear_message(context);
-            apply_key(context, value, get, key);
+            apply_key(context, get, key);
         }
         if (!post_validate(context, value, get))
             get.set_exit_state(get_exit::noexit);
@@ -426,7 +425,7 @@ Value getreader(BuiltinContext& context, const Args& args)
 Value getapplykey(BuiltinContext& context, const Args& args)
 {
     auto get = get_arg(args, 1);
-    apply_key(context, args[0], *get, optional_int(args, 2).value_or(0));
+    apply_key(context, *get, optional_int(args, 2).value_or(0));
     return Value();
 }
 
@@ -446,7 +445,7 @@ Value getdosetkey(BuiltinContext& context, const Args& args)
 {
     auto get = get_arg(args, 2);
     if (given(args, 1) && args[0].is_block())
-        do_set_key(context, args[0], args[1], *get);
+        do_set_key(context, args[0], *get);
     return Value();
 }
 

@@ -35,8 +35,8 @@ bool run_key_block(BuiltinContext& context, int key, std::string_view read_var)
     Value name = Value::string("");
     Value line = Value::integer(0);
     if (context.host.host.has_function("PROCNAME")) {
-        name = context.host.host.call("PROCNAME", {Value::integer(1)});
-        line = context.host.host.call("PROCLINE", {Value::integer(1)});
+        name = context.host.host.call("PROCNAME", {Value::integer(0)});
+        line = context.host.host.call("PROCLINE", {Value::integer(0)});
     }
     block.as_block()->eval({name, line, Value::string(std::string(read_var))});
     return true;

@@ -51,6 +51,9 @@ double thread_cpu_seconds()
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
 
+// Over the windowed runs: the share of each run's CPU its frames took.
+double frame_cpu_share_ = 0;
+
 // Seconds the counting program takes, headless or in a window, at full
 // speed (the window's clock follows the wall clock); *cpu gets the CPU
 // seconds of its thread, which a busy machine does not inflate.
@@ -78,8 +81,12 @@ double run_counting(bool windowed, benchmark::State& state, double* cpu)
     program->run();
     *cpu += thread_cpu_seconds() - cpu_start;
     const double seconds = std::chrono::duration<double>(wall::now() - start).count();
-    if (window)
+    if (window) {
         state.counters["frames_shown_per_s"] = static_cast<double>(window->frames_shown()) / seconds;
+        // The window's own part of the run's CPU: what its frames took.
+        const double run_cpu = thread_cpu_seconds() - cpu_start;
+        frame_cpu_share_ += run_cpu > 0 ? window->frame_cpu_seconds() / run_cpu : 0;
+    }
     program.reset();
     dosgfx::lang::release_program_cycles();
     return seconds;
@@ -108,6 +115,11 @@ void BM_WindowCostWhileComputing(benchmark::State& state)
         windowed_best = std::min(windowed_best, w);
     }
     state.counters["lost_best_percent"] = 100.0 * (1.0 - headless_best / windowed_best);
+    // The frames' own CPU time over the windowed runs' (events, drawing,
+    // sending): the cost of the window itself, which the machine's load
+    // disturbs far less than the side-by-side times.
+    state.counters["frames_cpu_percent"] = 100.0 * frame_cpu_share_ / static_cast<double>(state.iterations());
+    frame_cpu_share_ = 0;
     state.counters["lost_cpu_percent"] = windowed_cpu > 0 ? 100.0 * (1.0 - headless_cpu / windowed_cpu) : 0;
     state.counters["headless_s"] = headless / static_cast<double>(state.iterations());
     state.counters["window_s"] = windowed / static_cast<double>(state.iterations());

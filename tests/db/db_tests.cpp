@@ -3,6 +3,7 @@
 // the system), two processes sharing a table, and damaged files.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -500,7 +501,7 @@ CLOSE ALL
     ASSERT_EQ(r.status, 0) << r.output();
     EXPECT_EQ(joined(test_support::lines_of(r.out)),
               "C2   Rome        10 |C3   Lima        20 |C1   Oslo        30 |C2   Rome        40 |C3   Lima        50 |C1   Oslo        60 |\n"
-              "next 3          3          5 .F.\n"
+              "next 3          3          4 .F.\n"
               "rest          3\n"
               "while          3\n"
               "record          1\n"
@@ -511,6 +512,54 @@ CLOSE ALL
               "0\n");
     std::ifstream sdf(dir / "ORD.TXT", std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(sdf), {}), "C2     40\r\nC3     50\r\nC1     60\r\n\x1A");
+}
+
+// LIST and DISPLAY: the record's number in seven columns and the deletion
+// mark (OFF leaves the number out), each value and a space; DISPLAY alone is
+// the current record; a NEXT scope ends on its last record; TO FILE writes a
+// .TXT file and puts the settings back. Checked against the independent
+// compiler's output.
+TEST(DbCommands, ListAndDisplay)
+{
+    TempFolder dir("db");
+    RunResult r = run_prg(dir, R"prg(LOCAL i
+DBCREATE("PARTS", {{"PNO","C",3,0},{"QTY","N",4,0},{"OK","L",1,0}})
+USE PARTS
+FOR i := 1 TO 5
+   APPEND BLANK
+   REPLACE PNO WITH "P" + STR(i, 1), QTY WITH i * 7, OK WITH i % 2 == 0
+NEXT
+LIST PNO, QTY FOR QTY > 20
+GO 2
+DELETE
+DISPLAY PNO, OK
+DISPLAY PNO OFF
+DISPLAY NEXT 2 PNO
+? "at", RECNO()
+LIST PNO WHILE QTY < 30 TO FILE PLIST
+? "file", FILE("PLIST.TXT"), LEN(MEMOREAD("PLIST.TXT"))
+LIST QTY * 2 OFF NEXT 1
+? "again"
+CLOSE ALL
+)prg");
+    ASSERT_EQ(r.status, 0) << r.output();
+    EXPECT_EQ(joined(test_support::lines_of(r.out)),
+              "3  P3    21\n"
+              "4  P4    28\n"
+              "5  P5    35\n"
+              "2 *P2  .T.\n"
+              "*P2\n"
+              "2 *P2\n"
+              "3  P3\n"
+              "at          3\n"
+              "3  P3\n"
+              "4  P4\n"
+              "file .T.         30\n"
+              "70\n"
+              "again\n");
+    std::ifstream list(dir / "PLIST.TXT", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(list), {}),
+              "\r\n      3  P3  \r\n      4  P4  \x1A");
 }
 
 // SORT on two keys (one without case, one descending) with its memos,
@@ -928,3 +977,27 @@ RETURN
 }
 
 }  // namespace
+
+// Programs of tests/db/programs run through the program, each on a drive of
+// its own: the output is NAME.out's (written from the documentation and
+// checked against an independent compiler of the language).
+class DbPrograms : public testing::TestWithParam<std::string> {};
+
+TEST_P(DbPrograms, PrintWhatTheDocumentationSays)
+{
+    const std::filesystem::path folder = std::filesystem::path(DOSGFX_SOURCE_DIR) / "tests" / "db" / "programs";
+    auto read = [](const std::filesystem::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    };
+    TempFolder dir("dbprog");
+    RunResult r = run_prg(dir, read(folder / (GetParam() + ".prg")), GetParam() + ".prg");
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, read(folder / (GetParam() + ".out")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, DbPrograms, testing::Values("aliased_areas", "getset_blocks", "macro_names"),
+                         [](const auto& case_info) { return case_info.param; });

@@ -61,12 +61,48 @@ TEST_F(SourceCli, CheckListsEveryErrorOfEveryFile)
     r = run({"check", "good.prg"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out + r.err, "");
-    // A call of what nothing defines is the program's error, after the files'.
+    // A call of what nothing defines is left to the modules linked later;
+    // with --link it is the program's error, after the files'.
     dir_.write("lonely.prg", "PROCEDURE Main\n   Nowhere()\nRETURN\n");
     r = run({"check", "lonely.prg"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out + r.err, "");
+    r = run({"check", "--link", "lonely.prg"});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("lonely.prg:2:"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("NOWHERE"), std::string::npos) << r.err;
+    // Running it still needs the routine.
+    r = run({"run", "--headless", "lonely.prg"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("NOWHERE"), std::string::npos) << r.err;
+}
+
+// #include looks next to the including file, then in each -I folder in
+// order; a header's name is matched without regard to case, as DOS does.
+TEST_F(SourceCli, IncludeFoldersAndNamesInAnyCase)
+{
+    std::filesystem::create_directories(dir_.path() / "inc");
+    std::filesystem::create_directories(dir_.path() / "more");
+    std::filesystem::create_directories(dir_.path() / "src");
+    dir_.write("inc/app.ch", "#define WHERE \"inc\"\n");
+    dir_.write("more/app.ch", "#define WHERE \"more\"\n");
+    dir_.write("more/Other.CH", "#define OTHER 7\n");
+    dir_.write("src/p.prg", "#include \"APP.CH\"\n#include \"other.ch\"\n? WHERE, OTHER\n");
+    Result r = run({"run", "--headless", "-I", "inc", "--include", "more", "src/p.prg"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "inc          7\n");
+    r = run({"check", "-I", "more", "src/p.prg"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    // Without the folders the header is not found, and the message says so.
+    r = run({"check", "src/p.prg"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("cannot open the header APP.CH"), std::string::npos) << r.err;
+    // A header next to the file comes before the -I folders.
+    dir_.write("src/app.ch", "#define WHERE \"src\"\n");
+    r = run({"run", "--headless", "-I", "inc", "-I", "more", "src/p.prg"});
+    EXPECT_EQ(r.out, "src          7\n") << r.err;
+    r = run({"view", "-I", "inc", "x.gif"});
+    EXPECT_EQ(r.status, 2);
 }
 
 struct EncodingCase {

@@ -61,6 +61,8 @@ INSTANTIATE_TEST_SUITE_P(Macros, Answers, testing::Values(
     OutputCase{"PRIVATE cVar := 'nX', nX := 5\n&cVar := 7\n? nX", "         7\n"},
     // The '.' ends the macro's name; what follows at once joins its text.
     OutputCase{"PRIVATE c := 'n', nX := 3\n? &c.X, &c.X * 2", "         3          6\n"},
+    // A suffix of digits, and of digits then letters (&cVar.1, &c.2nd).
+    OutputCase{"PRIVATE c := 'nCust', nCust1 := 11, nCust2nd := 22\n? &c.1, &c.2nd, &c.1 + 1", "        11         22         12\n"},
     OutputCase{"? &('1 + 2'), &('UPPER(' + CHR(34) + 'ab' + CHR(34) + ')')", "         3 AB\n"},
     OutputCase{"PRIVATE cFunc := 'UPPER'\n? &cFunc.('abc'), &(cFunc)('d')", "ABC D\n"},
     OutputCase{"FUNCTION Main()\nPRIVATE cF := 'Twice'\n? &cF.(4)\nRETURN NIL\nFUNCTION Twice(n)\nRETURN n * 2",
@@ -146,7 +148,8 @@ TEST_P(MacroFaults, PlaceAndKind)
 
 INSTANTIATE_TEST_SUITE_P(Macros, MacroFaults, testing::Values(
     FaultCase{"? 1\n? &('1 +')",
-              "t.prg:2:3: syntax error in the macro \"1 +\": expected a value, found end of the statement\n  called from T line 2"},
+              "t.prg:2:3: syntax error in the macro \"1 +\": expected a value, found end of the statement\n  called from T line 2\n"
+              "Error BASE/1449  Syntax error: &"},
     FaultCase{"PRIVATE c := 'Nope'\n? &c.()", "t.prg:2:3: unknown function NOPE (called by a macro)\n  called from T line 2\nError BASE/1001  Undefined function: NOPE"},
     FaultCase{"c := 1\n? &c", "t.prg:2:3: type mismatch: a macro's text is numeric, not character\n  called from T line 2\nError BASE  Argument error"},
     FaultCase{"LOCAL n := 1\n? &('n')", "t.prg:2:3: undefined variable N\n  called from the macro \"n\"\n  called from T line 2\nError BASE/1003  Variable does not exist: N"},

@@ -48,6 +48,12 @@ const RuleCase rule_cases[] = {
      "DoSay( 1, 4, 5, 3 )\nDoSay( 2,,, )\n"},
     {"logify", "#command MARK <x> [<flag: FAST>] => DoMark( <x>, <.flag.> )\nMARK 1 FAST\nMARK 2\n",
      "DoMark( 1, .T. )\nDoMark( 2, .F. )\n"},
+    // A restricted marker's clause after an optional one (LIST [<v,...>]
+    // [<off: OFF>]): its word is the flag, never another expression.
+    {"logify_after_optional",
+     "#command ZZ [<v,...>] [<off: OFF>] [<all: ALL>] => Do( <.off.>, <.all.>, <\"v\"> )\n"
+     "ZZ A OFF\nZZ A, B OFF ALL\nZZ OFF\nZZ A ALL OFF\n",
+     "Do( .T., .F., \"A\" )\nDo( .T., .T., \"A\", \"B\" )\nDo( .T., .F., )\nDo( .T., .T., \"A\" )\n"},
     {"repeated_clause", "#command ALL <a> [, <b>] => DoAll( {<a>} [, {<b>}] )\nALL 1, 2, 3\nALL 9\n",
      "DoAll( {1}, {2}, {3} )\nDoAll( {9} )\n"},
     {"normal_smart_block",
@@ -69,6 +75,12 @@ const RuleCase rule_cases[] = {
     {"result_is_a_command_again", "#command TWO <x> => ONE <x>\n#command ONE <x> => Done( <x> )\nTWO 5\n",
      "Done( 5 )\n"},
     {"define_then_rule", "#define N 4\n#command SHOW <x> => Shown( <x> )\nSHOW N\n", "Shown( 4 )\n"},
+    // A #define goes on past a line ending in ';', as a #command does.
+    {"define_continued", "#define COLOURS 'W/B,' + ;\n                'N/W'\n? COLOURS\n",
+     "QOut( \"W/B,\" + \"N/W\" )\n"},
+    // A regular marker takes a file's name written with its extension.
+    {"regular_file_name", "#command SHOW <f> [LOUD] => Shown( <(f)> )\nSHOW sales.frm LOUD\nSHOW x\n",
+     "Shown( \"sales.frm\" )\nShown( \"x\" )\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Markers, Rules, testing::ValuesIn(rule_cases),
@@ -91,7 +103,8 @@ const RuleCase standard_cases[] = {
      "Set( 1, \"ON\" )\nSet( 1, lFlag )\nSet( 1, \"off\" )\n"},
     {"set_color", "SET COLOR TO W+/B, N/W\nSET COLOR TO (cColour)\n", "SetColor( \"W+/B, N/W\" )\nSetColor( cColour )\n"},
     {"set_date", "SET DATE BRITISH\n", "Set( 4, IIF( __SetCentury(), \"dd/mm/yyyy\", \"dd/mm/yy\" ) )\n"},
-    {"set_key", "SET KEY 28 TO Help\n", "SetKey( 28, {|p, l, v| Help( p, l, v )} )\n"},
+    {"set_key", "SET KEY 28 TO Help\nSET KEY -1 TO Show()\nSET KEY 27 TO\n",
+     "SetKey( 28, {|p, l, v| Help( p, l, v )} )\nSetKey( -1, {|p, l, v| Show( p, l, v )} )\nSetKey( 27, NIL )\n"},
     {"default", "DEFAULT a TO 1, b TO 2\n", "IF a == NIL\na := 1\nEND\nIF b == NIL\nb := 2\nEND\n"},
     {"text", "TEXT\n  two words \"quoted\n ENDTEXT\n", "QOUT('  two words \"quoted')\n"},
     {"older_settings_dropped", "SET TALK OFF\nSET SAFETY OFF\nSET PROCEDURE TO utils\n? 1\n", "QOut( 1 )\n"},
@@ -109,6 +122,24 @@ const RuleCase standard_cases[] = {
     {"declare", "DECLARE a[3], b[2, 2]\nDIMENSION c[4]\n", "PRIVATE a[3], b[2, 2]\nPRIVATE c[4]\n"},
     {"set_function", "SET FUNCTION 3 TO \"dir;\"\n",
      "SetKey( IIF( 3 == 1, 28, 1 - 3 ), {|| __Keyboard( StrTran( \"dir;\", \";\", Chr( 13 ) ) )} )\n"},
+    {"dbinfo_names", "#include \"DBINFO.CH\"\n? DBI_ALIAS, DBOI_INDEXNAME, DBRI_UPDATED, DBI_USER + 1\n",
+     "QOut( 33, 7, 5, 1000 + 1 )\n"},
+    {"macro_in_a_name", "REPLACE due WITH dDue&cPart, n WITH n&cA.x + 1\n",
+     "_FIELD->due := dDue&cPart\n_FIELD->n := n&cA.x + 1\n"},
+    {"aliased_work", "CLOSE cust\nSKIP ALIAS cust\nSKIP 3 ALIAS cust\nREPLACE cust->name WITH 1, &cF WITH 2\n",
+     "cust->( dbCloseArea() )\ncust->( dbSkip( 1 ) )\ncust->( dbSkip( 3 ) )\n"
+     "_FIELD->cust->name := 1\n_FIELD->&cF := 2\n"},
+    // SDF and DELIMITED among the other clauses in any order.
+    {"copy_clause_order", "COPY FIELDS a, b FOR a > 1 TO (cOut) SDF\nCOPY TO t SDF\nCOPY NEXT 3 TO t DELIMITED\n"
+                          "APPEND FROM t SDF FOR x\nCOPY TO t\n",
+     "__dbSDF( .T., (cOut), { \"a\", \"b\" }, {|| a > 1 },,,, .F. )\n__dbSDF( .T., \"t\", { },,,,, .F. )\n"
+     "__dbDelim( .T., \"t\",, { },,, 3,, .F. )\n__dbSDF( .F., \"t\", { }, {|| x },,,, .F. )\n"
+     "__dbCopy( \"t\", { },,,,, .F. )\n"},
+    {"clear_all", "CLEAR ALL\n",
+     "dbCloseAll()\n__MClear()\nReadKill( .T. )\nGetList := {}\nSet( 18, \"OFF\" )\nSet( 19, \"\" )\n"},
+    {"report_label", "REPORT FORM sales.frm TO PRINT NOCONSOLE FOR n > 1 SUMMARY\nLABEL FORM mail WHILE More() SAMPLE\n",
+     "__ReportForm( \"sales.frm\", .T.,, .T., {|| n > 1 },,,, .F., .F.,, .F., .T. )\n"
+     "__LabelForm( \"mail\", .F.,, .F.,, {|| More() },,, .F., .T. )\n"},
     {"input", "INPUT \"n? \" TO n\n",
      "IF ( !Empty( __Accept( \"n? \" ) ) )\nn := &( __AcceptStr() )\nEND\n"},
 };

@@ -128,7 +128,8 @@ TEST_F(StringBuiltins, NumbersToTextAndBack)
         {"VAL", {S("  12")}, W(12, 4)},
         {"VAL", {S("-2.50")}, W(-2.5, 2, 2)},
         {"VAL", {S("1.2.3")}, W(1.2, 1, 3)},  // decimals: every character after the first point
-        {"VAL", {S(".5")}, W(0.5, 0, 1)},
+        {"VAL", {S(".5")}, W(0.5, 1, 1)},     // room for the zero
+        {"VAL", {S("-.5")}, W(-0.5, 2, 1)},   // and for the sign
         {"VAL", {S("abc")}, W(0, 3)},
         {"VAL", {S("")}, I(0)},  // the width of its size
         {"VAL", {S("1e3")}, W(1, 3)},

@@ -242,6 +242,10 @@ TEST(Read, MovingBetweenGets)
          "LOCAL a := 'a', b := 'bb', c := 'c'\nPRIVATE seen := ''\nSETKEY(-1, {|p, l, v| seen := v + '=' + b})\n"
          "@ 1, 1 GET a\n@ 2, 1 GET b\n@ 3, 1 GET c\nREAD\n? a, b, c, seen",
          "Enter,\"y\",F2,Enter,Enter", "a yb c B=yb"},
+        {"a SETKEY block is given the routine and the line of the READ",
+         "Form()\nPROCEDURE Form\nLOCAL a := 'a'\nPRIVATE seen := ''\n"
+         "SETKEY(-1, {|p, l| seen := p + STR(l, 3)})\n@ 1, 1 GET a\nREAD\n? seen",
+         "F2,Enter", "FORM  7"},
         {"a date that cannot be read is not left", "LOCAL d := CTOD('12/31/26')\n@ 1, 1 GET d\nREAD\n? DTOC(d)",
          "\"99\",Enter,Enter,Ctrl+U,Enter", "12/31/26"},
         {"a date typed in full", "LOCAL d := CTOD('12/31/26')\nSET DATE BRITISH\n@ 1, 1 GET d\nREAD\n? DTOC(d)",
@@ -341,6 +345,108 @@ TEST(Read, GetsShowInTheirColours)
     const auto lines = lines_of(r.out);
     ASSERT_FALSE(lines.empty()) << r.output();
     EXPECT_EQ(lines.back(), "4E 07 03 07");
+}
+
+// Random pictures (functions, template characters, literals, widths) over
+// values of every kind, and random methods on them, with the focus and
+// without: every call answers and the program ends (under the sanitizers
+// nothing is read or written out of place).
+TEST(Read, RandomPicturesAndMethodsNeverFail)
+{
+    const auto r = run_statements(
+        "LOCAL seed := 12345, i, k, o, v, pic, chars := \"@!ABCDEKRSXZ()9#ANXLY!$*.,-/ 5\", vals, keys, m\n"
+        "PRIVATE x\n"
+        "vals := {12.34, -7, 0, \"abc def\", \"\", CTOD(\"12/31/26\"), .T., NIL, 1234567.891}\n"
+        "FOR i := 1 TO 3000\n"
+        "   seed := (seed * 1103515245 + 12345) % 2147483648\n"
+        "   x := vals[seed % LEN(vals) + 1]\n"
+        "   pic := \"\"\n"
+        "   FOR k := 1 TO seed % 9\n"
+        "      seed := (seed * 1103515245 + 12345) % 2147483648\n"
+        "      pic += SUBSTR(chars, seed % LEN(chars) + 1, 1)\n"
+        "   NEXT\n"
+        "   o := GETNEW(1, 1, {|v| IIF(PCOUNT() == 0, x, x := v)}, \"x\", pic)\n"
+        "   o:setFocus()\n"
+        "   FOR k := 1 TO 12\n"
+        "      seed := (seed * 1103515245 + 12345) % 2147483648\n"
+        "      m := seed % 22\n"
+        "      DO CASE\n"
+        "      CASE m == 0 ; o:home()\n"
+        "      CASE m == 1 ; o:end()\n"
+        "      CASE m == 2 ; o:left()\n"
+        "      CASE m == 3 ; o:right()\n"
+        "      CASE m == 4 ; o:wordLeft()\n"
+        "      CASE m == 5 ; o:wordRight()\n"
+        "      CASE m == 6 ; o:toDecPos()\n"
+        "      CASE m == 7 ; o:backSpace()\n"
+        "      CASE m == 8 ; o:delete()\n"
+        "      CASE m == 9 ; o:delEnd()\n"
+        "      CASE m == 10 ; o:delWordLeft()\n"
+        "      CASE m == 11 ; o:delWordRight()\n"
+        "      CASE m == 12 ; o:insert(CHR(32 + seed % 90))\n"
+        "      CASE m == 13 ; o:overStrike(CHR(32 + seed % 90))\n"
+        "      CASE m == 14 ; o:undo()\n"
+        "      CASE m == 15 ; o:pos := seed % 20 - 5\n"
+        "      CASE m == 16 ; o:buffer := REPLICATE(\"9\", seed % 7)\n"
+        "      CASE m == 17 ; o:assign()\n"
+        "      CASE m == 18 ; o:delLeft()\n"
+        "      CASE m == 19 ; o:delRight()\n"
+        "      CASE m == 20 ; o:insert(\"-\")\n"
+        "      OTHERWISE ; o:overStrike(\".\")\n"
+        "      ENDCASE\n"
+        "   NEXT\n"
+        "   o:assign()\n"
+        "   o:badDate()\n"
+        "   o:killFocus()\n"
+        "   o:display()\n"
+        "NEXT\n"
+        "? \"done\"\n"
+        );
+    ASSERT_EQ(r.status, 0) << r.output();
+    const auto lines = lines_of(r.out);
+    ASSERT_FALSE(lines.empty()) << r.output();
+    EXPECT_EQ(lines.back(), "done");
+}
+
+// A date that cannot be read, and a number out of its RANGE, keep the Get
+// with a message on the scoreboard's row (column 60) until the next key;
+// a reader sees it right after GETPOSTVALIDATE.
+TEST(Read, RefusedValuesSayWhyOnTheScoreboardRow)
+{
+    const auto r = run_statements(
+        "LOCAL d := CTOD('12/31/26'), n := 5, GetList := {}\n"
+        "PRIVATE seen := {}\n"
+        "@ 2, 2 GET d\n"
+        "@ 3, 2 GET n PICTURE '99' RANGE 1, 10\n"
+        "AEVAL(GetList, {|o| o:reader := {|g| Noting(g)}})\n"
+        "READ\n"
+        "AEVAL(seen, {|t| QOUT('[' + t + ']')})\n"
+        "? DTOC(d), n, '[' + Screen(0, 60, 13) + ']'\n"
+        "PROCEDURE Noting(o)\n"
+        "IF GETPREVALIDATE(o)\n"
+        "   o:setFocus()\n"
+        "   DO WHILE o:exitState == 0\n"
+        "      GETAPPLYKEY(o, INKEY(0))\n"
+        "      IF o:exitState != 0 .AND. !GETPOSTVALIDATE(o)\n"
+        "         AADD(seen, Screen(0, 60, 13))\n"
+        "         o:exitState := 0\n"
+        "      ENDIF\n"
+        "   ENDDO\n"
+        "   o:killFocus()\n"
+        "ENDIF\n"
+        "FUNCTION Screen(r, c, n)\n"
+        "LOCAL t := SAVESCREEN(r, c, r, c + n - 1), k, o := ''\n"
+        "FOR k := 1 TO LEN(t) STEP 2\no += SUBSTR(t, k, 1)\nNEXT\n"
+        "RETURN o\n",
+        {"--keys", "\"99\",Enter,Ctrl+U,Enter,\"50\",\"7\",Enter"});
+    ASSERT_EQ(r.status, 0) << r.output();
+    const auto lines = lines_of(r.out);
+    ASSERT_GE(lines.size(), 3u) << r.output();
+    const std::vector<std::string> last(lines.end() - 3, lines.end());
+    // Typing the second digit leaves the Get and RANGE refuses 50; the
+    // message is gone after the READ.
+    const std::vector<std::string> expected = {"[Invalid Date ]", "[Range: 1 - 10]", "12/31/26  7 [             ]"};
+    EXPECT_EQ(last, expected);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@ PROCEDURE Main
    ? x, -x, x + 1, n * 1000000000, n * 100000000
    ? DAY(d), MONTH(d), YEAR(d), DOW(d), INT(DAY(d))
    ? VAL("12"), VAL("1.25"), VAL(""), VAL("1.."), VAL("12345678901234")
+   ? VAL(".5"), VAL("-.5"), VAL("-1.5"), VAL(" .5"), VAL("-.0"), VAL("+.5")
    ? STR(1000000000000000, 20), STR(0.1 + 0.2, 20, 18), STR(n ^ 25)
    ? STR(-5, 0), STR(1.25, 0, 1), STR(123, 2), 2 ^ 60
 RETURN
