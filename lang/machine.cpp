@@ -1929,7 +1929,7 @@ Value Machine::execute(size_t entry)
                                                .value;
                         LOAD();
                         sp[-1] = std::move(substitute);
-                        break;
+                        NEXT();
                     }
                     if (m.proto == nullptr)
                         macro_failed(sp[-1], m);
