@@ -1894,7 +1894,7 @@ Value Machine::execute(size_t entry)
                         sp[-1] = std::move(substitute);
                         NEXT();
                     }
-                    if (m.proto == nullptr && !m.unknown && in.op == Op::macro_eval) {
+                    if (m.proto == nullptr && !m.unknown && in->op == Op::macro_eval) {
                         // A text that is no expression: an error the block
                         // may answer (BEGIN SEQUENCE ... RECOVER catches it),
                         // its value standing for the macro's.
@@ -1906,7 +1906,7 @@ Value Machine::execute(size_t entry)
                                                .value;
                         LOAD();
                         sp[-1] = std::move(substitute);
-                        break;
+                        NEXT();
                     }
                     if (m.proto == nullptr)
                         macro_failed(sp[-1], m);
