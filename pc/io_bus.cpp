@@ -36,6 +36,7 @@ void IoBus::install(uint16_t port, ReadHandler read, WriteHandler write)
 
 void IoBus::install_owned(uint16_t port, ReadHandler read, WriteHandler write, uint32_t owner)
 {
+    ++generation_;
     Port& p = port_slot(port);
     if (p.owner != owner)
         p.peek = nullptr;  // a new owner's port: the old owner's peek goes too
@@ -57,18 +58,21 @@ void IoBus::uninstall(uint16_t port)
     uint16_t slot = slot_of_[port];
     if (slot == 0)
         return;
+    ++generation_;
     *ports_[slot] = Port{};
     release_if_empty(port);
 }
 
 void IoBus::install_peek(uint16_t port, ReadHandler peek)
 {
+    ++generation_;
     port_slot(port).peek = std::move(peek);
     release_if_empty(port);
 }
 
 void IoBus::install_peek_owned(uint16_t port, ReadHandler peek, uint32_t owner)
 {
+    ++generation_;
     Port& p = port_slot(port);
     p.peek = std::move(peek);
     p.owner = owner;
@@ -80,6 +84,7 @@ void IoBus::install_block_write_owned(uint16_t port, BlockWriteHandler write_blo
     const Port* found = find(port);
     if (found == nullptr || found->owner != owner || !found->write)
         return;  // a block form only ever stands beside its owner's write handler
+    ++generation_;
     port_slot(port).write_block = std::move(write_block);
 }
 

@@ -61,6 +61,21 @@ public:
     void install_peek(uint16_t port, ReadHandler peek);
     uint8_t peek8(uint16_t port) const;
 
+    // Counts every change of a port's handlers: a device's direct path (one
+    // that reaches its own registers without the bus) checks it to know that
+    // the handlers it stands for are still the ones on the bus.
+    uint64_t generation() const { return generation_; }
+    // The PortSet that installed the handlers of `port` (its owner()), 0 for
+    // a plain install or an empty port.
+    uint32_t owner_of(uint16_t port) const
+    {
+        const Port* p = find(port);
+        return p != nullptr ? p->owner : 0;
+    }
+    // Records an access that a device's direct path carried out in place of
+    // the bus, after the clock was advanced for it, exactly as the bus would.
+    void note_access(uint16_t port, uint16_t value, IoDir dir, IoWidth width) { record(port, value, dir, width); }
+
     void set_tracing(bool on) { tracing_ = on; }
     bool tracing() const { return tracing_; }
     const std::vector<IoAccess>& trace() const { return trace_; }
@@ -110,6 +125,7 @@ private:
     bool tracing_ = false;
     std::vector<IoAccess> trace_;
     uint32_t next_owner_ = 1;
+    uint64_t generation_ = 0;
 };
 
 // The ports one device has put on the bus, taken off again when the device
@@ -121,6 +137,8 @@ public:
     ~PortSet();
     PortSet(const PortSet&) = delete;
     PortSet& operator=(const PortSet&) = delete;
+
+    uint32_t owner() const { return owner_; }
 
     void install(uint16_t port, IoBus::ReadHandler read, IoBus::WriteHandler write);
     void install_peek(uint16_t port, IoBus::ReadHandler peek);

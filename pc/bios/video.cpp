@@ -87,7 +87,7 @@ void VideoBios::State::write_far(uint16_t segment, uint16_t offset, const uint8_
     }
 }
 
-void VideoBios::State::load_palette(PaletteKind kind)
+void VideoBios::State::load_palette(ModePorts& ports, PaletteKind kind)
 {
     // Each kind's registers as the data port takes them, worked out once.
     using Components = std::array<uint8_t, 3 * 256>;
@@ -105,9 +105,15 @@ void VideoBios::State::load_palette(PaletteKind kind)
         return all;
     }();
     const Components& components = tables.at(static_cast<size_t>(kind));
-    io.out8(vga_port::dac_pel_mask, 0xFF);
-    io.out8(vga_port::dac_write_index, 0x00);
-    io.out8_block(vga_port::dac_data, components.data(), components.size());
+    ports.out8(vga_port::dac_pel_mask, 0xFF);
+    ports.out8(vga_port::dac_write_index, 0x00);
+    ports.dac_data_block(components.data(), components.size());
+}
+
+void VideoBios::State::load_palette(PaletteKind kind)
+{
+    ModePorts ports(io, clock, vga);
+    load_palette(ports, kind);
 }
 
 void VideoBios::State::set_mode(const VideoModeParams& p, bool keep_memory)
@@ -117,21 +123,11 @@ void VideoBios::State::set_mode(const VideoModeParams& p, bool keep_memory)
     record_mode(p, keep_memory);
 }
 
-void VideoBios::State::program_registers(const VideoModeParams& p)
+template <uint16_t Port>
+void VideoBios::State::program_crtc(ModePorts& ports, const VideoModeParams& p)
 {
-    // Stop the sequencer while the clocks change.
-    seq_w(0x00, 0x01);
-    io.out8(vga_port::misc_output_write, p.misc_output);
-    for (uint8_t i = 0; i < p.sequencer.size(); ++i)
-        seq_w(static_cast<uint8_t>(i + 1), p.sequencer[i]);
-    seq_w(0x00, 0x03);
-
-    uint16_t crtc = (p.misc_output & 0x01) ? vga_port::crtc_colour : vga_port::crtc_mono;
-    set_bda16(bda::crtc_base, crtc);
-    // The port just recorded in the BIOS data area (crtc_w would read it
-    // back for every register).
-    auto crtc_at = [this, crtc](uint8_t index, uint8_t value) {
-        io.out16(crtc, static_cast<uint16_t>(index | (value << 8)));
+    auto crtc_at = [&ports](uint8_t index, uint8_t value) {
+        ports.out16(Port, static_cast<uint16_t>(index | (value << 8)));
     };
     // Unlock 00h-07h, then the whole table (11h puts the lock back).
     crtc_at(Crtc::vertical_retrace_end, static_cast<uint8_t>(p.crtc[Crtc::vertical_retrace_end] & 0x7F));
@@ -144,17 +140,39 @@ void VideoBios::State::program_registers(const VideoModeParams& p)
         crtc_at(Crtc::ext_clock, p.ext_clock);
         crtc_at(Crtc::ext_vertical_overflow, p.ext_vertical_overflow);
     }
+}
+
+void VideoBios::State::program_registers(const VideoModeParams& p)
+{
+    ModePorts ports(io, clock, vga);
+    // A word write to an index port: the index, then the data.
+    auto index_data = [](uint8_t index, uint8_t value) { return static_cast<uint16_t>(index | (value << 8)); };
+    // Stop the sequencer while the clocks change.
+    ports.out16(vga_port::sequencer_index, index_data(0x00, 0x01));
+    ports.out8(vga_port::misc_output_write, p.misc_output);
+    for (uint8_t i = 0; i < p.sequencer.size(); ++i)
+        ports.out16(vga_port::sequencer_index, index_data(static_cast<uint8_t>(i + 1), p.sequencer[i]));
+    ports.out16(vga_port::sequencer_index, index_data(0x00, 0x03));
+
+    uint16_t crtc = (p.misc_output & 0x01) ? vga_port::crtc_colour : vga_port::crtc_mono;
+    set_bda16(bda::crtc_base, crtc);
+    // The port just recorded in the BIOS data area (crtc_w would read it
+    // back for every register), known at compile time in each branch.
+    if (crtc == vga_port::crtc_colour)
+        program_crtc<vga_port::crtc_colour>(ports, p);
+    else
+        program_crtc<vga_port::crtc_mono>(ports, p);
     for (uint8_t i = 0; i < p.graphics.size(); ++i)
-        gc_w(i, p.graphics[i]);
-    io.in8(static_cast<uint16_t>(crtc + vga_port::input_status1_offset));
+        ports.out16(vga_port::graphics_index, index_data(i, p.graphics[i]));
+    ports.in8(static_cast<uint16_t>(crtc + vga_port::input_status1_offset));
     for (uint8_t i = 0; i < p.attribute.size(); ++i) {
-        io.out8(vga_port::attribute, i);
-        io.out8(vga_port::attribute, p.attribute[i]);
+        ports.out8(vga_port::attribute, i);
+        ports.out8(vga_port::attribute, p.attribute[i]);
     }
-    io.out8(vga_port::attribute, 0x14);
-    io.out8(vga_port::attribute, 0x00);
-    io.out8(vga_port::attribute, 0x20);
-    load_palette(p.palette);
+    ports.out8(vga_port::attribute, 0x14);
+    ports.out8(vga_port::attribute, 0x00);
+    ports.out8(vga_port::attribute, 0x20);
+    load_palette(ports, p.palette);
 }
 
 void VideoBios::State::prepare_memory(const VideoModeParams& p, bool keep_memory)

@@ -9,6 +9,7 @@
 #include "pc/regs.h"
 #include "pc/bios/video.h"
 #include "pc/bios/video_modes.h"
+#include "pc/vga/direct_ports.h"
 #include "pc/vga/ports.h"
 #include "pc/vga/vga.h"
 
@@ -40,6 +41,90 @@ inline constexpr char vbe_oem_string[] = "dosgfx virtual SVGA";
 inline constexpr char vbe_vendor_name[] = "dosgfx project";
 inline constexpr char vbe_product_name[] = "dosgfx virtual SVGA";
 inline constexpr char vbe_product_revision[] = "1.0";
+
+// The port accesses of a mode set. Each one takes its time and is traced as
+// on the bus; when the card's own handlers are on the port (none replaced
+// since these ports were made) and nothing falls due on the clock during the
+// access, it goes straight to the card's registers instead of through the
+// bus's table of handlers. Otherwise it is the bus's access. Inlined into
+// the mode set, where each access's port is known, so that the card's unit
+// is picked at compile time.
+class ModePorts {
+public:
+    ModePorts(IoBus& io, Clock& clock, Vga& vga)
+        : io_(io), clock_(clock), vga_(vga), generation_(io.generation()), own_(vga.has_own_handlers())
+    {
+    }
+
+    [[gnu::always_inline]] void out8(uint16_t port, uint8_t value)
+    {
+        if (!direct(port, port_access_cycles)) {
+            io_.out8(port, value);
+            return;
+        }
+        clock_.advance(port_access_cycles);
+        note(port, value, IoDir::out, IoWidth::byte);
+        vga_.direct_out8(port, value);
+    }
+    // Index and data at once, as the bus carries out a word write.
+    [[gnu::always_inline]] void out16(uint16_t port, uint16_t value)
+    {
+        const auto next = static_cast<uint16_t>(port + 1);
+        if (!direct(port, port_access_cycles) || !Vga::is_direct_port(next)) {
+            io_.out16(port, value);
+            return;
+        }
+        clock_.advance(port_access_cycles);
+        note(port, value, IoDir::out, IoWidth::word);
+        vga_.direct_out8(port, static_cast<uint8_t>(value));
+        vga_.direct_out8(next, static_cast<uint8_t>(value >> 8));
+    }
+    [[gnu::always_inline]] uint8_t in8(uint16_t port)
+    {
+        if (!direct(port, port_access_cycles))
+            return io_.in8(port);
+        clock_.advance(port_access_cycles);
+        const uint8_t value = vga_.direct_in8(port);
+        note(port, value, IoDir::in, IoWidth::byte);
+        return value;
+    }
+    // `count` writes of the DAC's data port (IoBus::out8_block).
+    void dac_data_block(const uint8_t* values, size_t count)
+    {
+        const uint64_t cycles = port_access_cycles * count;
+        if (count == 0 || clock_.now() > UINT64_MAX - cycles || !direct(vga_port::dac_data, cycles)) {
+            io_.out8_block(vga_port::dac_data, values, count);
+            return;
+        }
+        if (io_.tracing()) {
+            for (size_t i = 0; i < count; ++i) {
+                clock_.advance(port_access_cycles);
+                io_.note_access(vga_port::dac_data, values[i], IoDir::out, IoWidth::byte);
+            }
+        } else {
+            clock_.advance(cycles);
+        }
+        vga_.direct_dac_data_block(values, count);
+    }
+
+private:
+    void note(uint16_t port, uint16_t value, IoDir dir, IoWidth width)
+    {
+        if (io_.tracing())
+            io_.note_access(port, value, dir, width);
+    }
+    bool direct(uint16_t port, uint64_t cycles) const
+    {
+        return Vga::is_direct_port(port) && own_ && io_.generation() == generation_ &&
+               clock_.quiet_until(clock_.now() + cycles);
+    }
+
+    IoBus& io_;
+    Clock& clock_;
+    Vga& vga_;
+    uint64_t generation_;
+    bool own_;
+};
 
 struct VideoBios::State {
     Memory& memory;
@@ -107,6 +192,10 @@ struct VideoBios::State {
     // data area and font vector.
     void set_mode(const VideoModeParams& params, bool keep_memory);
     void program_registers(const VideoModeParams& params);
+    void load_palette(ModePorts& ports, PaletteKind kind);
+    // The CRTC's registers of a mode, at its index port `Port`.
+    template <uint16_t Port>
+    void program_crtc(ModePorts& ports, const VideoModeParams& params);
     void prepare_memory(const VideoModeParams& params, bool keep_memory);
     void record_mode(const VideoModeParams& params, bool keep_memory);
     // A mode by its AH=00h number (bit 7 removed), recorded in the data area

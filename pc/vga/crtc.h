@@ -83,6 +83,9 @@ public:
 
     std::function<void(uint8_t index)> changed;
 
+    // The owner of the unit's ports on the bus (0 before install).
+    uint32_t port_owner() const { return ports_ ? ports_->owner() : 0; }
+
 private:
     std::optional<PortSet> ports_;  // taken off the bus with the unit
     std::array<uint8_t, register_space> regs_{};

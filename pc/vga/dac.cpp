@@ -89,7 +89,7 @@ void Dac::data_w_block(const uint8_t* values, size_t count)
     // taken to change it, and it would go through memory at every step.
     // The registers from the index to the last one go as one run of bytes
     // (the index then wraps to register 0), copied and masked eight bytes at
-    // a time.
+    // a time (four of those a step).
     static_assert(sizeof(Rgb666) == 3 && offsetof(Rgb666, g) == 1 && offsetof(Rgb666, b) == 2);
     constexpr uint64_t component_bits = 0x3F3F3F3F3F3F3F3Full;
     uint8_t index = write_index_;
@@ -99,6 +99,13 @@ void Dac::data_w_block(const uint8_t* values, size_t count)
         const uint8_t* const from = values + i;
         const size_t bytes = 3 * run;
         size_t k = 0;
+        for (; k + 32 <= bytes; k += 32) {
+            uint64_t words[4];
+            std::memcpy(words, from + k, sizeof words);
+            for (uint64_t& word : words)
+                word &= component_bits;
+            std::memcpy(to + k, words, sizeof words);
+        }
         for (; k + 8 <= bytes; k += 8) {
             uint64_t word;
             std::memcpy(&word, from + k, sizeof word);

@@ -42,6 +42,9 @@ public:
     // The colour the display shows for an 8-bit pixel value (pel mask applied).
     Rgb666 colour_of(uint8_t pixel) const { return entries_[pixel & pel_mask_]; }
 
+    // The owner of the unit's ports on the bus (0 before install).
+    uint32_t port_owner() const { return ports_ ? ports_->owner() : 0; }
+
 private:
     std::optional<PortSet> ports_;  // taken off the bus with the unit
     enum class Mode : uint8_t { write, read };

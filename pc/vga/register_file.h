@@ -19,6 +19,9 @@ public:
 
     uint8_t reg(uint8_t index) const { return index < Count ? regs_[index] : uint8_t{0}; }
 
+    // The owner of the unit's ports on the bus (0 before install).
+    uint32_t port_owner() const { return ports_ ? ports_->owner() : 0; }
+
     // Called after a register changes: memory routing and display timing follow.
     std::function<void(uint8_t index)> changed;
 

@@ -21,6 +21,8 @@
 // first mode set moves it to 3D4h.
 #include "pc/vga/vga.h"
 
+#include <utility>
+
 #include "pc/font.h"
 #include "pc/vga/attribute.h"
 #include "pc/vga/crtc.h"
@@ -146,5 +148,25 @@ void Vga::install_ports()
     ports_.install(0x3CC, [this](uint16_t) { return misc_output_; }, nullptr);
     ports_.install_peek(0x3CC, [this](uint16_t) { return misc_output_; });
 }
+
+bool Vga::has_own_handlers()
+{
+    if (handlers_checked_at_ == io_.generation())
+        return own_handlers_;
+    const std::pair<uint16_t, uint32_t> owners[] = {
+        {0x3B4, crtc_->port_owner()},      {0x3B5, crtc_->port_owner()},     {0x3BA, ports_.owner()},
+        {0x3C0, attribute_->port_owner()}, {0x3C2, ports_.owner()},          {0x3C4, sequencer_->port_owner()},
+        {0x3C5, sequencer_->port_owner()}, {0x3C6, dac_->port_owner()},      {0x3C7, dac_->port_owner()},
+        {0x3C8, dac_->port_owner()},       {0x3C9, dac_->port_owner()},      {0x3CE, graphics_->port_owner()},
+        {0x3CF, graphics_->port_owner()},  {0x3D4, crtc_->port_owner()},     {0x3D5, crtc_->port_owner()},
+        {0x3DA, ports_.owner()},
+    };
+    own_handlers_ = true;
+    for (auto [port, owner] : owners)
+        own_handlers_ = own_handlers_ && owner != 0 && io_.owner_of(port) == owner;
+    handlers_checked_at_ = io_.generation();
+    return own_handlers_;
+}
+
 
 }  // namespace pc

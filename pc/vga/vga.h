@@ -69,6 +69,24 @@ public:
     // Powers the card up again: every unit back to its reset values.
     void reset();
 
+    // The card's registers reached without the bus, for the video BIOS's
+    // mode set: a write or read of one of the ports the card's handlers
+    // serve (the sequencer, misc output, CRTC, graphics controller,
+    // attribute controller, DAC and input status 1), doing exactly what
+    // the handler on the bus does, but taking no time and leaving no trace
+    // (the caller advances the clock and records the access). Valid only
+    // while has_own_handlers() holds; other ports are not served. Defined
+    // inline in pc/vga/direct_ports.h.
+    static bool is_direct_port(uint16_t port);
+    // Whether the card's own handlers are on all those ports (none has been
+    // replaced or taken off since): worked out again only when the bus's
+    // handlers have changed.
+    bool has_own_handlers();
+    void direct_out8(uint16_t port, uint8_t value);
+    uint8_t direct_in8(uint16_t port);
+    // `count` writes of the DAC's data port, as its block handler takes them.
+    void direct_dac_data_block(const uint8_t* values, size_t count);
+
 private:
     void install_ports();
     void write_misc_output(uint8_t value);
@@ -80,6 +98,8 @@ private:
     uint8_t misc_output_ = 0;
     uint8_t feature_control_ = 0;
     uint8_t subsystem_enable_ = 0x01;
+    uint64_t handlers_checked_at_ = UINT64_MAX;  // the bus's generation then
+    bool own_handlers_ = false;
     PortSet ports_{io_};  // the card's own ports (status, misc output, ...)
     std::unique_ptr<Dac> dac_;
     std::unique_ptr<Sequencer> sequencer_;
