@@ -486,10 +486,19 @@ void palette_service(VideoBios::State& s, Regs& r)
         s.io.out8(vga_port::dac_data, r.cl());
         break;
     case 0x12: {  // CX DAC registers from BX, three bytes each from ES:DX
-        std::vector<uint8_t> table(static_cast<size_t>(r.cx) * 3);
-        s.read_far(r.es, r.dx, table.data(), table.size());
+        // The whole table is read before the first port write; one of 256
+        // registers or fewer (every real call) on the stack.
+        const size_t bytes = static_cast<size_t>(r.cx) * 3;
+        std::array<uint8_t, 3 * 256> usual;
+        std::vector<uint8_t> longer;
+        uint8_t* table = usual.data();
+        if (bytes > usual.size()) {
+            longer.resize(bytes);
+            table = longer.data();
+        }
+        s.read_far(r.es, r.dx, table, bytes);
         s.io.out8(vga_port::dac_write_index, r.bl());
-        s.io.out8_block(vga_port::dac_data, table.data(), table.size());
+        s.io.out8_block(vga_port::dac_data, table, bytes);
         break;
     }
     case 0x15:

@@ -247,3 +247,30 @@ TEST(VgaDac, ModeSetLeavesPelMaskAndIndicesAsABiosDoes)
 }
 
 }  // namespace
+
+// A table longer than the DAC (the BIOS's own buffer on the stack holds 256
+// registers; past that it takes a block of the heap): the index wraps and the
+// later registers win, as port writes by hand give them.
+TEST(VgaDac, BiosBlockLongerThanTheDacWrapsAsPortWritesDo)
+{
+    std::vector<uint8_t> table(300 * 3);
+    for (unsigned i = 0; i < table.size(); ++i)
+        table[i] = static_cast<uint8_t>(i * 7 + i / 3);
+    VgaParts bios, hand;
+    bios.io.set_tracing(true);
+    hand.io.set_tracing(true);
+    bios.memory.write_block(0x20000, table.data(), table.size());
+    pc::Regs r;
+    r.ax = 0x1012;
+    r.bx = 0x10;
+    r.cx = 300;
+    r.es = 0x2000;
+    bios.int10(r);
+    hand.clock.advance(pc::bios_call_cycles);
+    hand.io.out8(0x3C8, 0x10);
+    for (uint8_t v : table)
+        hand.io.out8(0x3C9, v);
+    EXPECT_EQ(bios.io.trace(), hand.io.trace());
+    EXPECT_EQ(bios.vga.dac().bytes(), hand.vga.dac().bytes());
+    EXPECT_EQ(bios.vga.dac().entry(0x10 + 299 - 256).r, table[299 * 3] & 0x3F);  // register 3Bh holds table entry 299
+}
