@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <optional>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -625,6 +626,49 @@ void register_database(Host& host)
         return Value::string(area ? area->alias() : std::string());
     });
     reg("USED", [](Functions& F, const Args&) { return Value::logical(F.db.current() != nullptr); });
+    // The older names and the driver's: DBF() is ALIAS(); there is one
+    // driver, DBFNTX, whose indexes are .NTX files.
+    reg("DBF", [](Functions& F, const Args&) {
+        Area* area = F.db.current();
+        return Value::string(area ? area->alias() : std::string());
+    });
+    reg("INDEXEXT", [](Functions&, const Args&) { return Value::string(".NTX"); });
+    reg("ORDBAGEXT", [](Functions&, const Args&) { return Value::string(".NTX"); });
+    reg("RDDNAME", [](Functions&, const Args&) { return Value::string("DBFNTX"); });
+    reg("RDDSETDEFAULT", [](Functions&, const Args&) { return Value::string("DBFNTX"); });
+    reg("DBSETDRIVER", [](Functions&, const Args&) { return Value::string("DBFNTX"); });
+    reg("RDDLIST", [](Functions&, const Args&) { return Value::array({Value::string("DBFNTX")}); });
+    // AFIELDS(aNames, aTypes, aWidths, aDecimals): each array given is filled
+    // with the fields' facts as far as it is long (the first one given
+    // bounds the count); the number of fields filled.
+    reg("AFIELDS", [](Functions& F, const Args& a) {
+        Area* x = F.db.current();
+        if (x == nullptr)
+            return Value::integer(0);
+        const std::vector<Field>& fields = x->table().fields();
+        std::optional<size_t> count;
+        for (int n = 1; n <= 4; ++n)
+            if (arg(a, n).is_array()) {
+                count = std::min(fields.size(), arg(a, n).as_array().size());
+                break;
+            }
+        if (!count)
+            return Value::integer(0);
+        for (int n = 1; n <= 4; ++n) {
+            if (!arg(a, n).is_array())
+                continue;
+            Value shared = arg(a, n);  // a copy shares the caller's array
+            Array& out = shared.as_array();
+            for (size_t i = 0; i < *count && i < out.size(); ++i) {
+                const Field& f = fields[i];
+                out[i] = n == 1   ? Value::string(f.name)
+                         : n == 2 ? Value::string(std::string(1, f.type))
+                         : n == 3 ? Value::integer(f.length)
+                                  : Value::integer(f.decimals);
+            }
+        }
+        return Value::integer(static_cast<int64_t>(*count));
+    });
     reg("NETERR", [](Functions& F, const Args& a) {
         bool was = F.db.net_error;
         if (arg(a, 1).is_logical())

@@ -583,6 +583,27 @@ void Machine::array_fault(const OperatorError& e, const Instr& in, const Value* 
     fail(e.what());  // nothing can stand for these faults
 }
 
+Value Machine::undefined_variable(int number)
+{
+    const std::string& name = program_.memvars[static_cast<size_t>(number)];
+    ErrorFacts facts;
+    facts.gen_code = 14;  // EG_NOVAR
+    facts.sub_code = 1003;
+    facts.subsystem = "BASE";
+    facts.description = "Variable does not exist";
+    facts.operation = name;
+    facts.can_retry = true;
+    for (int tries = 1;; ++tries) {
+        ErrorAnswer answer = raise("undefined variable " + name, false, {}, &facts, tries);
+        // The block may have made the variable (a PUBLIC) before its .T.
+        const Memvar& m = memvars_[static_cast<size_t>(number)];
+        if (m.cell)
+            return m.cell->value;
+        if (answer.kind != ErrorAnswer::retry)
+            fail("undefined variable " + name);
+    }
+}
+
 bool Machine::for_done(Value v, Value limit, Value step)
 {
     auto test = [&](Op op, const Value& a, const Value& b) {
@@ -1149,7 +1170,9 @@ Value Machine::execute(size_t entry)
                     Memvar& m = memvars_[static_cast<size_t>(in->a)];
                     if (!m.cell) {
                         SAVE();
-                        *sp++ = raise_error("undefined variable " + program_.memvars[static_cast<size_t>(in->a)], true);
+                        Value v = undefined_variable(in->a);
+                        LOAD();
+                        *sp++ = std::move(v);
                         NEXT();
                     }
                     *sp++ = m.cell->value;
@@ -1890,6 +1913,20 @@ Value Machine::execute(size_t entry)
                         // A function no one has: the block's value is the macro's.
                         Value substitute =
                             raise(m.error + " in the macro " + shown_text(sp[-1].as_string()), true, {}).value;
+                        LOAD();
+                        sp[-1] = std::move(substitute);
+                        NEXT();
+                    }
+                    if (m.proto == nullptr && !m.unknown && in->op == Op::macro_eval) {
+                        // A text that is no expression: an error the block
+                        // may answer (BEGIN SEQUENCE ... RECOVER catches it),
+                        // its value standing for the macro's.
+                        std::string error = m.error;
+                        if (error.starts_with("syntax error: "))
+                            error = error.substr(14);
+                        Value substitute = raise("syntax error in the macro " + shown_text(sp[-1].as_string()) + ": " + error,
+                                                 true, {sp[-1]})
+                                               .value;
                         LOAD();
                         sp[-1] = std::move(substitute);
                         NEXT();

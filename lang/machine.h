@@ -148,6 +148,9 @@ private:
     // all numbers: the comparisons it makes (step < 0, then var > limit or
     // var < limit), each fault an operator's.
     bool for_done(Value v, Value limit, Value step);
+    // A memory variable read before it exists: BASE/1003 through the block,
+    // whose .T. looks for the variable again (the block may have made it).
+    Value undefined_variable(int number);
     // A subscript's fault (an ArrayError) at instruction `in`: BASE/1132 or
     // 1068 reading (with the array and the index), 1133 or 1069 assigning
     // (with the index).

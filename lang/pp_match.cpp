@@ -154,8 +154,8 @@ private:
         }
         // A name the rule's '(' follows (SET KEY <n> TO <f>( [<list,...>] )):
         // the name alone, its parenthesis the rule's.
-        if (next != nullptr && next->kind == RuleItem::Kind::token && is_op(next->token, "(") &&
-            t_[pos].kind == TokenKind::name && pos + 1 < end_ && is_op(t_[pos + 1], "("))
+        if (next != nullptr && next->kind == RuleItem::Kind::token && is_op(next->token, "(") && pos + 1 < end_ &&
+            t_[pos].kind == TokenKind::name && is_op(t_[pos + 1], "("))
             return pos + 1;
         if (e == end_)
             return e;

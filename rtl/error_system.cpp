@@ -275,6 +275,8 @@ std::shared_ptr<ErrorObject> error_of(const std::string& message, bool can_subst
         e->field("SEVERITY") = Value::integer(es_catastrophic);
     } else if (text.starts_with("limit error")) {
         set(eg::limit, 0, "Limit error", function);
+    } else if (text.starts_with("syntax error in the macro")) {
+        set(eg::syntax, 1449, "Syntax error", "&");
     } else if (text.starts_with("syntax error")) {
         set(eg::syntax, 0, "Syntax error", function);
     } else {

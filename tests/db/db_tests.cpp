@@ -562,6 +562,34 @@ CLOSE ALL
               "\r\n      3  P3  \r\n      4  P4  \x1A");
 }
 
+// AFIELDS fills the arrays it is given as far as they are long (the first
+// bounds the count); DBF and the driver's names. Checked against the
+// independent compiler.
+TEST(DbCommands, AfieldsAndTheDriversNames)
+{
+    TempFolder dir("db");
+    RunResult r = run_prg(dir, R"prg(LOCAL aN, aT, aW, aD, n
+DBCREATE("AF", {{"NAME","C",10,0},{"AMT","N",8,2},{"D","D",8,0}})
+USE AF
+aN := ARRAY(FCOUNT()) ; aT := ARRAY(FCOUNT()) ; aW := ARRAY(FCOUNT()) ; aD := ARRAY(FCOUNT())
+n := AFIELDS(aN, aT, aW, aD)
+? n, aN[2], aT[2], aW[2], aD[2], aN[3], aT[3]
+aN := ARRAY(2)
+? AFIELDS(aN), aN[1], aN[2]
+? AFIELDS(, aT), AFIELDS()
+? DBF(), INDEXEXT(), RDDNAME(), RDDLIST()[1]
+CLOSE ALL
+? AFIELDS(aN), "[" + DBF() + "]"
+)prg");
+    ASSERT_EQ(r.status, 0) << r.output();
+    EXPECT_EQ(joined(test_support::lines_of(r.out)),
+              "3 AMT N          8          2 D D\n"
+              "2 NAME AMT\n"
+              "3          0\n"
+              "AF .NTX DBFNTX DBFNTX\n"
+              "0 []\n");
+}
+
 // SORT on two keys (one without case, one descending) with its memos,
 // TOTAL of runs of a key, UPDATE of the totals from another area by SEEK.
 TEST(DbCommands, SortTotalAndUpdate)

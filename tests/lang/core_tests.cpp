@@ -148,7 +148,8 @@ TEST_P(MacroFaults, PlaceAndKind)
 
 INSTANTIATE_TEST_SUITE_P(Macros, MacroFaults, testing::Values(
     FaultCase{"? 1\n? &('1 +')",
-              "t.prg:2:3: syntax error in the macro \"1 +\": expected a value, found end of the statement\n  called from T line 2"},
+              "t.prg:2:3: syntax error in the macro \"1 +\": expected a value, found end of the statement\n  called from T line 2\n"
+              "Error BASE/1449  Syntax error: &"},
     FaultCase{"PRIVATE c := 'Nope'\n? &c.()", "t.prg:2:3: unknown function NOPE (called by a macro)\n  called from T line 2\nError BASE/1001  Undefined function: NOPE"},
     FaultCase{"c := 1\n? &c", "t.prg:2:3: type mismatch: a macro's text is numeric, not character\n  called from T line 2\nError BASE  Argument error"},
     FaultCase{"LOCAL n := 1\n? &('n')", "t.prg:2:3: undefined variable N\n  called from the macro \"n\"\n  called from T line 2\nError BASE/1003  Variable does not exist: N"},

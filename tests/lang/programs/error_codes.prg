@@ -2,7 +2,8 @@
 // each operator's, with Clipper's codes, operation, arguments and flags
 // (a function that answers odd arguments with a value says "answers");
 // then the block's value in place of each result, in a condition too,
-// and an open error tried again while the block says .T.
+// and an open error and an undefined variable tried again while the block
+// says .T.
 // As 5.2 has them: ALLTRIM and ASIZE answer odd arguments (later versions
 // raise errors), STRZERO and AFILL raise the errors of STR and AEVAL they
 // are made of, a date plus a date is an error, .AND. and .OR. have their
@@ -121,4 +122,13 @@ PROCEDURE Main
    ERRORBLOCK({|e| nTries++, x := e, nTries < 3})
    RESTORE FROM no_such_memory_file
    ? nTries, x:tries, x:genCode, x:subCode, x:description, x:filename, x:osCode, x:canDefault, x:canRetry
+
+   // A variable that does not exist: tried again once the block has made it.
+   nTries := 0
+   ERRORBLOCK({|e| nTries++, x := e, IIF(nTries == 2, MakeIt(), NIL), .T.})
+   ? madeLater, nTries, x:tries, x:canRetry, x:canSubstitute
+   RETURN
+
+PROCEDURE MakeIt
+   PUBLIC madeLater := "made"
    RETURN
