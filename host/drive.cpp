@@ -217,10 +217,6 @@ Drive::FileIdentity Drive::identity_of(const struct stat& st)
             static_cast<int64_t>(st.st_ctim.tv_nsec)};
 }
 
-namespace {
-
-}  // namespace
-
 std::optional<std::vector<std::string>> Drive::parts_of(std::string_view name) const
 {
     if (name.find('\0') != std::string_view::npos)
