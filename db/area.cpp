@@ -510,8 +510,20 @@ bool Area::lock_record(uint32_t recno, bool release_others)
     flush();
     if (!table_->shared())
         return true;
-    if (table_->file_locked() || locks_.count(recno))
+    if (table_->file_locked())
         return true;
+    if (locks_.count(recno)) {
+        // Held already: RLOCK() still gives up the others.
+        if (release_others) {
+            std::vector<uint32_t> others;
+            for (uint32_t r : locks_)
+                if (r != recno)
+                    others.push_back(r);
+            for (uint32_t r : others)
+                unlock_record(r);
+        }
+        return true;
+    }
     if (release_others)
         unlock_all();
     if (!table_->lock_record(recno))
@@ -548,6 +560,18 @@ void Area::unlock_all()
     if (file_locked_ || table_->file_locked())
         table_->unlock_file();
     file_locked_ = false;
+}
+
+void Area::unlock_record(uint32_t recno)
+{
+    flush();
+    if (!table_->shared() || locks_.erase(recno) == 0)
+        return;
+    // What this one wrote to the indexes reaches the file before another
+    // can lock the record and read them.
+    for (Order& o : orders_)
+        o.ntx->flush();
+    table_->unlock_record(recno);
 }
 
 void Area::add_order(std::unique_ptr<NtxIndex> ntx)

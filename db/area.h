@@ -82,7 +82,10 @@ public:
     bool lock_record(uint32_t recno, bool release_others);
     bool lock_file();
     void unlock_all();
+    // Releases one record's lock (none held: nothing happens).
+    void unlock_record(uint32_t recno);
     bool record_locked(uint32_t recno) const;
+    const std::set<uint32_t>& record_locks() const { return locks_; }
 
     // Orders.
     void add_order(std::unique_ptr<NtxIndex> ntx);

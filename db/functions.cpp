@@ -56,6 +56,49 @@ bool truth(const Value& v)
     return v.is_logical() && v.as_logical();
 }
 
+// A record number argument; 0 for none, one below 1 or not a number.
+uint32_t record_argument(const Value& v)
+{
+    if (!v.is_number() || !(v.as_double() >= 1) || v.as_double() > 4294967295.0)
+        return 0;
+    return static_cast<uint32_t>(v.as_double());
+}
+
+// An index file's name without folder and extension, as given.
+std::string bag_name(const std::string& file)
+{
+    size_t slash = file.find_last_of("\\/:");
+    std::string base = slash == std::string::npos ? file : file.substr(slash + 1);
+    size_t dot = base.rfind('.');
+    return dot == std::string::npos ? base : base.substr(0, dot);
+}
+
+// An order's name: its file's, in capitals; "" for none.
+std::string order_name(Area& x, int n)
+{
+    if (n < 1 || n > static_cast<int>(x.orders().size()))
+        return std::string();
+    return upper(bag_name(x.orders()[static_cast<size_t>(n) - 1].ntx->name()));
+}
+
+// An order named by number (0 or none: the controlling one) or by name
+// (any case); 0 when there is no such order.
+int order_number(Area& x, const Value& v)
+{
+    int count = static_cast<int>(x.orders().size());
+    if (v.is_string()) {
+        std::string name = upper(bag_name(trimmed(v.as_string())));
+        for (int n = 1; n <= count; ++n)
+            if (order_name(x, n) == name)
+                return n;
+        return 0;
+    }
+    if (!v.is_number() || v.as_double() == 0)
+        return x.order();
+    double n = v.as_double();
+    return n >= 1 && n <= count ? static_cast<int>(n) : 0;
+}
+
 // The settings SET() numbers that the work areas keep.
 constexpr int set_exclusive = 8;
 constexpr int set_softseek = 9;
@@ -720,13 +763,32 @@ void register_database(Host& host)
         Area& x = F.current();
         return Value::logical(x.lock_record(x.recno(), true));
     });
+    // DBRLOCK(n) adds record n's lock to those held; without a record
+    // number (or with one below 1) it is RLOCK(). DBRUNLOCK(n) releases
+    // one record's lock, without a number every lock.
     reg("DBRLOCK", [](Functions& F, const Args& a) {
         Area& x = F.current();
-        uint32_t r = arg(a, 1).is_number() ? static_cast<uint32_t>(arg(a, 1).as_double()) : x.recno();
-        return Value::logical(x.lock_record(r, !arg(a, 1).is_number()));
+        uint32_t r = record_argument(arg(a, 1));
+        return Value::logical(r == 0 ? x.lock_record(x.recno(), true) : x.lock_record(r, false));
+    });
+    reg("DBRUNLOCK", [](Functions& F, const Args& a) {
+        Area& x = F.current();
+        uint32_t r = record_argument(arg(a, 1));
+        if (r == 0)
+            x.unlock_all();
+        else
+            x.unlock_record(r);
+        return Value();
+    });
+    // The records locked, in ascending order (a file lock lists none).
+    reg("DBRLOCKLIST", [](Functions& F, const Args&) {
+        Array list;
+        for (uint32_t r : F.current().record_locks())
+            list.push_back(Value::integer(r));
+        return Value::array(std::move(list));
     });
     reg("FLOCK", [](Functions& F, const Args&) { return Value::logical(F.current().lock_file()); });
-    reg("DBUNLOCK", [](Functions& F, const Args&) { if (Area* x = F.db.current()) x->unlock_all(); return Value(); });
+    reg("DBUNLOCK", [](Functions& F, const Args&) { F.current().unlock_all(); return Value(); });
     reg("DBUNLOCKALL", [](Functions& F, const Args&) {
         for (int i = 1; i <= Database::max_areas; ++i)
             if (Area* x = F.db.area(i))
@@ -1005,13 +1067,58 @@ void register_database(Host& host)
         F.current().set_order(arg(a, 1).is_number() ? static_cast<int>(arg(a, 1).as_double()) : 0);
         return Value();
     });
+    // The order functions: an order is named by number (0: the
+    // controlling one) or by name; an .NTX file holds one order, named
+    // as its file is without folder and extension, so the bag argument
+    // adds nothing.
     reg("ORDSETFOCUS", [](Functions& F, const Args& a) {
         Area& x = F.current();
-        int was = x.order();
+        std::string was = order_name(x, x.order());
         if (arg(a, 1).is_number())
             x.set_order(static_cast<int>(arg(a, 1).as_double()));
-        return Value::integer(was);
+        else if (arg(a, 1).is_string())
+            x.set_order(order_number(x, arg(a, 1)));
+        return Value::string(was);
     });
+    reg("ORDNAME", [](Functions& F, const Args& a) {
+        Area& x = F.current();
+        return Value::string(order_name(x, order_number(x, arg(a, 1))));
+    });
+    reg("ORDNUMBER", [](Functions& F, const Args& a) {
+        Area& x = F.current();
+        return Value::integer(arg(a, 1).is_string() ? order_number(x, arg(a, 1)) : x.order());
+    });
+    reg("ORDBAGNAME", [](Functions& F, const Args& a) {
+        Area& x = F.current();
+        int n = order_number(x, arg(a, 1));
+        return Value::string(n == 0 ? std::string() : bag_name(x.orders()[static_cast<size_t>(n) - 1].ntx->name()));
+    });
+    reg("ORDKEY", [](Functions& F, const Args& a) {
+        Area& x = F.current();
+        int n = order_number(x, arg(a, 1));
+        return Value::string(n == 0 ? std::string() : x.orders()[static_cast<size_t>(n) - 1].ntx->info().expression);
+    });
+    reg("ORDFOR", [](Functions& F, const Args& a) {
+        Area& x = F.current();
+        int n = order_number(x, arg(a, 1));
+        return Value::string(n == 0 ? std::string() : x.orders()[static_cast<size_t>(n) - 1].ntx->info().condition);
+    });
+    // ORDCREATE(cBag, [cOrder], cKey, [bKey], [lUnique]): an .NTX file is
+    // its one order, so the file is the bag, or the order's name without
+    // one; made as INDEX ON makes it.
+    reg("ORDCREATE", [](Functions& F, const Args& a) {
+        std::string file = arg(a, 1).is_string() ? trimmed(arg(a, 1).as_string()) : std::string();
+        if (file.empty() && arg(a, 2).is_string())
+            file = trimmed(arg(a, 2).as_string());
+        if (file.empty() || !arg(a, 3).is_string())
+            argument("ORDCREATE needs a file or order name and a key");
+        bool unique = arg(a, 5).is_logical() ? arg(a, 5).as_logical() : F.db.unique();
+        F.current().create_order(file, arg(a, 3).as_string(), arg(a, 4), unique, false, std::string(), Value());
+        return Value();
+    });
+    // An .NTX file holds one order and no order is taken out of it: the
+    // file stays as it is (DBCLEARINDEX closes it, ERASE removes it).
+    reg("ORDDESTROY", [](Functions& F, const Args&) { F.current(); return Value(); });
     reg("INDEXORD", [](Functions& F, const Args&) { Area* x = F.db.current(); return Value::integer(x ? x->order() : 0); });
     reg("INDEXKEY", [](Functions& F, const Args& a) {
         Area* x = F.db.current();
@@ -1032,7 +1139,7 @@ void register_database(Host& host)
         x.go_top();
         return Value();
     });
-    host.register_value_function("ORDLISTREBU", host.value_function("DBREINDEX"));
+    host.register_value_function("ORDLISTREBUILD", host.value_function("DBREINDEX"));
     reg("DBSEEK", [](Functions& F, const Args& a) {
         bool soft = arg(a, 2).is_logical() ? arg(a, 2).as_logical() : F.db.softseek;
         return Value::logical(F.current().seek(arg(a, 1), soft));

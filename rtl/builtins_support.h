@@ -91,6 +91,7 @@ struct BuiltinState {
     bool blink = true;              // SETBLINK
     int display_nesting = 0;        // DISPBEGIN ... DISPEND
     int file_error = 0;             // FERROR: the DOS error of the last file function
+    int dos_error = 0;              // DOSERROR: the DOS error of the last error raised
     // The virtual DOS's environment (GETENV, and SET of the command
     // interpreter), names upper case.
     std::map<std::string, std::string> environment;

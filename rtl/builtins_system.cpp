@@ -480,6 +480,16 @@ Value setkey(BuiltinContext& context, const Args& args)
     return old;
 }
 
+// DOSERROR([n]): the DOS error of the last error raised with one (0 for
+// none yet); a number given replaces it.
+Value doserror(BuiltinContext& context, const Args& args)
+{
+    const int was = context.state.dos_error;
+    if (given(args, 1) && args[0].is_number())
+        context.state.dos_error = to_int(args[0].as_double());
+    return Value::integer(was);
+}
+
 constexpr Builtin table[] = {
     {"BIN2I", bin2i, OddAnswer::zero},
     {"BIN2W", bin2w, OddAnswer::zero},
@@ -503,6 +513,7 @@ constexpr Builtin table[] = {
     {"DISKSPACE", diskspace, OddAnswer::zero},
     {"MEMORY", memory, OddAnswer::zero},
     {"ERRORLEVEL", errorlevel},
+    {"DOSERROR", doserror},
     {"ISPRINTER", isprinter},
     {"PROW", prow},
     {"PCOL", pcol},

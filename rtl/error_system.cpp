@@ -428,6 +428,8 @@ Value errrt(BuiltinContext& context, const Args& args)
     const int tries = given(args, 4) && args[3].is_number() ? to_int(args[3].as_double()) : 1;
     auto error = given(args, 5) && args[4].is_array() ? error_of_facts(args[4].as_array(), operands)
                                                       : error_of(message, can_substitute, operands);
+    if (const Value& os_code = error->field("OSCODE"); os_code.is_number() && os_code.as_double() != 0)
+        context.state.dos_error = to_int(os_code.as_double());
     auto end = [&](const std::string& line) { return Value::array({Value::integer(0), Value::string(line)}); };
     if (context.state.error_depth >= max_error_depth)
         return end(default_line(*error));

@@ -481,6 +481,25 @@ Value updated(BuiltinContext&, const Args&)
     return Value::logical(read_state().updated);
 }
 
+// READKEY(): the key that ended the last READ as the older READ numbered
+// it (as the compiled library answers, where its guide prints other codes
+// for the arrows and Ctrl-PgUp/PgDn), plus 256 when the READ changed a
+// variable; 0 for a key that ends none.
+Value readkey(BuiltinContext& context, const Args&)
+{
+    const Value last = context.host.host.call("LASTKEY", {});
+    const int key = last.is_number() ? to_int(last.as_double()) : 0;
+    static constexpr std::pair<int, int> codes[] = {{5, 4},   {24, 5},  {18, 6},  {3, 7},   {31, 34},
+                                                    {30, 35}, {27, 12}, {23, 14}, {13, 15}};
+    int code = key >= 32 ? 15 : 0;
+    for (const auto& [pressed, number] : codes)
+        if (key == pressed)
+            code = number;
+    if (code == 0)
+        return Value::integer(0);
+    return Value::integer(code + (read_state().updated ? 256 : 0));
+}
+
 Value readinsert(BuiltinContext& context, const Args& args)
 {
     const Value old = context.host.host.call("SET", {Value::integer(set_number::insert)});
@@ -553,6 +572,7 @@ constexpr Builtin table[] = {
     {"READKILL", readkill},
     {"READUPDATED", readupdated},
     {"UPDATED", updated},
+    {"READKEY", readkey},
     {"READINSERT", readinsert},
     {"GETACTIVE", getactive},
     {"READVAR", readvar},

@@ -443,6 +443,58 @@ DBCLOSEALL()
     EXPECT_EQ(py.out, "601\n") << py.output();
 }
 
+// Record locks one by one between two processes: the first holds records 1
+// and 3 with DBRLOCK and gives up 1 with DBRUNLOCK; the second then gets
+// record 1 and not record 3, and gets 3 once the first has ended.
+TEST(DbSharing, RecordLocksOneByOne)
+{
+    TempFolder dir("db");
+    RunResult made = run_prg(dir, R"prg(
+DBCREATE("SHARED", {{"N","N",3,0}})
+USE SHARED EXCLUSIVE
+APPEND BLANK
+APPEND BLANK
+APPEND BLANK
+CLOSE ALL
+)prg", "make.prg");
+    ASSERT_EQ(made.status, 0) << made.output();
+    dir.write("a.prg", R"prg(
+LOCAL nUntil := SECONDS() + 20
+USE SHARED SHARED
+? "A", DBRLOCK(1), DBRLOCK(3), DBRUNLOCK(1), LEN(DBRLOCKLIST())
+MEMOWRIT("A.RDY", "ready")
+DO WHILE !FILE("B.DONE") .AND. SECONDS() < nUntil
+ENDDO
+CLOSE ALL
+MEMOWRIT("A.DONE", "done")
+)prg");
+    dir.write("b.prg", R"prg(
+LOCAL nUntil := SECONDS() + 20
+DO WHILE !FILE("A.RDY") .AND. SECONDS() < nUntil
+ENDDO
+USE SHARED SHARED
+? "B", DBRLOCK(1), DBRLOCK(3), DBRLOCK(2), LEN(DBRLOCKLIST())
+MEMOWRIT("B.DONE", "done")
+DO WHILE !FILE("A.DONE") .AND. SECONDS() < nUntil
+ENDDO
+? "B", DBRLOCK(3), LEN(DBRLOCKLIST())
+CLOSE ALL
+)prg");
+    const std::string run = std::string(DOSGFX_BINARY) + " run --headless --drive " + dir.path().string() + " ";
+    RunResult both = test_support::run_program(
+        "/bin/sh", {"-c", run + (dir / "a.prg").string() + " > a.out & " + run + (dir / "b.prg").string() + " > b.out & wait"},
+        {dir.path()});
+    ASSERT_EQ(both.status, 0) << both.output();
+    auto read = [&](const char* name) {
+        std::ifstream in(dir / name);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    };
+    EXPECT_EQ(read("a.out"), "A .T. .T. NIL          1\n");
+    EXPECT_EQ(read("b.out"), "B .T. .F. .T.          2\nB .T.          3\n");
+}
+
 // The commands as a program writes them: a relation followed on every move,
 // each scope clause, SUM with FOR, COPY TO as SDF and DELIMITED text read
 // back by APPEND FROM, a structure copied and a table created from it, and
@@ -1027,5 +1079,5 @@ TEST_P(DbPrograms, PrintWhatTheDocumentationSays)
     EXPECT_EQ(r.out, read(folder / (GetParam() + ".out")));
 }
 
-INSTANTIATE_TEST_SUITE_P(Programs, DbPrograms, testing::Values("aliased_areas", "getset_blocks", "macro_names"),
+INSTANTIATE_TEST_SUITE_P(Programs, DbPrograms, testing::Values("aliased_areas", "getset_blocks", "macro_names", "order_functions"),
                          [](const auto& case_info) { return case_info.param; });
