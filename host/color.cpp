@@ -93,6 +93,7 @@ std::optional<uint8_t> parse_color_pair(std::string_view text, size_t* index)
 
 void ColorSetting::apply(std::string_view text)
 {
+    selected = color_slot::standard;
     if (text.empty()) {
         slots = default_slots();
         return;

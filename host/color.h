@@ -37,6 +37,9 @@ std::optional<uint8_t> parse_color_pair(std::string_view text, size_t* index);
 // The host's colour setting: five slots or more (extra pairs are kept).
 struct ColorSetting {
     std::vector<uint8_t> slots = default_slots();
+    // COLORSELECT's slot: the one console output and DEVOUT write in; a
+    // new setting selects Standard again.
+    size_t selected = color_slot::standard;
 
     static std::vector<uint8_t> default_slots() { return {0x07, 0x70, 0x00, 0x00, 0x70}; }
 

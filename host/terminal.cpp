@@ -189,7 +189,7 @@ void Terminal::write_at(int row, int col, std::string_view bytes, uint8_t attrib
 void Terminal::write(std::string_view bytes)
 {
     adopt_bios_cursor();
-    write_at(row_, col_, bytes, standard());
+    write_at(row_, col_, bytes, selected());
     long next = static_cast<long>(col_) + static_cast<long>(bytes.size());
     col_ = static_cast<int>(std::min<long>(next, 0x7FFF));
     sync_hardware_cursor();
@@ -350,7 +350,7 @@ void Terminal::console_byte(uint8_t byte)
         }
         return;
     default:
-        put(row_, col_, byte, standard());
+        put(row_, col_, byte, selected());
         if (echo_) {
             *echo_ << static_cast<char>(byte);
             echo_line_open_ = true;

@@ -57,8 +57,13 @@ public:
     ColorSetting& colors() { return colors_; }
     const ColorSetting& colors() const { return colors_; }
     uint8_t standard() const { return colors_.slots[color_slot::standard]; }
+    // The slot COLORSELECT chose (Standard unless another is chosen).
+    uint8_t selected() const
+    {
+        return colors_.selected < colors_.slots.size() ? colors_.slots[colors_.selected] : standard();
+    }
 
-    // At the position in the Standard colour, no control characters
+    // At the position in the selected colour, no control characters
     // interpreted; the column moves on by the count.
     void write(std::string_view bytes);
     void write_at(int row, int col, std::string_view bytes, uint8_t attribute);

@@ -18,16 +18,17 @@ constexpr char double_frame[] = "\xC9\xCD\xBB\xBA\xBC\xCD\xC8\xBA";
 constexpr char blank = ' ';
 
 // A colour argument: a colour string (its first pair) or an attribute
-// number; the Standard colour when it is missing or empty.
+// number; the colour COLORSELECT chose (Standard unless another) when it
+// is missing or empty.
 uint8_t colour_arg(Terminal& terminal, const Value* v)
 {
     if (v != nullptr && v->is_string()) {
         size_t index = 0;
-        return parse_color_pair(v->as_string(), &index).value_or(terminal.standard());
+        return parse_color_pair(v->as_string(), &index).value_or(terminal.selected());
     }
     if (v != nullptr && v->is_number())
         return static_cast<uint8_t>(to_int(v->as_double()) & 0xFF);
-    return terminal.standard();
+    return terminal.selected();
 }
 
 Value row(BuiltinContext& context, const Args&)
@@ -134,6 +135,19 @@ Value setcolor(BuiltinContext& context, const Args& args)
     if (given(args, 1) && args[0].is_string())
         colors.apply(args[0].as_string());
     return Value::string(std::move(previous));
+}
+
+// COLORSELECT(n): output goes on in slot n of the setting (0 Standard, 1
+// Enhanced ...); a number past the setting's slots changes nothing.
+Value colorselect(BuiltinContext& context, const Args& args)
+{
+    ColorSetting& colors = context.host.terminal.colors();
+    if (given(args, 1) && args[0].is_number()) {
+        const double n = args[0].as_double();
+        if (n >= 0 && n < static_cast<double>(colors.slots.size()))
+            colors.selected = static_cast<size_t>(n);
+    }
+    return Value();
 }
 
 Value setcursor(BuiltinContext& context, const Args& args)
@@ -252,6 +266,7 @@ constexpr Builtin table[] = {
     {"DISPOUT", dispout},
     {"DEVOUTPICT", devoutpict},
     {"SETCOLOR", setcolor},
+    {"COLORSELECT", colorselect, OddAnswer::nil},
     {"SETCURSOR", setcursor},
     {"SAVESCREEN", savescreen},
     {"RESTSCREEN", restscreen},

@@ -59,6 +59,37 @@ TEST_F(ScreenBuiltins, SayWritesAtThePositionInItsColour)
     EXPECT_EQ(screen_attr(7, 0), 0x70);
 }
 
+// COLORSELECT chooses the slot output writes in until another or a new
+// SETCOLOR; a slot past the setting's is refused.
+TEST_F(ScreenBuiltins, ColorSelectChoosesTheSlotOutputWritesIn)
+{
+    host.call("SETCOLOR", {S("W/B,GR+/R,,,N/BG")});
+    struct Case {
+        const char* what;
+        std::vector<Value> select;  // COLORSELECT's arguments; none: SETCOLOR again
+        uint8_t attribute;
+    };
+    const Case cases[] = {
+        {"enhanced", {I(1)}, 0x4E},     {"a slot past the setting", {I(9)}, 0x4E},
+        {"not a number", {S("0")}, 0x4E}, {"unselected", {I(4)}, 0x30},
+        {"standard", {I(0)}, 0x17},     {"enhanced again", {I(1)}, 0x4E},
+    };
+    int col = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(host.call("COLORSELECT", c.select), Value());
+        host.call("DEVPOS", {I(2), I(col)});
+        host.call("DEVOUT", {S("x")});
+        host.call("QQOUT", {S("y")});
+        EXPECT_EQ(screen_attr(2, col), c.attribute);
+        EXPECT_EQ(screen_attr(2, col + 1), c.attribute);
+        col += 2;
+    }
+    host.call("SETCOLOR", {S("W/B,GR+/R")});
+    host.call("DEVOUT", {S("z")});
+    EXPECT_EQ(screen_attr(2, col), 0x17);  // a new setting selects Standard
+}
+
 TEST_F(ScreenBuiltins, ScrollMovesARectangleAndBlanksWhatItUncovers)
 {
     struct Case {
