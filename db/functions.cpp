@@ -93,7 +93,9 @@ int order_number(Area& x, const Value& v)
                 return n;
         return 0;
     }
-    if (!v.is_number() || v.as_double() == 0)
+    if (!v.is_nil() && !v.is_number())
+        argument("an order number or name");
+    if (v.is_nil() || v.as_double() == 0)
         return x.order();
     double n = v.as_double();
     return n >= 1 && n <= count ? static_cast<int>(n) : 0;

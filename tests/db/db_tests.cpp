@@ -443,6 +443,32 @@ DBCLOSEALL()
     EXPECT_EQ(py.out, "601\n") << py.output();
 }
 
+// What an .NTX order bag adds to the order functions: ORDCREATE with only
+// an order name makes the file of that name; ORDDESTROY takes no order out
+// of a one-order file (the order and its file stay); an order named by a
+// logical is an argument error.
+TEST(DbOrders, OneOrderToAFile)
+{
+    TempFolder dir("db");
+    RunResult r = run_prg(dir, R"prg(
+LOCAL e
+DBCREATE("T", {{"N","N",3,0}})
+USE T EXCLUSIVE
+APPEND BLANK
+ORDCREATE(, "byq", "N")
+? ORDNAME(1), ORDBAGNAME(1), FILE("BYQ.NTX"), ORDDESTROY("BYQ"), ORDNAME(1), FILE("BYQ.NTX")
+BEGIN SEQUENCE
+   ERRORBLOCK({|x| BREAK(x) })
+   ORDKEY(.T.)
+RECOVER USING e
+   ? e:gencode, e:description
+END SEQUENCE
+CLOSE ALL
+)prg");
+    ASSERT_EQ(r.status, 0) << r.output();
+    EXPECT_EQ(joined(test_support::lines_of(r.out)), "BYQ byq .T. NIL BYQ .T.\n1 Argument error\n");
+}
+
 // Record locks one by one between two processes: the first holds records 1
 // and 3 with DBRLOCK and gives up 1 with DBRUNLOCK; the second then gets
 // record 1 and not record 3, and gets 3 once the first has ended.
