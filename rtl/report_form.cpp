@@ -547,7 +547,9 @@ void ReportRun::record()
     }
     if (static_cast<int>(out.size()) > lines_left_) {
         if (static_cast<int>(out.size()) > max_lines_) {
-            for (size_t n = 0; n + 1 < out.size(); ++n) {
+            // Longer than a page: line by line over the pages, the last
+            // line too (the old layout dropped it).
+            for (size_t n = 0; n < out.size(); ++n) {
                 print(margin() + out[n]);
                 if (--lines_left_ == 0)
                     new_page();

@@ -83,6 +83,29 @@ TEST(ReportForm, LaysOutReportsAndLabelsAsTheIndependentImplementation)
     EXPECT_EQ(printed, file_text(forms + "report_printer.out"));
 }
 
+// Character columns wrapping in their width (";" breaks a line), double
+// spacing, pages of two lines' room, a form feed after each group and after
+// the report, a HEADING wrapped beside the page number. The independent
+// implementation printed the same but for the last line of each record
+// taller than a page ("here", "five six" and the page that follows), which
+// it drops; here they are printed.
+TEST(ReportForm, WrapsTallRecordsOverPagesAndEjectsAfterGroups)
+{
+    TempFolder dir("forms");
+    write_forms(dir);
+    RunResult r = run_prg(dir, file_text(forms + "wrap_form.prg"));
+    ASSERT_EQ(r.status, 0) << r.output();
+    std::string out = lines_of(r.out);
+    const size_t at = out.find("DATE=");
+    ASSERT_NE(at, std::string::npos) << out;
+    const std::string today = out.substr(at + 5, out.find('\n', at) - at - 5);
+    replace_all(out, today, "<DATE>");
+    EXPECT_EQ(out, file_text(forms + "wrap_form.out"));
+    std::string printed = lines_of(file_text((dir / "PRINTED.TXT").string()));
+    replace_all(printed, today, "<DATE>");
+    EXPECT_EQ(printed, file_text(forms + "wrap_printer.out"));
+}
+
 TEST(ReportForm, DamagedOrMissingFormsAreFrmlblErrorsAndPutTheSettingsBack)
 {
     TempFolder dir("forms");

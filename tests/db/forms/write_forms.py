@@ -71,3 +71,9 @@ open('BADPTR.FRM', 'wb').write(patched(sales, 1964, '<H', 60))         # page ti
 open('MANYCOLS.FRM', 'wb').write(patched(sales, 1964 + 18, '<H', 40))  # 40 columns of 24 records
 open('SHORT.LBL', 'wb').write(addr[:500])
 open('TALL.LBL', 'wb').write(patched(addr, 61, '<H', 40))              # 40 lines of 16
+
+# Wrapping character columns, double spacing, a page eject after each group
+# and after the report (option 2), short pages.
+frm('WRAP.FRM', [(8, 0, False, 'REMARK', 'Note'), (5, 1, True, 'QTY/3', 'Third'), (3, 0, False, 'QTY > 2', 'Big')],
+    title='Notes', group='KIND', group_head='Kind', lines=16, lmargin=1, width=40, double=True, eject_group=True,
+    options=2)
