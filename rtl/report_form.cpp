@@ -739,7 +739,8 @@ public:
                 print(row);
             for (int n = 0; n < form_.lines; ++n)
                 print("");
-            host_.call("DISPOUTAT", {host_.call("ROW", {}), Value::integer(0), Value::string("Do you want more samples? (Y/N)")});
+            host_.call("SETPOS", {host_.call("ROW", {}), Value::integer(0)});
+            host_.call("DISPOUT", {Value::string("Do you want more samples? (Y/N)")});
             const int key = static_cast<int>(host_.call("INKEY", {Value::integer(0)}).as_double());
             const std::string answer = key > 0 && key < 256 ? std::string(1, static_cast<char>(key)) : std::string();
             host_.call("DISPOUT", {Value::string(answer)});

@@ -106,6 +106,37 @@ TEST(ReportForm, WrapsTallRecordsOverPagesAndEjectsAfterGroups)
     EXPECT_EQ(printed, file_text(forms + "wrap_printer.out"));
 }
 
+// SAMPLE: rows of asterisks the size of the labels (two across, a margin of
+// one) while the answer to the question on the screen is not N, then the
+// labels.
+TEST(ReportForm, SampleLabelsUntilTheAnswerIsNo)
+{
+    TempFolder dir("forms");
+    write_forms(dir);
+    RunResult r = run_prg(dir, R"prg(
+DBCREATE("S2", {{"NAME","C",10,0},{"REGION","C",6,0},{"KIND","C",2,0},{"QTY","N",4,0}})
+USE S2
+APPEND BLANK
+REPLACE NAME WITH "Zed", REGION WITH "North", KIND WITH "C", QTY WITH 5
+KEYBOARD "yN"
+LABEL FORM ADDR SAMPLE
+? "-- end", NEXTKEY()
+)prg");
+    ASSERT_EQ(r.status, 0) << r.output();
+    const std::string band = " **************  **************  \n"
+                             " **************  **************  \n"
+                             " **************  **************  \n"
+                             " **************  **************  \n"
+                             "\n";
+    EXPECT_EQ(lines_of(r.out), band + band +
+                                   " Zed             \n"
+                                   " North           \n"
+                                   "                 \n"
+                                   " C-  5           \n"
+                                   "\n"
+                                   "-- end          0\n");
+}
+
 TEST(ReportForm, DamagedOrMissingFormsAreFrmlblErrorsAndPutTheSettingsBack)
 {
     TempFolder dir("forms");
