@@ -731,6 +731,8 @@ public:
     // Rows of asterisks the size of the labels until the answer is N.
     void samples()
     {
+        checked_string_size(static_cast<double>(form_.left_margin) +
+                            static_cast<double>(form_.across) * (form_.width + form_.spaces));
         std::string row(static_cast<size_t>(form_.left_margin), ' ');
         for (int n = 0; n < form_.across; ++n)
             row += std::string(static_cast<size_t>(form_.width), '*') + std::string(static_cast<size_t>(form_.spaces), ' ');
