@@ -143,7 +143,7 @@ struct Report {
     std::vector<std::string> header;  // the form's page title lines
     std::vector<Group> groups;
     std::vector<Column> columns;
-    std::string heading;              // HEADING's
+    std::string heading;  // HEADING's
 };
 
 // Text split at ";" into at most `count` parts, each at most 254 bytes.
@@ -168,7 +168,10 @@ std::vector<std::string> split_header(std::string text, size_t count)
 
 class ReportRun {
 public:
-    ReportRun(BuiltinContext& context, std::string name) : context_(context), host_(context.host.host), name_(std::move(name)) {}
+    ReportRun(BuiltinContext& context, std::string name)
+        : context_(context), host_(context.host.host), name_(std::move(name))
+    {
+    }
 
     void load(const std::string& bytes);
     void run(const Args& args);
@@ -293,12 +296,8 @@ void ReportRun::load(const std::string& bytes)
             const size_t width = static_cast<size_t>(column.width);
             switch (column.type) {
             case 'C':
-            case 'M':
-                column.picture = std::string(width, 'X');
-                break;
-            case 'D':
-                column.picture = "@D";
-                break;
+            case 'M': column.picture = std::string(width, 'X'); break;
+            case 'D': column.picture = "@D"; break;
             case 'N':
                 if (column.decimals != 0 && column.width > column.decimals)
                     column.picture = std::string(width - static_cast<size_t>(column.decimals) - 1, '9') + "." +
@@ -306,11 +305,8 @@ void ReportRun::load(const std::string& bytes)
                 else
                     column.picture = std::string(width, '9');
                 break;
-            case 'L':
-                column.picture = "@L" + std::string(width > 0 ? width - 1 : 0, 'X');
-                break;
-            default:
-                break;
+            case 'L': column.picture = "@L" + std::string(width > 0 ? width - 1 : 0, 'X'); break;
+            default: break;
             }
         }
         report_.columns.push_back(std::move(column));
@@ -321,21 +317,16 @@ std::string ReportRun::shown(const Value& v, char type)
 {
     switch (type) {
     case 'D':
-    case 'd':
-        return host_.call("DTOC", {v}).as_string();
+    case 'd': return host_.call("DTOC", {v}).as_string();
     case 'L':
-    case 'l':
-        return v.is_logical() && v.as_logical() ? "T" : "F";
+    case 'l': return v.is_logical() && v.as_logical() ? "T" : "F";
     case 'N':
-    case 'n':
-        return host_.call("STR", {v}).as_string();
+    case 'n': return host_.call("STR", {v}).as_string();
     case 'C':
     case 'c':
     case 'M':
-    case 'm':
-        return text_of(v);
-    default:
-        return "INVALID EXPRESSION";
+    case 'm': return text_of(v);
+    default: return "INVALID EXPRESSION";
     }
 }
 
@@ -355,15 +346,17 @@ std::string ltrim(const std::string& s)
 int ReportRun::mlcount(const std::string& text, int width)
 {
     const int tab = std::min(4, std::max(width - 1, 0));
-    return static_cast<int>(host_.call("MLCOUNT", {Value::string(rtrim(text)), Value::integer(width), Value::integer(tab),
-                                                   Value::logical(true)}).as_double());
+    return static_cast<int>(host_
+                                .call("MLCOUNT", {Value::string(rtrim(text)), Value::integer(width),
+                                                  Value::integer(tab), Value::logical(true)})
+                                .as_double());
 }
 
 std::string ReportRun::memoline(const std::string& text, int width, int line)
 {
     const int tab = std::min(4, std::max(width - 1, 0));
     return text_of(host_.call("MEMOLINE", {Value::string(text), Value::integer(width), Value::integer(line),
-                                          Value::integer(tab), Value::logical(true)}));
+                                           Value::integer(tab), Value::logical(true)}));
 }
 
 void ReportRun::page_header()
@@ -375,13 +368,15 @@ void ReportRun::page_header()
         if (report_.heading.empty()) {
             lines.push_back(page_no);
         } else {
-            const size_t parts = static_cast<size_t>(std::count(report_.heading.begin(), report_.heading.end(), ';')) + 1;
+            const size_t parts =
+                static_cast<size_t>(std::count(report_.heading.begin(), report_.heading.end(), ';')) + 1;
             for (const std::string& part : split_header(report_.heading, parts)) {
                 const int count = std::max(mlcount(ltrim(part), heading_width), 1);
                 for (int n = 1; n <= count; ++n)
-                    lines.push_back(std::string(15, ' ') +
-                                    text_of(host_.call("PADC", {Value::string(rtrim(memoline(ltrim(part), heading_width, n))),
-                                                                Value::integer(heading_width)})));
+                    lines.push_back(
+                        std::string(15, ' ') +
+                        text_of(host_.call("PADC", {Value::string(rtrim(memoline(ltrim(part), heading_width, n))),
+                                                    Value::integer(heading_width)})));
             }
             std::string& first = lines.front();
             if (first.size() < 14)
@@ -449,7 +444,8 @@ std::string ReportRun::totals_line(size_t level)
 
 void ReportRun::record()
 {
-    const bool any_totals = std::any_of(report_.columns.begin(), report_.columns.end(), [](const Column& c) { return c.total; });
+    const bool any_totals =
+        std::any_of(report_.columns.begin(), report_.columns.end(), [](const Column& c) { return c.total; });
     std::vector<double> values(report_.columns.size(), 0);
     for (size_t i = 0; i < report_.columns.size(); ++i)
         if (report_.columns[i].total) {
@@ -605,7 +601,8 @@ void ReportRun::run(const Args& args)
         call.push_back(arg(args, n) ? *arg(args, n) : Value());
     host_.call("DBEVAL", call);
 
-    const bool any_totals = std::any_of(report_.columns.begin(), report_.columns.end(), [](const Column& c) { return c.total; });
+    const bool any_totals =
+        std::any_of(report_.columns.begin(), report_.columns.end(), [](const Column& c) { return c.total; });
     if (any_totals) {
         for (size_t g = report_.groups.size(); g-- > 0;) {
             if (lines_left_ < 2)
@@ -735,7 +732,8 @@ public:
                             static_cast<double>(form_.across) * (form_.width + form_.spaces));
         std::string row(static_cast<size_t>(form_.left_margin), ' ');
         for (int n = 0; n < form_.across; ++n)
-            row += std::string(static_cast<size_t>(form_.width), '*') + std::string(static_cast<size_t>(form_.spaces), ' ');
+            row += std::string(static_cast<size_t>(form_.width), '*') +
+                   std::string(static_cast<size_t>(form_.spaces), ' ');
         for (;;) {
             for (int n = 0; n < form_.height; ++n)
                 print(row);
@@ -749,8 +747,8 @@ public:
             const int row_now = static_cast<int>(host_.call("ROW", {}).as_double());
             const int max_row = static_cast<int>(host_.call("MAXROW", {}).as_double());
             if (row_now == max_row) {
-                host_.call("SCROLL", {Value::integer(0), Value::integer(0), Value::integer(max_row), host_.call("MAXCOL", {}),
-                                      Value::integer(1)});
+                host_.call("SCROLL", {Value::integer(0), Value::integer(0), Value::integer(max_row),
+                                      host_.call("MAXCOL", {}), Value::integer(1)});
                 host_.call("SETPOS", {Value::integer(max_row), Value::integer(0)});
             } else {
                 host_.call("SETPOS", {Value::integer(row_now + 1), Value::integer(0)});

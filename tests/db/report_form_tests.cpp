@@ -57,7 +57,8 @@ RunResult run_prg(const TempFolder& dir, const std::string& source)
     dir.write("t.prg", source);
     test_support::RunOptions options;
     options.dir = dir.path();
-    return test_support::run_dosgfx({"run", "--headless", "--drive", dir.path().string(), (dir / "t.prg").string()}, options);
+    return test_support::run_dosgfx({"run", "--headless", "--drive", dir.path().string(), (dir / "t.prg").string()},
+                                    options);
 }
 
 TEST(ReportForm, LaysOutReportsAndLabelsAsTheIndependentImplementation)
@@ -173,18 +174,17 @@ PROCEDURE Main()
 RETURN
 )prg");
     ASSERT_EQ(r.status, 0) << r.output();
-    EXPECT_EQ(lines_of(r.out),
-              "NOSUCH FRMLBL         21 Open error NOSUCH.FRM          2 .F. .T. .F.\n"
-              "EMPTY FRMLBL         32 Corruption detected EMPTY.FRM          0 .F. .T. .F.\n"
-              "SHORT FRMLBL         32 Corruption detected SHORT.FRM          0 .F. .T. .F.\n"
-              "NOTFORM FRMLBL         32 Corruption detected NOTFORM.FRM          0 .F. .T. .F.\n"
-              "FARPTR FRMLBL         32 Corruption detected FARPTR.FRM          0 .F. .T. .F.\n"
-              "BADPTR FRMLBL         32 Corruption detected BADPTR.FRM          0 .F. .T. .F.\n"
-              "MANYCOLS FRMLBL         32 Corruption detected MANYCOLS.FRM          0 .F. .T. .F.\n"
-              "NOSUCH FRMLBL         21 Open error NOSUCH.LBL .T.          2\n"
-              "SHORT FRMLBL         32 Corruption detected SHORT.LBL .T.          2\n"
-              "TALL FRMLBL         32 Corruption detected TALL.LBL .T.          2\n"
-              "done\n");
+    EXPECT_EQ(lines_of(r.out), "NOSUCH FRMLBL         21 Open error NOSUCH.FRM          2 .F. .T. .F.\n"
+                               "EMPTY FRMLBL         32 Corruption detected EMPTY.FRM          0 .F. .T. .F.\n"
+                               "SHORT FRMLBL         32 Corruption detected SHORT.FRM          0 .F. .T. .F.\n"
+                               "NOTFORM FRMLBL         32 Corruption detected NOTFORM.FRM          0 .F. .T. .F.\n"
+                               "FARPTR FRMLBL         32 Corruption detected FARPTR.FRM          0 .F. .T. .F.\n"
+                               "BADPTR FRMLBL         32 Corruption detected BADPTR.FRM          0 .F. .T. .F.\n"
+                               "MANYCOLS FRMLBL         32 Corruption detected MANYCOLS.FRM          0 .F. .T. .F.\n"
+                               "NOSUCH FRMLBL         21 Open error NOSUCH.LBL .T.          2\n"
+                               "SHORT FRMLBL         32 Corruption detected SHORT.LBL .T.          2\n"
+                               "TALL FRMLBL         32 Corruption detected TALL.LBL .T.          2\n"
+                               "done\n");
 }
 
 }  // namespace
