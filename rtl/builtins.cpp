@@ -337,7 +337,7 @@ void register_builtins(Host& host)
     const std::array tables = {console_builtins(), string_builtins(), transform_builtins(), number_builtins(),
                                array_builtins(),   value_builtins(), set_builtins(), system_builtins(),  date_builtins(),      screen_builtins(), key_builtins(),
                                file_builtins(), shell_builtins(), menu_builtins(), memoedit_builtins(),
-                               error_builtins(), get_builtins(), browse_builtins(), dbedit_builtins(), db_list_builtins(), command_builtins()};
+                               error_builtins(), get_builtins(), browse_builtins(), dbedit_builtins(), db_list_builtins(), report_form_builtins(), command_builtins()};
     for (std::span<const Builtin> table : tables)
         for (const Builtin& builtin : table) {
             if (builtin.odd == OddAnswer::error) {

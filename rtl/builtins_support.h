@@ -196,6 +196,7 @@ std::span<const Builtin> get_builtins();
 std::span<const Builtin> browse_builtins();
 std::span<const Builtin> dbedit_builtins();
 std::span<const Builtin> db_list_builtins();
+std::span<const Builtin> report_form_builtins();
 std::span<const Builtin> command_builtins();
 
 // A wait state's key (WAIT, and READ and the menus to come): the first key

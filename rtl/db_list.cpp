@@ -12,6 +12,7 @@
 #include <string>
 
 #include "rtl/builtins_support.h"
+#include "rtl/output_target.h"
 
 namespace dosgfx {
 
@@ -38,48 +39,6 @@ bool in_scope(const Args& args, int n)
         return v->as_double() != 0;
     return !v->is_logical() || v->as_logical();
 }
-
-// The printer and extra file settings the listing changes, put back by
-// restore().
-class OutputTarget {
-public:
-    OutputTarget(Host& host, bool printer, const Value* file) : host_(host)
-    {
-        if (printer) {
-            printer_ = true;
-            old_printer_ = host_.call("SET", {Value::integer(set_number::printer), Value::logical(true)});
-        }
-        if (file && file->is_string() && !file->as_string().empty()) {
-            extra_ = true;
-            // A name without an extension is a .TXT file.
-            std::string name = file->as_string();
-            const size_t slash = name.find_last_of("\\/:");
-            if (name.find('.', slash == std::string::npos ? 0 : slash + 1) == std::string::npos)
-                name += ".TXT";
-            old_extrafile_ = host_.call("SET", {Value::integer(set_number::extrafile), Value::string(name)});
-            old_extra_ = host_.call("SET", {Value::integer(set_number::extra), Value::logical(true)});
-        }
-    }
-
-    void restore()
-    {
-        if (printer_)
-            host_.call("SET", {Value::integer(set_number::printer), old_printer_});
-        if (extra_) {
-            host_.call("SET", {Value::integer(set_number::extra), old_extra_});
-            host_.call("SET", {Value::integer(set_number::extrafile), Value::string("")});
-            if (old_extrafile_.is_string() && !old_extrafile_.as_string().empty())
-                host_.call("SET", {Value::integer(set_number::extrafile), old_extrafile_, Value::logical(true)});
-        }
-        printer_ = extra_ = false;
-    }
-
-private:
-    Host& host_;
-    bool printer_ = false;
-    bool extra_ = false;
-    Value old_printer_, old_extra_, old_extrafile_;
-};
 
 Value db_list(BuiltinContext& context, const Args& args)
 {
