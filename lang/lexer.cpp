@@ -55,7 +55,8 @@ constexpr std::string_view operators[] = {
 class Lexer {
 public:
     Lexer(std::string_view source, int file, const std::string& file_name, LexMode mode)
-        : src_(source), file_(file), file_name_(file_name), fragment_(mode == LexMode::fragment)
+        : src_(source), file_(file), file_name_(file_name), fragment_(mode == LexMode::fragment),
+          expression_(mode == LexMode::expression)
     {
         // A byte-order mark in front; a Ctrl-Z ends a DOS text file.
         if (src_.starts_with("\xEF\xBB\xBF"))
@@ -131,11 +132,11 @@ public:
                 size_t j = i_;
                 while (j < src_.size() && is_name_char(src_[j]))
                     ++j;
-                if (j - i_ == 4 && ascii_iequals(src_.substr(i_, 4), "NOTE")) {
+                if (!expression_ && j - i_ == 4 && ascii_iequals(src_.substr(i_, 4), "NOTE")) {
                     skip_to_line_end();
                     continue;
                 }
-                if (physical_start && j - i_ == 4 && ascii_iequals(src_.substr(i_, 4), "TEXT")) {
+                if (!expression_ && physical_start && j - i_ == 4 && ascii_iequals(src_.substr(i_, 4), "TEXT")) {
                     if (std::optional<std::string> target = text_target(j)) {
                         text_block(pos, j, *target);
                         continue;
@@ -646,6 +647,7 @@ private:
     int file_;
     const std::string& file_name_;
     bool fragment_ = false;
+    bool expression_ = false;
     int line_ = 1;
     int col_ = 1;
     std::vector<Token> tokens_;

@@ -47,6 +47,9 @@ enum class LexMode : uint8_t {
     // A piece of a #command or #translate rule: no comments or directives at
     // a line's start, '[' is never a string, and every ';' ends a statement.
     fragment,
+    // A macro's text: one expression, so NOTE and TEXT at its start are
+    // names, not a comment and a text block.
+    expression,
 };
 
 // Raises LangError (with `file_name` as its file) at the first fault.

@@ -713,7 +713,7 @@ const Machine::MacroEntry& Machine::macro(const Value& text, bool store)
     try {
         // A macro's text is not preprocessed: the preprocessor has done
         // its work when the program was compiled.
-        std::vector<Token> tokens = lex(t, macro_file_, files_[static_cast<size_t>(macro_file_)]);
+        std::vector<Token> tokens = lex(t, macro_file_, files_[static_cast<size_t>(macro_file_)], LexMode::expression);
         ExprPtr e = parse_expression(tokens, files_);
         entry.block = e->kind == ExprKind::block;
         proto = compile_macro(*e, store, program_, files_, macro_file_, "the macro " + shown_text(t));

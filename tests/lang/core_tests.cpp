@@ -68,6 +68,10 @@ INSTANTIATE_TEST_SUITE_P(Macros, Answers, testing::Values(
     OutputCase{"FUNCTION Main()\nPRIVATE cF := 'Twice'\n? &cF.(4)\nRETURN NIL\nFUNCTION Twice(n)\nRETURN n * 2",
                "         8\n"},
     OutputCase{"b := &('{|x| x * 3}')\n? EVAL(b, 2)", "         6\n"},
+    // A macro's text is an expression: NOTE and TEXT there are names (a
+    // field called NOTE), not a comment and a text block.
+    OutputCase{"PRIVATE note := 5, text := 6\n? &('NOTE'), &('note + 1'), &('TEXT')",
+               "         5          6          6\n"},
     // DO of a macro, its WITH variables by reference.
     OutputCase{"PROCEDURE Main\nPRIVATE cProc := 'Bump'\nn := 1\nDO &cProc WITH n\n? n\nRETURN\n"
                "PROCEDURE Bump(x)\nx++\nRETURN",
