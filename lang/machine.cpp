@@ -1004,6 +1004,12 @@ static_assert(std::size(dispatch_order) == op_count, "DOSGFX_LANG_OPS lists op_c
 
 }  // namespace
 
+// GCC's common subexpression pass would merge the instructions' jumps
+// through the table into one shared jump (one branch to predict for all);
+// without it each instruction keeps its own.
+#if defined(__GNUC__) && !defined(__clang__)
+__attribute__((optimize("no-gcse")))
+#endif
 Value Machine::execute(size_t entry)
 {
     // However this run of the loop ends, the frames it began with are
