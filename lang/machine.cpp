@@ -357,10 +357,30 @@ Value Machine::call(const Proto& proto, const std::vector<Value>& args, const st
     size_t argc = args.size();
     if (argc > 0xFFFF)
         throw HostError("argument error: too many arguments");
+    size_t entry = frames_.size();
+    if (argc <= static_cast<size_t>(proto.params) && proto.cells == 0 && entry < max_frames &&
+        sp_ + static_cast<size_t>(proto.slots + proto.max_stack) + 2 <= stack_size_) {
+        // The common call (a block evaluated by ASCAN, AEVAL, ASORT): the
+        // arguments fit the parameters and the stack, no cells; the frame
+        // made here. The slots past the arguments are NIL already.
+        size_t base = sp_;
+        Value* at = stack_.get() + base;
+        for (const Value& a : args)
+            *at++ = a;
+        Frame& f = frames_.emplace_back();
+        f.proto = &proto;
+        f.pc = proto.code.data();
+        f.base = base;
+        f.cells = cells_.size();
+        f.captures = cells;
+        f.privates_mark = privates_.size();
+        f.argc = static_cast<int>(argc);
+        sp_ = base + static_cast<size_t>(proto.slots);
+        return execute(entry);
+    }
     ensure_stack(sp_ + argc + 1);
     for (const Value& a : args)
         stack_[sp_++] = a;
-    size_t entry = frames_.size();
     push_frame(proto, static_cast<int>(argc), 0, cells);
     return execute(entry);
 }
@@ -1564,6 +1584,20 @@ Value Machine::execute(size_t entry)
                         k = f->proto->constants.data();
                         base = stack + f->base;
                         NEXT();
+                    }
+                    if (frames_.size() - 1 == entry && f->flags == 0 && privates_.size() == f->privates_mark &&
+                        cells_.size() == f->cells &&
+                        (handlers_.empty() || handlers_.back().frame < frames_.size() - 1)) {
+                        // The return out of this run of the loop with
+                        // nothing to undo but the frame's stack.
+                        Value* bottom = stack + f->base;
+                        Value out = std::move(*--sp);
+                        for (Value* v = bottom; v < sp; ++v)
+                            v->clear();
+                        sp_ = f->base;
+                        frames_.pop_back();
+                        guard.done = true;
+                        return out;
                     }
                     Value result = std::move(*--sp);
                     SAVE();
