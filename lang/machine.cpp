@@ -1024,9 +1024,10 @@ static_assert(std::size(dispatch_order) == op_count, "DOSGFX_LANG_OPS lists op_c
 
 }  // namespace
 
-// GCC's common subexpression pass would merge the instructions' jumps
-// through the table into one shared jump (one branch to predict for all);
-// without it each instruction keeps its own.
+// GCC's common subexpression pass and its cross-jumping would merge the
+// instructions' jumps through the table (DISPATCH) into one shared jump, one
+// branch to predict for all; without them each keeps its own. (Without the
+// pass the loop also runs fewer instructions.)
 #if defined(__GNUC__) && !defined(__clang__)
 __attribute__((optimize("no-gcse", "no-crossjumping")))
 #endif
