@@ -357,10 +357,30 @@ Value Machine::call(const Proto& proto, const std::vector<Value>& args, const st
     size_t argc = args.size();
     if (argc > 0xFFFF)
         throw HostError("argument error: too many arguments");
+    size_t entry = frames_.size();
+    if (argc <= static_cast<size_t>(proto.params) && proto.cells == 0 && entry < max_frames &&
+        sp_ + static_cast<size_t>(proto.slots + proto.max_stack) + 2 <= stack_size_) {
+        // The common call (a block evaluated by ASCAN, AEVAL, ASORT): the
+        // arguments fit the parameters and the stack, no cells; the frame
+        // made here. The slots past the arguments are NIL already.
+        size_t base = sp_;
+        Value* at = stack_.get() + base;
+        for (const Value& a : args)
+            *at++ = a;
+        Frame& f = frames_.emplace_back();
+        f.proto = &proto;
+        f.pc = proto.code.data();
+        f.base = base;
+        f.cells = cells_.size();
+        f.captures = cells;
+        f.privates_mark = privates_.size();
+        f.argc = static_cast<int>(argc);
+        sp_ = base + static_cast<size_t>(proto.slots);
+        return execute(entry);
+    }
     ensure_stack(sp_ + argc + 1);
     for (const Value& a : args)
         stack_[sp_++] = a;
-    size_t entry = frames_.size();
     push_frame(proto, static_cast<int>(argc), 0, cells);
     return execute(entry);
 }
@@ -1004,6 +1024,13 @@ static_assert(std::size(dispatch_order) == op_count, "DOSGFX_LANG_OPS lists op_c
 
 }  // namespace
 
+// GCC's common subexpression pass and its cross-jumping would merge the
+// instructions' jumps through the table (DISPATCH) into one shared jump, one
+// branch to predict for all; without them each keeps its own. (Without the
+// pass the loop also runs fewer instructions.)
+#if defined(__GNUC__) && !defined(__clang__)
+__attribute__((optimize("no-gcse", "no-crossjumping")))
+#endif
 Value Machine::execute(size_t entry)
 {
     // However this run of the loop ends, the frames it began with are
@@ -1096,6 +1123,19 @@ Value Machine::execute(size_t entry)
 #define VMCASE(op) case Op::op
 #endif
 #define NEXT() goto next_instruction
+    // The next instruction from the handler's own jump through the table, so
+    // that each has its branch to predict: only where no object of the
+    // handler's is alive (a computed goto runs no destructors).
+#if defined(__GNUC__)
+#define DISPATCH()                                              \
+    do {                                                        \
+        in = pc++;                                              \
+        ++ran;                                                  \
+        goto* dispatch[static_cast<uint8_t>(in->op)];           \
+    } while (0)
+#else
+#define DISPATCH() NEXT()
+#endif
     const Instr* in = nullptr;
 
     while (true) {
@@ -1110,34 +1150,34 @@ Value Machine::execute(size_t entry)
                 switch (in->op) {
                 VMCASE(push_nil):
                     ++sp;
-                    NEXT();
+                    DISPATCH();
                 VMCASE(push_true):
                     *sp++ = Value::logical(true);
-                    NEXT();
+                    DISPATCH();
                 VMCASE(push_false):
                     *sp++ = Value::logical(false);
-                    NEXT();
+                    DISPATCH();
                 VMCASE(push_const):
                     *sp++ = k[in->a];
-                    NEXT();
+                    DISPATCH();
                 VMCASE(pop):
                     (--sp)->clear();
-                    NEXT();
+                    DISPATCH();
                 VMCASE(dup):
                     *sp = sp[-1];
                     ++sp;
-                    NEXT();
+                    DISPATCH();
                 VMCASE(dup2):
                     sp[0] = sp[-2];
                     sp[1] = sp[-1];
                     sp += 2;
-                    NEXT();
+                    DISPATCH();
                 VMCASE(load_local):
                     *sp++ = base[in->a];
-                    NEXT();
+                    DISPATCH();
                 VMCASE(store_local):
                     base[in->a] = std::move(*--sp);
-                    NEXT();
+                    DISPATCH();
                 VMCASE(load_cell):
                     *sp++ = cells_[f->cells + static_cast<size_t>(in->a)]->value;
                     NEXT();
@@ -1316,7 +1356,7 @@ Value Machine::execute(size_t entry)
                     if (in->a <= pc - code)
                         STEP();
                     pc = code + in->a;
-                    NEXT();
+                    DISPATCH();
                 VMCASE(jump_false):
                 VMCASE(jump_true): {
                     Value& c = sp[-1];
@@ -1327,7 +1367,7 @@ Value Machine::execute(size_t entry)
                     (--sp)->clear();
                     if (v == (in->op == Op::jump_true))
                         pc = code + in->a;
-                    NEXT();
+                    DISPATCH();
                 }
                 VMCASE(and_jump):
                 VMCASE(or_jump): {
@@ -1403,7 +1443,7 @@ Value Machine::execute(size_t entry)
                         k = callee.constants.data();
                         base = stack + callee_base;
                         sp = base + callee.slots;
-                        NEXT();
+                        DISPATCH();
                     }
                     SAVE();
                     push_frame(*program_.routines[static_cast<size_t>(in->a)].proto, in->b & argc_mask,
@@ -1557,7 +1597,21 @@ Value Machine::execute(size_t entry)
                         code = f->proto->code.data();
                         k = f->proto->constants.data();
                         base = stack + f->base;
-                        NEXT();
+                        DISPATCH();
+                    }
+                    if (frames_.size() - 1 == entry && f->flags == 0 && privates_.size() == f->privates_mark &&
+                        cells_.size() == f->cells &&
+                        (handlers_.empty() || handlers_.back().frame < frames_.size() - 1)) {
+                        // The return out of this run of the loop with
+                        // nothing to undo but the frame's stack.
+                        Value* bottom = stack + f->base;
+                        Value out = std::move(*--sp);
+                        for (Value* v = bottom; v < sp; ++v)
+                            v->clear();
+                        sp_ = f->base;
+                        frames_.pop_back();
+                        guard.done = true;
+                        return out;
                     }
                     Value result = std::move(*--sp);
                     SAVE();
@@ -1583,7 +1637,7 @@ Value Machine::execute(size_t entry)
                         double r = in->sub == Op::add ? x.number_value() + y : x.number_value() - y;
                         if (exact_integer(r)) {
                             x.set_integer_value(r);
-                            NEXT();
+                            DISPATCH();
                         }
                     }
                     const Value& y = in->b >= 0 ? k[in->b] : base[-in->b - 1];
@@ -1592,7 +1646,7 @@ Value Machine::execute(size_t entry)
                                                                          : x.as_double() - y.as_double();
                         if (exact_integer(r)) {
                             x.set_integer_value(r);
-                            NEXT();
+                            DISPATCH();
                         }
                     }
                     if (x.is_number() && y.is_number()) {
@@ -1605,7 +1659,7 @@ Value Machine::execute(size_t entry)
                     } else {
                         OPERATE(base[in->a], arithmetic(static_cast<Op>(in->c), x, y), x, y);
                     }
-                    NEXT();
+                    DISPATCH();
                 }
                 VMCASE(for_local): {
                     const Value& v = base[in->a];
@@ -1623,7 +1677,7 @@ Value Machine::execute(size_t entry)
                     }
                     if (!done)
                         ++pc;  // past the jump out
-                    NEXT();
+                    DISPATCH();
                 }
                 VMCASE(local_add_pop): {
                     Value y = std::move(*--sp);
@@ -1672,7 +1726,7 @@ Value Machine::execute(size_t entry)
                     const Value& array = base[in->a];
                     size_t i = array_index(array, in->b >= 0 ? k[in->b] : base[-in->b - 1]);
                     *sp++ = array.array_items()[i];
-                    NEXT();
+                    DISPATCH();
                 }
                 VMCASE(store_index_local): {
                     Value& array = base[in->a];
@@ -1682,7 +1736,7 @@ Value Machine::execute(size_t entry)
                         items[i] = sp[-1];
                     else
                         items[i] = std::move(*--sp);
-                    NEXT();
+                    DISPATCH();
                 }
                 VMCASE(arith_local): {
                     const Value& x = base[in->a];
@@ -1696,7 +1750,7 @@ Value Machine::execute(size_t entry)
                     } else {
                         OPERATE(base[in->d], arithmetic(in->sub, x, y), x, y);
                     }
-                    NEXT();
+                    DISPATCH();
                 }
                 VMCASE(push_arith): {
                     const Value& x = base[in->a];
@@ -1710,7 +1764,7 @@ Value Machine::execute(size_t entry)
                         OPERATE(*sp, arithmetic(in->sub, x, y), x, y);
                     }
                     ++sp;
-                    NEXT();
+                    DISPATCH();
                 }
                 VMCASE(arith_const): {
                     // It stands for the push of its constant and the operation.
@@ -1720,10 +1774,10 @@ Value Machine::execute(size_t entry)
                     if (x.is_number()) {
                         if (in->sub == Op::add || in->sub == Op::subtract) {
                             add_numbers(x, x, y, in->sub == Op::subtract);
-                            NEXT();
+                            DISPATCH();
                         }
                         if (multiplicative(in->sub, x, y))
-                            NEXT();
+                            DISPATCH();
                     }
                     *sp++ = y;
                     if (in->d == increment_mark)
@@ -1731,7 +1785,7 @@ Value Machine::execute(size_t entry)
                     else
                         OPERATE(sp[-2], arithmetic(in->sub, sp[-2], sp[-1]), sp[-2], sp[-1]);
                     (--sp)->clear();
-                    NEXT();
+                    DISPATCH();
                 }
                 VMCASE(local_add_index): {
                     // It stands for the element's push and the add.
@@ -1742,7 +1796,7 @@ Value Machine::execute(size_t entry)
                     Value& x = base[in->a];
                     if (x.is_number() && y.is_number()) {
                         add_numbers(x, x, y, in->sub == Op::subtract);
-                        NEXT();
+                        DISPATCH();
                     }
                     Value element = y;  // the add may free the array that holds it
                     try {
@@ -1760,7 +1814,7 @@ Value Machine::execute(size_t entry)
                     sp[0] = base[in->a];
                     sp[1] = base[in->b];
                     sp += 2;
-                    NEXT();
+                    DISPATCH();
                 VMCASE(arith_compare_jump): {
                     ran += 2;  // it stands for arith_const (two) and compare_jump
                     Value& x = sp[-1];
@@ -1787,7 +1841,7 @@ Value Machine::execute(size_t entry)
                     (--sp)->clear();
                     if (!r)
                         pc = code + in->a;
-                    NEXT();
+                    DISPATCH();
                 }
                 VMCASE(compare_local_jump): {
                     const Value& x = base[in->b];
@@ -1813,7 +1867,7 @@ Value Machine::execute(size_t entry)
                     }
                     if (!r)
                         pc = code + in->a;
-                    NEXT();
+                    DISPATCH();
                 }
                 VMCASE(for_next): {
                     Value& v = base[in->a];
@@ -1827,7 +1881,7 @@ Value Machine::execute(size_t entry)
                                 STEP();
                                 pc = code + in->d;
                             }
-                            NEXT();
+                            DISPATCH();
                         }
                     }
                     const Value& step = in->c >= 0 ? k[in->c] : base[-in->c - 1];
@@ -1839,7 +1893,7 @@ Value Machine::execute(size_t entry)
                                 STEP();
                                 pc = code + in->d;
                             }
-                            NEXT();
+                            DISPATCH();
                         }
                     }
                     if (v.is_number() && step.is_number()) {
@@ -1861,7 +1915,7 @@ Value Machine::execute(size_t entry)
                         STEP();
                         pc = code + in->d;
                     }
-                    NEXT();
+                    DISPATCH();
                 }
                 VMCASE(compare_jump): {
                     // The right operand is constant b - 1 when b > 0, else on the stack.
@@ -1902,7 +1956,7 @@ Value Machine::execute(size_t entry)
                     (--sp)->clear();
                     if (!r)
                         pc = code + in->a;
-                    NEXT();
+                    DISPATCH();
                 }
                 VMCASE(macro_eval):
                 VMCASE(macro_store): {
@@ -2030,6 +2084,7 @@ Value Machine::execute(size_t entry)
 #undef STEP
 #undef VMCASE
 #undef NEXT
+#undef DISPATCH
 #if defined(__GNUC__)
 #pragma GCC diagnostic pop
 #endif

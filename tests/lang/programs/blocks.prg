@@ -18,6 +18,10 @@ PROCEDURE Main
    NEXT
    ? EVAL(aBlocks[1]), EVAL(aBlocks[3])
    ? EVAL({|a, b| a := a + 1, b := a * 2, b}, 4)
+   // A block the host runs again and again: a parameter past the arguments
+   // is NIL at each call, whatever the call before put in it.
+   AEVAL({10, 20}, {|x, n, z| QOUT(x, n, z), z := 99})
+   ? ASCAN({5, 6, 7}, {|x, y| y == NIL .AND. (y := x) == 7})
 RETURN
 
 FUNCTION Adder(nBase)
