@@ -251,11 +251,12 @@ protected:
         }
     }
 
-    // The window whose title contains `name`, once it shows (0: none came).
-    unsigned long find_window(const std::string& name)
+    // The window whose title contains `name`, once it shows (0: none came,
+    // or the run ended first).
+    unsigned long find_window(const std::string& name, Child& run)
     {
         const auto until = steady::now() + std::chrono::seconds(20);
-        while (steady::now() < until) {
+        while (steady::now() < until && !run.wait_for(std::chrono::milliseconds(0))) {
             const std::string out = command_output("DISPLAY=" + display_ + " " + xdotool_->string() +
                                                    " search --onlyvisible --name '" + name + "' 2>/dev/null");
             if (!out.empty())
@@ -276,6 +277,27 @@ protected:
         all_env.insert(all_env.end(), env.begin(), env.end());
         return std::make_unique<Child>(std::vector<std::string>{DOSGFX_BINARY, "run", program.string(), "--window"},
                                        all_env, output_);
+    }
+
+    // Starts the program in a window on the private display: the window's id
+    // (0: none came). A loaded machine's X server can refuse SDL's first
+    // connection, and the run then ends saying it cannot open a window: that
+    // start is tried again, three times in all.
+    unsigned long open_window(const fs::path& program, const std::string& name, std::unique_ptr<Child>& run,
+                              const std::vector<std::string>& env = {})
+    {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            run = run_window(program, env);
+            if (!run->started())
+                return 0;
+            if (const unsigned long window = find_window(name, *run))
+                return window;
+            if (!run->wait_for(std::chrono::milliseconds(0)) ||
+                read_file(output_).find("cannot open a window") == std::string::npos)
+                return 0;
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        }
+        return 0;
     }
 
     bool request_close(unsigned long window)
@@ -302,9 +324,8 @@ TEST_F(WindowUnderXvfb, AProgramLoopingForEverEndsSoonAfterTheCloseRequest)
 {
     const fs::path program = folder_.path() / "forever.prg";
     std::ofstream(program) << "? \"looping\"\nDO WHILE .T.\nENDDO\n";
-    auto run = run_window(program);
-    ASSERT_TRUE(run->started());
-    const unsigned long window = find_window("forever.prg");
+    std::unique_ptr<Child> run;
+    const unsigned long window = open_window(program, "forever.prg", run);
     ASSERT_NE(window, 0u) << "no window came: " << read_file(output_);
     // Let the program get into its loop.
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -325,9 +346,8 @@ TEST_F(WindowUnderXvfb, ACountingLoopsScreenChangesWhileItCounts)
 {
     const fs::path program = folder_.path() / "counting.prg";
     std::ofstream(program) << "LOCAL n\nCLS\nFOR n := 1 TO 100000000\n   @ 5, 10 SAY n\nNEXT\n";
-    auto run = run_window(program, {"DOSGFX_WINDOW_STATS=1"});
-    ASSERT_TRUE(run->started());
-    const unsigned long window = find_window("counting.prg");
+    std::unique_ptr<Child> run;
+    const unsigned long window = open_window(program, "counting.prg", run, {"DOSGFX_WINDOW_STATS=1"});
     ASSERT_NE(window, 0u) << "no window came: " << read_file(output_);
     std::this_thread::sleep_for(std::chrono::seconds(2));
     ASSERT_TRUE(request_close(window));
