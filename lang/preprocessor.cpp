@@ -356,6 +356,10 @@ private:
                 if (out.size() > max_statement_tokens)
                     fail(statement[i].pos, "a statement grows past " + std::to_string(max_statement_tokens) +
                                                " tokens when its #translate rules are applied");
+                // The statement is made anew: that is work too, or a rule
+                // that adds a token at a time to a long statement copies
+                // it over and over without end.
+                charge(out.size(), statement[i].pos, "the #translate for ", statement[i]);
                 statement = std::move(out);
                 return true;
             }

@@ -182,6 +182,11 @@ const FaultCase fault_cases[] = {
      "t.prg:28:6: syntax error: preprocessing passes its limit of "},
     {"rule_without_end", "#xtranslate Grow( <x> ) => Grow( <x> + 1 )\n? Grow( 1 )\n",
      "t.prg:2:3: syntax error: preprocessing passes its limit of "},
+    // A rule that matches any token and adds a few each time: the statement
+    // copied anew at every step is counted, so a long one ends as soon.
+    {"rule_growing_a_long_statement",
+     "#xtranslate <(f)> [ALL] => Keep( <(f)> )\n? a, b, c, d, e, f, g, h, i, j, k, l, m, n, o, p, q, r, s, t\n",
+     "t.prg:2:1: syntax error: preprocessing passes its limit of "},
     {"command_loop", "#command LOOPY => LOOPY\nLOOPY\n",
      "t.prg:2:1: syntax error: a command's result is a command again, more than 256 times over"},
 };
