@@ -236,10 +236,10 @@ private:
     void decode_colors()
     {
         colors_.clear();
-        const std::string spec = text_of(color_spec_);
+        const std::string setting = text_of(color_spec_);
         size_t index = 0;
-        while (index < spec.size()) {
-            const std::optional<uint8_t> pair = parse_color_pair(spec, &index);
+        while (index < setting.size()) {
+            const std::optional<uint8_t> pair = parse_color_pair(setting, &index);
             const uint8_t fallback = colors_.empty() ? 0x07 : colors_.size() == 1 ? 0x70 : colors_[0];
             colors_.push_back(pair.value_or(fallback));
         }

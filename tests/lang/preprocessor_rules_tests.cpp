@@ -210,7 +210,7 @@ TEST(StandardRules, KeyFromTheTextIsTheRulesKey)
         "<x> := <y> => Assign( <x>, <y> )",
         "\\[ <x> \\] => Bracket( <x> )",
         "\"text\" <x> => Text( <x> )",
-        "SET COLOR TO [<*spec*>] => SetColor( #<spec> )",
+        "SET COLOR TO [<*colors*>] => SetColor( #<colors> )",
         "use<x> => Use( <x> )",
         "  _Do_It2(<x>) => DoIt( <x> )",
         "Go\tTOP => DbGoTop()",
